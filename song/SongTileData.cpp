@@ -1,0 +1,238 @@
+#include "song/SongTileData.h"
+
+#include <charconv>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+std::string memberPath(const std::string& where, const char* name) {
+    return where.empty() ? std::string(name) : where + "." + name;
+}
+
+const char* describe(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::object: return "an object";
+        case json::value_t::array: return "an array";
+        case json::value_t::string: return "a string";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a real number";
+        default: return "an unknown value";
+    }
+}
+
+[[noreturn]] void wrongType(const json& j, const std::string& where, const char* expected) {
+    throw json::type_error::create(302, where + " must be " + expected + ", not " + describe(j),
+                                   &j);
+}
+
+void requireObject(const json& j, const std::string& where) {
+    if (!j.is_object()) wrongType(j, where.empty() ? "the song" : where, "an object");
+}
+
+// nlohmann would truncate 99.7 into an int without a word; a real number where an integer is
+// required is a wrong type here, and so is one that does not fit 32 bits.
+void readInt(const json& obj, const char* name, int32_t& out, const std::string& where) {
+    auto it = obj.find(name);
+    if (it == obj.end()) return;
+    const std::string path = memberPath(where, name);
+    if (!it->is_number_integer()) wrongType(*it, path, "an integer");
+    if (it->is_number_unsigned()) {
+        if (it->get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max()))
+            throw json::out_of_range::create(406, path + " does not fit 32 bits", &*it);
+        out = int32_t(it->get<uint64_t>());
+        return;
+    }
+    const int64_t v = it->get<int64_t>();
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        throw json::out_of_range::create(406, path + " does not fit 32 bits", &*it);
+    out = int32_t(v);
+}
+
+void readReal(const json& obj, const char* name, float& out, const std::string& where) {
+    auto it = obj.find(name);
+    if (it == obj.end()) return;
+    const std::string path = memberPath(where, name);
+    if (!it->is_number()) wrongType(*it, path, "a number");
+    const double v = it->get<double>();
+    if (!(std::fabs(v) <= double(FLT_MAX)))
+        throw json::out_of_range::create(406, path + " is out of range", &*it);
+    out = float(v);
+}
+
+void readBool(const json& obj, const char* name, bool& out, const std::string& where) {
+    auto it = obj.find(name);
+    if (it == obj.end()) return;
+    if (!it->is_boolean()) wrongType(*it, memberPath(where, name), "true or false");
+    out = it->get<bool>();
+}
+
+void readTileType(const json& obj, const char* name, com::velut::tolvek::TileType& out,
+                  const std::string& where) {
+    int32_t v = static_cast<int32_t>(out);
+    readInt(obj, name, v, where);
+    out = static_cast<com::velut::tolvek::TileType>(v);
+}
+
+const json& requireArray(const json& obj, const char* name, const std::string& where) {
+    const std::string path = memberPath(where, name);
+    auto it = obj.find(name);
+    if (it == obj.end()) throw json::out_of_range::create(403, path + " is missing", &obj);
+    if (!it->is_array()) wrongType(*it, path, "an array");
+    return *it;
+}
+
+void readNote(const json& j, NoteData& n, const std::string& where) {
+    requireObject(j, where);
+    readReal(j, "timeAppear", n.timeAppear, where);
+    readInt(j, "nodeID", n.nodeID, where);
+    readReal(j, "duration", n.duration, where);
+    readInt(j, "durationInTick", n.durationInTick, where);
+    readInt(j, "tickAppear", n.tickAppear, where);
+    readReal(j, "volume", n.volume, where);
+}
+
+void readRow(const json& j, com::velut::tolvek::TileData& row, const std::string& where) {
+    requireObject(j, where);
+    const json& notes = requireArray(j, "notes", where);
+    const std::string notesPath = memberPath(where, "notes");
+    std::vector<NoteData> read;
+    read.reserve(notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        NoteData n;
+        readNote(notes[i], n, notesPath + "[" + std::to_string(i) + "]");
+        read.push_back(n);
+    }
+    row.notes = std::move(read);
+    readTileType(j, "type", row.type, where);
+    readTileType(j, "subType", row.subType, where);
+    readReal(j, "soundDelay", row.soundDelay, where);
+    readReal(j, "startTime", row.startTime, where);
+    readReal(j, "startTimeInTicks", row.startTimeInTicks, where);
+    readInt(j, "durationInTicks", row.durationInTicks, where);
+    readReal(j, "duration", row.duration, where);
+    readInt(j, "score", row.score, where);
+    readBool(j, "lastile", row.lastile, where);
+    // "postra" names a scene transform: a file cannot fill it.
+}
+
+void readSong(const json& j, com::velut::tolvek::SongTileData& song) {
+    const std::string where;
+    requireObject(j, where);
+    const json& rows = requireArray(j, "titledata", where);
+    auto list = std::make_shared<com::velut::tolvek::TileList>();
+    list->reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto row = std::make_shared<com::velut::tolvek::TileData>();
+        readRow(rows[i], *row, "titledata[" + std::to_string(i) + "]");
+        list->push_back(std::move(row));
+    }
+    readReal(j, "BPM", song.BPM, where);
+    readInt(j, "tickPerQuarterNote", song.tickPerQuarterNote, where);
+    readInt(j, "denominator", song.denominator, where);
+    // "songDataModel" is never filled from a file.
+    song.titledata = std::move(list);
+}
+
+// The shortest decimal that reads back as the same float, so files stay readable (0.2704 rather
+// than 0.27040000557899475) and a save/load round trip is exact.
+double shortest(float v) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, v);
+    if (ec != std::errc()) return double(v);
+    *end = '\0';
+    return std::strtod(buf, nullptr);
+}
+
+std::string withoutPrefix(const char* what) {
+    std::string_view s(what);
+    if (s.rfind("[json.exception.", 0) == 0) {
+        auto close = s.find("] ");
+        if (close != std::string_view::npos) s.remove_prefix(close + 2);
+    }
+    return std::string(s);
+}
+
+}  // namespace
+
+void to_json(nlohmann::json& j, const NoteData& n) {
+    j = nlohmann::json{{"timeAppear", shortest(n.timeAppear)},
+                       {"nodeID", n.nodeID},
+                       {"duration", shortest(n.duration)},
+                       {"durationInTick", n.durationInTick},
+                       {"tickAppear", n.tickAppear},
+                       {"volume", shortest(n.volume)}};
+}
+
+void from_json(const nlohmann::json& j, NoteData& n) { readNote(j, n, "note"); }
+
+namespace com::velut::tolvek {
+
+void to_json(nlohmann::json& j, const TileData& row) {
+    j = nlohmann::json{{"notes", row.notes},
+                       {"type", static_cast<int32_t>(row.type)},
+                       {"subType", static_cast<int32_t>(row.subType)},
+                       {"soundDelay", shortest(row.soundDelay)},
+                       {"startTime", shortest(row.startTime)},
+                       {"startTimeInTicks", shortest(row.startTimeInTicks)},
+                       {"durationInTicks", row.durationInTicks},
+                       {"duration", shortest(row.duration)},
+                       {"score", row.score},
+                       {"lastile", row.lastile}};
+}
+
+void from_json(const nlohmann::json& j, TileData& row) { readRow(j, row, "row"); }
+
+void to_json(nlohmann::json& j, const SongDataModel&) { j = nlohmann::json::object(); }
+
+void to_json(nlohmann::json& j, const SongTileData& song) {
+    nlohmann::json rows = nlohmann::json::array();
+    if (song.titledata) {
+        for (const auto& row : *song.titledata) {
+            if (row) rows.push_back(*row);
+        }
+    }
+    j = nlohmann::json{{"songDataModel", song.songDataModel},
+                       {"titledata", std::move(rows)},
+                       {"BPM", shortest(song.BPM)},
+                       {"tickPerQuarterNote", song.tickPerQuarterNote},
+                       {"denominator", song.denominator}};
+}
+
+void from_json(const nlohmann::json& j, SongTileData& song) { readSong(j, song); }
+
+std::shared_ptr<SongTileData> parseSong(std::string_view text, std::string* error) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception& e) {
+        if (error) *error = "song text is not JSON: " + withoutPrefix(e.what());
+        return nullptr;
+    }
+    try {
+        auto song = std::make_shared<SongTileData>();
+        readSong(j, *song);
+        return song;
+    } catch (const nlohmann::json::exception& e) {
+        if (error) *error = "song does not map onto the song model: " + withoutPrefix(e.what());
+    } catch (const std::exception& e) {
+        if (error) *error = std::string("song could not be read: ") + e.what();
+    }
+    return nullptr;
+}
+
+std::string dumpSong(const SongTileData& song) {
+    const nlohmann::json j = song;
+    return j.dump(-1, ' ', true);
+}
+
+}  // namespace com::velut::tolvek
