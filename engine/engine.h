@@ -1,0 +1,159 @@
+#pragma once
+// The engine: owns the objects of the loaded scenes, the services and the frame loop. One engine is
+// live at a time (the game's, or a test's), reached through Engine::current().
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/time.h"
+
+namespace engine {
+
+class Resources;
+class KeyValueStore;
+class Platform;
+class Mixer;
+class EventSystem;
+class Physics2D;
+class TweenRunner;
+class InvokeScheduler;
+class RoutineScheduler;
+
+// A template object: copying it builds a fresh object tree with its own components and references.
+struct Template {
+    std::function<GameObject&(Engine&, GameObject* parent)> build;
+    explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+struct EngineConfig {
+    std::filesystem::path assetsDir;          // empty: found beside the executable
+    std::unique_ptr<KeyValueStore> store;     // none: an in-memory store
+    std::unique_ptr<Platform> platform;       // none: a recording platform (tests, headless)
+    std::unique_ptr<Mixer> mixer;             // none: a mixer at 48 kHz, fed by nobody
+    // Real seconds since start-up. Empty: the sum of the frame times handed to step(), which makes
+    // headless runs repeatable.
+    std::function<double()> realClock;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool hasCurrent();
+
+    // Services.
+    Resources& resources() { return *resources_; }
+    KeyValueStore& store() { return *store_; }
+    Platform& platform() { return *platform_; }
+    Mixer& mixer() { return *mixer_; }
+    Input& input() { return input_; }
+    EventSystem& events() { return *events_; }
+    Physics2D& physics() { return *physics_; }
+    TweenRunner& tweens() { return *tweens_; }
+    InvokeScheduler& invokes() { return *invokes_; }
+    RoutineScheduler& routines() { return *routines_; }
+    TimeState& time() { return time_; }
+    const TimeState& time() const { return time_; }
+    double realtimeSinceStartup() const;
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void setScreenSize(int w, int h);
+
+    // Objects. New objects belong to the scene being built or the active one.
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    GameObject& instantiate(const Template& t, GameObject* parent = nullptr);
+    void destroy(GameObject& object);  // at the end of the frame, with its descendants
+    void destroy(Component& component);
+    void keepAcrossLoads(GameObject& object);  // a root object survives scene loads
+    const std::vector<GameObject*>& roots() const { return roots_; }  // hierarchy (draw) order
+
+    // Scenes by index 0-3, each built by a function.
+    using SceneBuilder = std::function<void(Engine&)>;
+    void registerScene(int index, SceneBuilder builder);
+    void loadScene(int index);  // at the end of the frame
+    void loadSceneNow(int index);  // for start-up and tests, outside a frame
+    int activeSceneIndex() const { return activeScene_; }
+    bool sceneLoadPending() const { return pendingScene_ >= 0; }
+
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed() &&
+                                               (includeInactive || c->isActiveAndEnabled()))
+                return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed() &&
+                                               (includeInactive || c->isActiveAndEnabled()))
+                out.push_back(t);
+        return out;
+    }
+    GameObject* findObject(std::string_view name) const;  // active objects only
+    GameObject* findWithTag(std::string_view tag) const;
+
+    // One frame; realDelta is the real time since the previous frame.
+    void step(double realDelta);
+    std::int64_t frameCount() const { return time_.frameCount; }
+
+    // Called from the platform when the window gains or loses focus.
+    void setFocus(bool focused);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    void registerComponent(Component& c);
+    void activate(Component& c);        // awake / onEnable / schedule start as the flags say
+    void deactivate(Component& c);      // onDisable and routine stop
+    void runPendingStarts();
+    template <class F>
+    void forEachLive(F&& f);
+    void destroyNow(GameObject& object);
+    void finishFrame();
+
+    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<KeyValueStore> store_;
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<EventSystem> events_;
+    std::unique_ptr<Physics2D> physics_;
+    std::unique_ptr<TweenRunner> tweens_;
+    std::unique_ptr<InvokeScheduler> invokes_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    Input input_;
+    TimeState time_;
+    std::function<double()> realClock_;
+    double summedRealTime_ = 0;
+    int screenWidth_, screenHeight_;
+
+    std::vector<std::shared_ptr<GameObject>> objects_;  // owner of every object
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> components_;  // creation order; pruned at the end of the frame
+    std::vector<Component*> pendingStart_;
+    std::vector<GameObject*> pendingDestroy_;
+    std::vector<Component*> pendingDestroyComponents_;
+    std::map<int, SceneBuilder> scenes_;
+    int activeScene_ = -1;
+    int buildingScene_ = -1;
+    int pendingScene_ = -1;
+    bool inFrame_ = false;
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// Per-finger input. The platform (or a test script) queues timestamped events; at the start of each
+// frame the engine hands them over in order, so a press and a release within one frame are both seen.
+// Screen coordinates are pixels with the origin at the bottom left, y up.
+#include <map>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position;
+};
+
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Cancel };
+    Kind kind = Kind::Down;
+    int fingerId = 0;
+    Vec2 position;
+    double timestamp = 0;  // real seconds since start-up
+};
+
+class Input {
+public:
+    // Platform side: queue an event; it is seen at the start of the next frame.
+    void queue(InputEvent e) { pending_.push_back(e); }
+
+    // Engine side: makes the queued events this frame's.
+    void beginFrame();
+
+    // This frame's events in arrival order (the event system walks these).
+    const std::vector<InputEvent>& frameEvents() const { return frame_; }
+    // One entry per finger touching or lifted this frame, in finger id order.
+    const std::vector<Touch>& touches() const { return touches_; }
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+
+    // The primary pointer: the lowest finger id down (the mouse is finger 0).
+    bool pointerDown() const { return pointerDown_; }  // went down this frame
+    bool pointerUp() const { return pointerUp_; }      // went up this frame
+    bool pointerHeld() const { return pointerHeld_; }
+    Vec2 pointerPosition() const { return pointerPosition_; }
+
+private:
+    struct Finger {
+        Vec2 position;
+        bool down = false;
+    };
+    std::vector<InputEvent> pending_;
+    std::vector<InputEvent> frame_;
+    std::vector<Touch> touches_;
+    std::map<int, Finger> fingers_;
+    int primary_ = -1;
+    bool pointerDown_ = false, pointerUp_ = false, pointerHeld_ = false;
+    Vec2 pointerPosition_;
+};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// Runs timed routines: each belongs to a component and is resumed once per frame when its wait is
+// over. Stopping a routine destroys its coroutine frames at once.
+#include <cstdint>
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class RoutineScheduler {
+public:
+    // Runs the routine up to its first wait; keeps it only if it did not finish.
+    RoutineHandle start(Component& owner, Routine routine);
+    void stop(RoutineHandle handle);
+    void stopAll(const Component& owner);
+    bool running(RoutineHandle handle) const;
+    // Resumes every routine whose wait is over.
+    void resume(double scaledNow, double realNow, std::int64_t frame);
+    std::size_t size() const { return tasks_.size(); }
+    void clear() { tasks_.clear(); }
+
+private:
+    struct Task {
+        std::uint64_t id = 0;
+        Ref<Component> owner;
+        Routine routine;
+        bool stopped = false;
+    };
+    std::vector<Task> tasks_;
+    std::uint64_t nextId_ = 1;
+};
+
+}  // namespace engine
