@@ -1,0 +1,72 @@
+#pragma once
+// The desktop's device services: no vibrator or notification centre, so both are logged; store
+// and web addresses go to the desktop's opener.
+#include <string>
+#include <vector>
+
+#include "engine/platform.h"
+
+namespace desktop {
+
+class DesktopVibrator final : public engine::Vibrator {
+public:
+    void vibrate(int milliseconds) override;
+    void vibrate() override;
+};
+
+class DesktopNotificationScheduler final : public engine::NotificationScheduler {
+public:
+    struct Pending {
+        double delaySeconds;
+        std::string title;
+        std::string message;
+    };
+    void schedule(double delaySeconds, const std::string& title, const std::string& message,
+                  engine::Color iconColor, const std::string& iconName) override;
+    void cancelAll() override;
+    const std::vector<Pending>& pending() const { return pending_; }
+
+private:
+    std::vector<Pending> pending_;
+};
+
+class DesktopAppServices final : public engine::AppServices {
+public:
+    void quit() override { quitRequested_ = true; }
+    bool quitRequested() const override { return quitRequested_; }
+    // Only addresses that pass engine::isOpenableUrl, handed to xdg-open as one argument.
+    void openUrl(const std::string& url) override;
+    void setTargetFrameRate(int framesPerSecond) override { frameRate_ = framesPerSecond; }
+    int targetFrameRate() const override { return frameRate_; }
+    bool internetReachable() const override { return true; }
+    std::string packageIdentifier() const override { return engine::kPackageIdentifier; }
+
+private:
+    bool quitRequested_ = false;
+    int frameRate_ = -1;
+};
+
+class DesktopScreen final : public engine::Screen {
+public:
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void setSize(int width, int height);  // by the window code, on creation and resize
+
+private:
+    int width_ = 540;
+    int height_ = 960;
+};
+
+class DesktopPlatform final : public engine::Platform {
+public:
+    DesktopPlatform();
+    DesktopScreen& desktopScreen() { return *screen_; }
+    DesktopNotificationScheduler& desktopNotifications() { return *notifications_; }
+
+private:
+    // Views of services the base owns.
+    DesktopScreen* screen_;
+    DesktopNotificationScheduler* notifications_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,80 @@
+#include "engine/platform.h"
+
+namespace engine {
+
+namespace {
+
+class QuietVibrator final : public Vibrator {
+public:
+    void vibrate(int) override {}
+    void vibrate() override {}
+};
+
+class QuietNotifications final : public NotificationScheduler {
+public:
+    void schedule(double, const std::string&, const std::string&, Color,
+                  const std::string&) override {}
+    void cancelAll() override {}
+};
+
+class QuietApp final : public AppServices {
+public:
+    void quit() override { quit_ = true; }
+    bool quitRequested() const override { return quit_; }
+    void openUrl(const std::string&) override {}
+    void setTargetFrameRate(int fps) override { fps_ = fps; }
+    int targetFrameRate() const override { return fps_; }
+    bool internetReachable() const override { return true; }
+    std::string packageIdentifier() const override { return kPackageIdentifier; }
+
+private:
+    bool quit_ = false;
+    int fps_ = -1;
+};
+
+class QuietScreen final : public Screen {
+public:
+    int width() const override { return 1080; }
+    int height() const override { return 1920; }
+};
+
+bool isUrlChar(char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    switch (c) {
+        case '-': case '.': case '_': case '~': case ':': case '/': case '?': case '#':
+        case '@': case '&': case '=': case '+': case '%': case ',':
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool isOpenableUrl(std::string_view url) {
+    constexpr std::string_view schemes[] = {"http://", "https://", "market://"};
+    bool known = false;
+    for (std::string_view scheme : schemes) {
+        if (url.size() > scheme.size() && url.substr(0, scheme.size()) == scheme) known = true;
+    }
+    if (!known || url.size() > 2048) return false;
+    for (char c : url) {
+        if (!isUrlChar(c)) return false;
+    }
+    return true;
+}
+
+Platform::Platform(std::unique_ptr<Vibrator> vibrator,
+                   std::unique_ptr<NotificationScheduler> notifications,
+                   std::unique_ptr<AppServices> app, std::unique_ptr<Screen> screen,
+                   std::unique_ptr<WallClock> clock)
+    : vibrator_(vibrator ? std::move(vibrator) : std::make_unique<QuietVibrator>()),
+      notifications_(notifications ? std::move(notifications)
+                                   : std::make_unique<QuietNotifications>()),
+      app_(app ? std::move(app) : std::make_unique<QuietApp>()),
+      screen_(screen ? std::move(screen) : std::make_unique<QuietScreen>()),
+      clock_(clock ? std::move(clock) : std::make_unique<SystemWallClock>()) {}
+
+Platform::~Platform() = default;
+
+}  // namespace engine

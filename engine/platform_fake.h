@@ -1,0 +1,90 @@
+#pragma once
+// A platform that records every call, for the headless runner and tests.
+#include <string>
+#include <vector>
+
+#include "engine/platform.h"
+
+namespace engine {
+
+struct RecordedVibration {
+    int milliseconds = 0;         // 0 for the default pattern
+    bool defaultPattern = false;
+    bool operator==(const RecordedVibration&) const = default;
+};
+
+class RecordingVibrator final : public Vibrator {
+public:
+    std::vector<RecordedVibration> vibrations;
+    void vibrate(int milliseconds) override { vibrations.push_back({milliseconds, false}); }
+    void vibrate() override { vibrations.push_back({0, true}); }
+};
+
+struct ScheduledNotification {
+    double delaySeconds = 0;
+    std::string title;
+    std::string message;
+    Color iconColor;
+    std::string iconName;
+};
+
+class RecordingNotificationScheduler final : public NotificationScheduler {
+public:
+    std::vector<ScheduledNotification> scheduled;  // every call, kept after cancelAll
+    std::vector<ScheduledNotification> pending;    // emptied by cancelAll
+    int cancelAllCount = 0;
+
+    void schedule(double delaySeconds, const std::string& title, const std::string& message,
+                  Color iconColor, const std::string& iconName) override;
+    void cancelAll() override;
+};
+
+class RecordingAppServices final : public AppServices {
+public:
+    std::vector<std::string> openedUrls;
+    std::vector<int> frameRateRequests;
+    int quitCount = 0;
+    int frameRate = -1;
+    bool reachable = true;
+    std::string identifier = kPackageIdentifier;
+
+    void quit() override { ++quitCount; }
+    bool quitRequested() const override { return quitCount > 0; }
+    void openUrl(const std::string& url) override { openedUrls.push_back(url); }
+    void setTargetFrameRate(int fps) override;
+    int targetFrameRate() const override { return frameRate; }
+    bool internetReachable() const override { return reachable; }
+    std::string packageIdentifier() const override { return identifier; }
+};
+
+class SettableScreen final : public Screen {
+public:
+    int widthPixels = 1080;
+    int heightPixels = 1920;
+    int width() const override { return widthPixels; }
+    int height() const override { return heightPixels; }
+};
+
+class RecordingPlatform final : public Platform {
+public:
+    RecordingPlatform();
+
+    RecordingVibrator& recordingVibrator() { return *vibrator_; }
+    RecordingNotificationScheduler& recordingNotifications() { return *notifications_; }
+    RecordingAppServices& recordingApp() { return *app_; }
+    SettableScreen& settableScreen() { return *screen_; }
+    FakeWallClock& fakeClock() { return *clock_; }
+
+    void setScreenSize(int width, int height);
+    void setInternetReachable(bool reachable) { app_->reachable = reachable; }
+
+private:
+    // Views of the services the base owns; they live exactly as long as this object.
+    RecordingVibrator* vibrator_;
+    RecordingNotificationScheduler* notifications_;
+    RecordingAppServices* app_;
+    SettableScreen* screen_;
+    FakeWallClock* clock_;
+};
+
+}  // namespace engine
