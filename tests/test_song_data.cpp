@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/headless.h"
+#include "engine/store.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "song/FileUtilities.h"
+#include "song/SaveBinarySongDataSystem.h"
+#include "song/SongTileData.h"
+
+namespace fs = std::filesystem;
+using namespace com::velut::tolvek;
+
+namespace {
+
+std::shared_ptr<SongTileData> parse(const std::string& text, std::string* error = nullptr) {
+    return parseSong(text, error);
+}
+
+TEST(SongMapping, RootWithOnlyRowsLoadsWithZeros) {
+    auto song = parse(R"({"titledata":[{"notes":[]}]})");
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->BPM, 0.0f);
+    EXPECT_EQ(song->tickPerQuarterNote, 0);
+    EXPECT_EQ(song->denominator, 0);
+    ASSERT_EQ(song->titledata->size(), 1u);
+    const TileData& row = *song->titledata->at(0);
+    EXPECT_TRUE(row.notes.empty());
+    EXPECT_EQ(row.type, TileType::Empty);
+    EXPECT_EQ(row.subType, TileType::Normal);  // absent subType is Normal
+    EXPECT_EQ(row.soundDelay, 0.0f);
+    EXPECT_EQ(row.durationInTicks, 0);
+    EXPECT_EQ(row.score, 0);
+    EXPECT_FALSE(row.lastile);
+    EXPECT_EQ(row.postra, nullptr);
+}
+
+TEST(SongMapping, EveryMemberMapsAndExtrasAreIgnoredAtEveryLevel) {
+    auto song = parse(R"({
+        "extra": [1, 2], "songDataModel": {"name": "x", "price": 3},
+        "BPM": 110.5, "tickPerQuarterNote": 480, "denominator": 4,
+        "titledata": [{
+            "notes": [{"timeAppear": 1.25, "nodeID": 60, "duration": 0.5, "durationInTick": 240,
+                       "tickAppear": 960, "volume": 0.8, "pitchBend": "no"}],
+            "type": 7, "subType": 9, "soundDelay": 0.1, "startTime": 1.25,
+            "startTimeInTicks": 960.0, "durationInTicks": 480, "duration": 0.54, "score": 5,
+            "lastile": true, "postra": {"x": 1}, "colour": null}]})");
+    ASSERT_NE(song, nullptr);
+    EXPECT_FLOAT_EQ(song->BPM, 110.5f);
+    EXPECT_EQ(song->tickPerQuarterNote, 480);
+    EXPECT_EQ(song->denominator, 4);
+    const TileData& row = *song->titledata->at(0);
+    EXPECT_EQ(row.type, TileType::LongNote);
+    EXPECT_EQ(row.subType, TileType::Dual);
+    EXPECT_FLOAT_EQ(row.soundDelay, 0.1f);
+    EXPECT_FLOAT_EQ(row.startTime, 1.25f);
+    EXPECT_FLOAT_EQ(row.startTimeInTicks, 960.0f);
+    EXPECT_EQ(row.durationInTicks, 480);
+    EXPECT_FLOAT_EQ(row.duration, 0.54f);
+    EXPECT_EQ(row.score, 5);
+    EXPECT_TRUE(row.lastile);
+    EXPECT_EQ(row.postra, nullptr);
+    ASSERT_EQ(row.notes.size(), 1u);
+    const NoteData& n = row.notes[0];
+    EXPECT_FLOAT_EQ(n.timeAppear, 1.25f);
+    EXPECT_EQ(n.nodeID, 60);
+    EXPECT_FLOAT_EQ(n.duration, 0.5f);
+    EXPECT_EQ(n.durationInTick, 240);
+    EXPECT_EQ(n.tickAppear, 960);
+    EXPECT_FLOAT_EQ(n.volume, 0.8f);
+}
+
+TEST(SongMapping, ValuesNotActedOnAreKept) {
+    auto song = parse(R"({"titledata":[{"notes":[],"type":10,"subType":3},{"notes":[],"type":42}]})");
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->titledata->at(0)->type, TileType::Big);
+    EXPECT_EQ(song->titledata->at(0)->subType, TileType::Bonus);
+    EXPECT_EQ(static_cast<int32_t>(song->titledata->at(1)->type), 42);
+}
+
+struct BadSong {
+    const char* text;
+    const char* reasonPart;  // the reason names what is wrong
+};
+
+TEST(SongMapping, BadSongsYieldNoneWithAReason) {
+    const BadSong cases[] = {
+        {R"({})", "titledata is missing"},
+        {R"({"titledata":[{}]})", "titledata[0].notes is missing"},
+        {R"({"titledata":[{"notes":[]},{"type":1}]})", "titledata[1].notes is missing"},
+        {R"({"titledata":null})", "titledata must be an array"},
+        {R"({"titledata":{}})", "titledata must be an array"},
+        {R"({"titledata":[{"notes":{}}]})", "notes must be an array"},
+        {R"({"titledata":[3]})", "titledata[0] must be an object"},
+        {R"({"titledata":[{"notes":[7]}]})", "notes[0] must be an object"},
+        {R"({"titledata":[{"notes":[{"nodeID":99.7}]}]})", "nodeID must be an integer"},
+        {R"({"titledata":[{"notes":[{"nodeID":60.0}]}]})", "nodeID must be an integer"},
+        {R"({"titledata":[{"notes":[{"nodeID":"60"}]}]})", "nodeID must be an integer"},
+        {R"({"titledata":[{"notes":[{"volume":null}]}]})", "volume must be a number"},
+        {R"({"titledata":[{"notes":[{"timeAppear":"1"}]}]})", "timeAppear must be a number"},
+        {R"({"titledata":[{"notes":[],"type":true}]})", "type must be an integer"},
+        {R"({"titledata":[{"notes":[],"subType":null}]})", "subType must be an integer"},
+        {R"({"titledata":[{"notes":[],"subType":3000000000}]})", "subType does not fit"},
+        {R"({"titledata":[{"notes":[],"score":-3000000000}]})", "score does not fit"},
+        {R"({"titledata":[{"notes":[],"lastile":1}]})", "lastile must be true or false"},
+        {R"({"titledata":[{"notes":[],"duration":1e300}]})", "duration is out of range"},
+        {R"({"titledata":[],"BPM":"fast"})", "BPM must be a number"},
+        {R"({"titledata":[],"tickPerQuarterNote":480.5})", "tickPerQuarterNote must be an integer"},
+        {R"([{"titledata":[]}])", "must be an object"},
+        {R"("song")", "must be an object"},
+        {R"({"titledata":[)", "not JSON"},
+        {"", "not JSON"},
+    };
+    for (const BadSong& c : cases) {
+        std::string error;
+        EXPECT_EQ(parse(c.text, &error), nullptr) << c.text;
+        EXPECT_NE(error.find(c.reasonPart), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+TEST(SongMapping, DumpIsCompactAsciiAndReadsBackTheSame) {
+    auto song = parse(R"({"BPM":110.9385,"tickPerQuarterNote":480,"denominator":4,"titledata":[
+        {"notes":[{"timeAppear":0.2704,"nodeID":72,"duration":0.2704,"durationInTick":240,
+                   "tickAppear":240,"volume":0.9},{"timeAppear":0.2704,"nodeID":48,"volume":0.8}],
+         "type":7,"subType":9,"soundDelay":0.05,"startTime":0.2704,"startTimeInTicks":240,
+         "durationInTicks":480,"duration":0.5408,"score":2,"lastile":true},
+        {"notes":[]}]})");
+    ASSERT_NE(song, nullptr);
+    const std::string text = dumpSong(*song);
+    EXPECT_EQ(text.find_first_of(" \n\t"), std::string::npos);
+    EXPECT_NE(text.find("\"timeAppear\":0.2704"), std::string::npos) << text;
+    EXPECT_EQ(text.find("postra"), std::string::npos);
+    auto again = parse(text);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(dumpSong(*again), text);
+    EXPECT_EQ(again->titledata->at(0)->notes[1].nodeID, 48);
+    EXPECT_EQ(again->titledata->at(0)->subType, TileType::Dual);
+}
+
+TEST(SongMapping, TwinkleIsAPlayableSong) {
+    engine::Resources res(engine::Resources::findAssetsDir(nullptr));
+    std::string error;
+    auto song = SaveBinarySongDataSystem::LoadTileDataFromResource(res, "twinkle", &error);
+    ASSERT_NE(song, nullptr) << error;
+    const TileList& rows = *song->titledata;
+    ASSERT_GE(rows.size(), 28u);
+    ASSERT_LE(rows.size(), 48u);
+    int longRows = 0;
+    float lastTime = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TileData& row = *rows[i];
+        ASSERT_FALSE(row.notes.empty()) << i;
+        EXPECT_GT(row.notes[0].timeAppear, lastTime) << i;
+        lastTime = row.notes[0].timeAppear;
+        for (const NoteData& n : row.notes) {
+            EXPECT_GE(n.nodeID, 21);
+            EXPECT_LE(n.nodeID, 108);
+        }
+        if (row.type == TileType::LongNote) {
+            ++longRows;
+            EXPECT_GE(row.durationInTicks, 480) << i;
+        }
+        EXPECT_FALSE(row.lastile) << i;
+    }
+    EXPECT_GT(longRows, 0);
+    // Dual rows come in consecutive pairs.
+    for (std::size_t i = 0; i < rows.size();) {
+        if (rows[i]->subType != TileType::Dual) {
+            ++i;
+            continue;
+        }
+        ASSERT_LT(i + 1, rows.size());
+        EXPECT_EQ(rows[i + 1]->subType, TileType::Dual) << i;
+        EXPECT_TRUE(i + 2 >= rows.size() || rows[i + 2]->subType != TileType::Dual) << i;
+        i += 2;
+    }
+}
+
+TEST(SongMapping, LoadsThroughTheLiveEngine) {
+    engine::HeadlessRunner live;  // finds the assets as the game does
+    auto song = SaveBinarySongDataSystem::LoadTileDataFromResource("twinkle");
+    ASSERT_NE(song, nullptr);
+    EXPECT_FALSE(song->titledata->empty());
+    EXPECT_EQ(SaveBinarySongDataSystem::LoadTileDataFromResource("missing"), nullptr);
+}
+
+class SongResources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        assets = fs::temp_directory_path() / ("tolvek-songres-" + std::to_string(::getpid()));
+        fs::create_directories(assets / "songs");
+        std::ofstream(assets / "songs/short.json") << R"({"titledata":[{"notes":[]}]})";
+        std::ofstream(assets / "songs/broken.json") << R"({"titledata":[{"type":1}]})";
+        std::ofstream(assets / "songs/sound.wav") << "RIFF";
+        std::ofstream(assets / "secret.json") << R"({"titledata":[]})";
+    }
+    void TearDown() override { fs::remove_all(assets); }
+    fs::path assets;
+};
+
+TEST_F(SongResources, LoadsAndSaysWhyNot) {
+    engine::Resources res(assets);
+    std::string error;
+    EXPECT_NE(SaveBinarySongDataSystem::LoadTileDataFromResource(res, "short", &error), nullptr);
+
+    const std::pair<std::string, std::string> failing[] = {
+        {"missing", "no resource"},
+        {"", "bad store id"},  // no "Levels" key yet: "songs/" is no song
+        {"sound", "not a text resource"},
+        {"broken", "titledata[0].notes is missing"},
+        {"../secret", "bad store id"},
+        {"a/b", "bad store id"},
+        {"..", "bad store id"},
+        {"x\\y", "bad store id"},
+    };
+    for (const auto& [id, reason] : failing) {
+        error.clear();
+        EXPECT_EQ(SaveBinarySongDataSystem::LoadTileDataFromResource(res, id, &error), nullptr)
+            << id;
+        EXPECT_NE(error.find(reason), std::string::npos) << id << " -> " << error;
+    }
+}
+
+// The save file operations in a folder of their own, with log lines captured.
+class SongFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = FileUtilities::GetWritableDataFolder();
+        parent = fs::temp_directory_path() / ("tolvek-songfiles-" + std::to_string(::getpid()));
+        folder = parent / "data";
+        fs::remove_all(parent);
+        FileUtilities::SetWritableDataFolder(folder.string());
+        engine::setLogSink([this](engine::LogLevel, std::string_view line) {
+            logged.emplace_back(line);
+        });
+    }
+    void TearDown() override {
+        engine::setLogSink({});
+        FileUtilities::SetWritableDataFolder(previous);
+        fs::remove_all(parent);
+    }
+    static SongTileData sample() {
+        auto song = parseSong(R"({"BPM":120,"titledata":[{"notes":[{"nodeID":64,"volume":1}],
+                                  "type":7,"durationInTicks":359}]})");
+        return *song;
+    }
+
+    std::string previous;
+    fs::path parent;
+    fs::path folder;
+    std::vector<std::string> logged;
+};
+
+TEST_F(SongFiles, SavePathIsFolderSeparatorNameAndExtension) {
+    EXPECT_EQ(SaveBinarySongDataSystem::GetSavePath("song1"), folder.string() + "/song1.bytes");
+    FileUtilities::SetWritableDataFolder(folder.string() + "//");
+    EXPECT_EQ(SaveBinarySongDataSystem::GetSavePath("song1"), folder.string() + "/song1.bytes");
+    EXPECT_EQ(FileUtilities::GetWritablePath("a.txt"), folder.string() + "/a.txt");
+}
+
+TEST_F(SongFiles, SaveLoadTestDelete) {
+    EXPECT_FALSE(SaveBinarySongDataSystem::IsTileDataExist("s"));
+    EXPECT_EQ(SaveBinarySongDataSystem::LoadTileData("s"), nullptr);
+    EXPECT_TRUE(logged.empty());  // a missing file is not an error
+
+    ASSERT_TRUE(SaveBinarySongDataSystem::SaveTileData(sample(), "s"));
+    EXPECT_TRUE(SaveBinarySongDataSystem::IsTileDataExist("s"));
+    auto loaded = SaveBinarySongDataSystem::LoadTileData("s");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(dumpSong(*loaded), dumpSong(sample()));
+    EXPECT_EQ(loaded->titledata->at(0)->durationInTicks, 359);
+
+    EXPECT_TRUE(SaveBinarySongDataSystem::DeleteTileData("s"));
+    EXPECT_FALSE(SaveBinarySongDataSystem::IsTileDataExist("s"));
+    EXPECT_TRUE(SaveBinarySongDataSystem::DeleteTileData("s"));  // already gone: no error
+    EXPECT_EQ(fs::directory_iterator(folder), fs::directory_iterator());  // nothing left over
+}
+
+TEST_F(SongFiles, NonAsciiNamesAndTextSurvive) {
+    const std::string name = "\xc4\x90\xc3\xa0n b\xe1\xba\xa7u";  // Vietnamese, with a space
+    ASSERT_TRUE(SaveBinarySongDataSystem::SaveTileData(sample(), name));
+    std::ifstream in(SaveBinarySongDataSystem::GetSavePath(name), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    for (char c : bytes) EXPECT_GE(static_cast<signed char>(c), 0);  // pure ASCII
+    ASSERT_NE(SaveBinarySongDataSystem::LoadTileData(name), nullptr);
+
+    // A file written elsewhere may carry UTF-8 in members the game ignores.
+    fs::create_directories(folder);
+    std::ofstream(SaveBinarySongDataSystem::GetSavePath("utf8"))
+        << "{\"title\":\"B\xc3\xa0i h\xc3\xa1t\",\"titledata\":[{\"notes\":[]}]}";
+    EXPECT_NE(SaveBinarySongDataSystem::LoadTileData("utf8"), nullptr);
+}
+
+TEST_F(SongFiles, CorruptFileLogsAndYieldsNone) {
+    fs::create_directories(folder);
+    std::ofstream(SaveBinarySongDataSystem::GetSavePath("bad")) << R"({"titledata":[{"notes":[{"nodeID":1.5}]}]})";
+    EXPECT_EQ(SaveBinarySongDataSystem::LoadTileData("bad"), nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("nodeID must be an integer"), std::string::npos) << logged[0];
+}
+
+TEST_F(SongFiles, NamesThatAreNotPlainAreRefused) {
+    // A file where "../x" would land if it were followed.
+    fs::create_directories(folder);
+    std::ofstream(parent / "x.bytes") << R"({"titledata":[]})";
+    const std::string bad[] = {"",     ".",        "..",   "../x", "a/b",
+                               "a\\b", "/tmp/abs", "x/..", std::string("x\0y", 3)};
+    for (const std::string& name : bad) {
+        EXPECT_EQ(SaveBinarySongDataSystem::GetSavePath(name), "") << name;
+        EXPECT_FALSE(SaveBinarySongDataSystem::SaveTileData(sample(), name)) << name;
+        EXPECT_FALSE(SaveBinarySongDataSystem::IsTileDataExist(name)) << name;
+        EXPECT_EQ(SaveBinarySongDataSystem::LoadTileData(name), nullptr) << name;
+        EXPECT_FALSE(SaveBinarySongDataSystem::DeleteTileData(name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(parent / "x.bytes"));
+    EXPECT_EQ(fs::directory_iterator(folder), fs::directory_iterator());
+}
+
+TEST(SongReadFully, ReadsPastManyChunks) {
+    std::string data(SaveBinarySongDataSystem::kReadChunkBytes * 2 + 7, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = char(i * 31 % 251);
+    std::istringstream in(data);
+    const std::vector<uint8_t> got = SaveBinarySongDataSystem::ReadFully(in);
+    EXPECT_EQ(std::string(got.begin(), got.end()), data);
+    std::istringstream empty;
+    EXPECT_TRUE(SaveBinarySongDataSystem::ReadFully(empty).empty());
+}
+
+}  // namespace
