@@ -1,5 +1,190 @@
 #include "engine/ui_events.h"
 
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/ui.h"
+
 namespace engine {
-void EventSystem::process(const Input&) { (void)engine_; }
+
+namespace {
+
+Ref<GameObject> refOf(GameObject* o) { return o ? o->ref() : Ref<GameObject>{}; }
+
+}  // namespace
+
+// ---- bindings ----
+
+void Binding::invoke() const {
+    if (fn_) {
+        fn_();
+        return;
+    }
+    Component* c = target_.get();
+    if (!c || c->destroyed()) return;  // the bound component is gone: nothing to call
+    if (!c->callOperation(operation_)) logError("binding: no operation \"" + operation_ + "\" to call");
+}
+
+bool BindingList::add(Ref<Component> target, std::string_view operation) {
+    Component* c = target.get();
+    if (!c) {
+        logError("binding: no component to bind \"" + std::string(operation) + "\" to");
+        return false;
+    }
+    if (!c->operations().find(operation)) {
+        logError("binding: " + c->gameObject().name() + " has no operation \"" + std::string(operation) + "\"");
+        return false;
+    }
+    bindings_.emplace_back(std::move(target), std::string(operation));
+    return true;
+}
+
+void BindingList::invoke() const {
+    // Copy: a handler may rebind the control it was called from.
+    const auto bindings = bindings_;
+    for (const Binding& b : bindings) b.invoke();
+}
+
+unsigned EventTrigger::pointerKinds() const {
+    unsigned k = 0;
+    if (!onPress.empty()) k |= kPointerDown;
+    if (!onRelease.empty()) k |= kPointerUp;
+    if (!onClick.empty()) k |= kPointerClick;
+    if (!onEnter.empty()) k |= kPointerEnter;
+    if (!onExit.empty()) k |= kPointerExit;
+    return k;
+}
+
+// ---- hit testing ----
+
+std::vector<GameObject*> EventSystem::raycastAll(Vec2 screen) const {
+    struct Target {
+        const Graphic* graphic;
+        std::optional<Rect> clip;
+    };
+    std::vector<Target> targets;  // draw order: later is on top
+    for (const Canvas* canvas : Canvas::rootCanvases(engine_))
+        forEachUiObject(*canvas, [&](GameObject& o, const std::optional<Rect>& clip) {
+            for (const auto& c : o.components())
+                if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycastTarget && c->isActiveAndEnabled())
+                    targets.push_back({g, clip});
+        });
+    std::vector<GameObject*> out;
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+        if (it->clip && !it->clip->contains(screen)) continue;
+        if (!it->graphic->hitTest(screen)) continue;
+        GameObject* o = &it->graphic->gameObject();
+        if (out.empty() || out.back() != o) out.push_back(o);
+    }
+    return out;
+}
+
+GameObject* EventSystem::raycast(Vec2 screen) const {
+    auto all = raycastAll(screen);
+    return all.empty() ? nullptr : all.front();
+}
+
+GameObject* EventSystem::findHandler(GameObject* from, unsigned kinds) {
+    for (GameObject* o = from; o; o = o->parent()) {
+        if (o->destroyed()) continue;
+        for (const auto& c : o->components())
+            if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled() && (h->pointerKinds() & kinds))
+                return o;
+    }
+    return nullptr;
+}
+
+// ---- delivery ----
+
+void EventSystem::deliver(GameObject* target, PointerKind kind) {
+    if (!target || target->destroyed()) return;
+    // Copy: a handler may add components or hide the object; each later handler is checked again.
+    const auto comps = target->components();
+    for (const auto& c : comps) {
+        auto* h = dynamic_cast<PointerHandler*>(c.get());
+        if (!h || !c->isActiveAndEnabled() || !(h->pointerKinds() & kind)) continue;
+        switch (kind) {
+            case kPointerDown: h->onPointerDown(current_); break;
+            case kPointerUp: h->onPointerUp(current_); break;
+            case kPointerClick: h->onPointerClick(current_); break;
+            case kPointerDrag: h->onDrag(current_); break;
+            case kPointerEnter: h->onPointerEnter(current_); break;
+            case kPointerExit: h->onPointerExit(current_); break;
+        }
+    }
+}
+
+void EventSystem::updateHover(Finger& f, GameObject* hit) {
+    GameObject* now = findHandler(hit, kPointerEnter | kPointerExit);
+    GameObject* before = f.hover.get();
+    if (now == before) return;
+    f.hover = refOf(now);
+    deliver(before, kPointerExit);
+    deliver(now, kPointerEnter);
+}
+
+void EventSystem::pointerDown(const InputEvent& e) {
+    Finger& f = fingers_[e.fingerId];
+    // A finger that goes down again without having been lifted ends its old press first.
+    if (f.down) pointerUp({InputEvent::Kind::Cancel, e.fingerId, f.position, e.timestamp}, true);
+    Finger& fresh = fingers_[e.fingerId];
+    GameObject* hit = raycast(e.position);
+    const Ref<GameObject> keepHover = fresh.hover;
+    fresh = Finger{};
+    fresh.hover = keepHover;
+    fresh.down = true;
+    fresh.position = fresh.pressPosition = e.position;
+    fresh.pressed = refOf(hit);
+    GameObject* down = findHandler(hit, kPointerDown);
+    GameObject* click = findHandler(hit, kPointerClick);
+    fresh.upTarget = refOf(findHandler(hit, kPointerUp));
+    fresh.clickTarget = refOf(click);
+    fresh.dragTarget = refOf(findHandler(hit, kPointerDrag));
+
+    current_ = PointerEvent{e.fingerId, e.position, e.position, {}, e.timestamp, fresh.pressed, fresh.pressed};
+    updateHover(fresh, hit);
+    currentSelected = refOf(down ? down : click);
+    deliver(down, kPointerDown);
+}
+
+void EventSystem::pointerMove(const InputEvent& e) {
+    Finger& f = fingers_[e.fingerId];
+    const Vec2 delta = e.position - f.position;
+    f.position = e.position;
+    GameObject* hit = raycast(e.position);
+    current_ = PointerEvent{e.fingerId, e.position, f.pressPosition, delta, e.timestamp, f.pressed, refOf(hit)};
+    if (f.down) deliver(f.dragTarget.get(), kPointerDrag);
+    // The drag handler may have ended this finger's entry (a re-entrant press); look it up again.
+    auto it = fingers_.find(e.fingerId);
+    if (it != fingers_.end()) updateHover(it->second, hit);
+}
+
+void EventSystem::pointerUp(const InputEvent& e, bool canceled) {
+    auto it = fingers_.find(e.fingerId);
+    if (it == fingers_.end()) return;
+    Finger f = it->second;
+    fingers_.erase(it);
+    GameObject* hit = raycast(e.position);
+    current_ = PointerEvent{e.fingerId, e.position, f.pressPosition, e.position - f.position, e.timestamp,
+                            f.pressed, refOf(hit)};
+    if (f.down) {
+        deliver(f.upTarget.get(), kPointerUp);
+        GameObject* click = f.clickTarget.get();
+        if (!canceled && click && findHandler(hit, kPointerClick) == click) deliver(click, kPointerClick);
+    }
+    // A lifted finger no longer points at anything.
+    deliver(f.hover.get(), kPointerExit);
+}
+
+void EventSystem::process(const Input& input) {
+    Canvas::refreshAll(engine_);
+    for (const InputEvent& e : input.frameEvents()) {
+        switch (e.kind) {
+            case InputEvent::Kind::Down: pointerDown(e); break;
+            case InputEvent::Kind::Move: pointerMove(e); break;
+            case InputEvent::Kind::Up: pointerUp(e, false); break;
+            case InputEvent::Kind::Cancel: pointerUp(e, true); break;
+        }
+    }
+}
+
 }  // namespace engine
