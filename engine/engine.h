@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "engine/input.h"
+#include "engine/mixer.h"
 #include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/store.h"
 #include "engine/time.h"
 
 namespace engine {
 
 class Resources;
-class KeyValueStore;
-class Platform;
-class Mixer;
 class EventSystem;
 class Physics2D;
 class TweenRunner;

@@ -165,9 +165,9 @@ void GameObject::setActive(bool on) {
     if (activeInHierarchy() != was) propagateActivation(!was);
 }
 
-void GameObject::propagateActivation(bool becameActive) {
-    // Only objects whose own flag is on change their effective state with the parent.
-    if (!activeSelf_ || destroyed_) return;
+void GameObject::propagateActivation(bool becameActive, bool isRoot) {
+    // Below the object that changed, only objects whose own flag is on change with it.
+    if ((!isRoot && !activeSelf_) || finalized_) return;
     // Copy: lifecycle calls may add components.
     auto comps = components_;
     for (auto& c : comps) {
@@ -178,7 +178,7 @@ void GameObject::propagateActivation(bool becameActive) {
             engine_.deactivate(*c);
     }
     auto kids = children_;
-    for (GameObject* ch : kids) ch->propagateActivation(becameActive);
+    for (GameObject* ch : kids) ch->propagateActivation(becameActive, false);
 }
 
 void GameObject::attach(std::shared_ptr<Component> c) {

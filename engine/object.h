@@ -215,7 +215,7 @@ private:
     friend class Engine;
     friend class Component;
     void attach(std::shared_ptr<Component> c);
-    void propagateActivation(bool becameActive);
+    void propagateActivation(bool becameActive, bool isRoot = true);
 
     Engine& engine_;
     std::string name_;

@@ -1,0 +1,160 @@
+// The tolvek command: the game in a window, or the headless engine for tests and song authors.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/headless.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/resources.h"
+#include "engine/store.h"
+#include "progress/StoredKeys.h"
+#include "scenes/HeadlessReport.h"
+#include "scenes/Scenes.h"
+#include "song/FileUtilities.h"
+
+namespace {
+
+namespace tv = com::velut::tolvek;
+
+const char* kUsage = R"(usage: tolvek [options]
+
+Plays Tolvek in a window. Options:
+  --help                 show this help and exit
+  --data-dir DIR         keep the player's progress in DIR (default $XDG_DATA_HOME/tolvek)
+  --assets DIR           read the game's assets from DIR (default: "assets" beside the program)
+  --song KEY             start straight into the song KEY (e.g. twinkle)
+
+Headless (no window, no sound device; a fixed frame time):
+  --headless             run the engine without a window
+  --seconds S            run S seconds of frames (default 2)
+  --dt SECONDS           frame time (default 0.016667)
+  --seed N               seed the shared random generator
+  --report json          print one JSON object with the gameplay scene's state and the store
+                         (the progress store is in memory unless --data-dir is given)
+)";
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::optional<std::string> song;
+    double seconds = 2.0;
+    double dt = 1.0 / 60.0;
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> assetsDir;
+    std::string report;
+};
+
+// Parses the command line; a wrong option or value ends with a message naming it.
+std::optional<Options> parse(int argc, char** argv, std::string& error) {
+    Options o;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> std::optional<std::string> {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        auto number = [&](const char* what, double& out) {
+            auto v = value(what);
+            if (!v) return false;
+            char* end = nullptr;
+            out = std::strtod(v->c_str(), &end);
+            if (v->empty() || *end != '\0' || !(out >= 0)) {
+                error = a + " takes " + what + ", not \"" + *v + "\"";
+                return false;
+            }
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--song") {
+            if (!(o.song = value("a song key"))) return std::nullopt;
+        } else if (a == "--seconds") {
+            if (!number("a number of seconds", o.seconds)) return std::nullopt;
+        } else if (a == "--dt") {
+            if (!number("a frame time in seconds", o.dt)) return std::nullopt;
+            if (o.dt <= 0) {
+                error = "--dt must be more than 0";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            double s = 0;
+            if (!number("a whole number", s)) return std::nullopt;
+            o.seed = static_cast<std::uint64_t>(s);
+        } else if (a == "--data-dir") {
+            if (!(o.dataDir = value("a folder"))) return std::nullopt;
+        } else if (a == "--assets") {
+            if (!(o.assetsDir = value("a folder"))) return std::nullopt;
+        } else if (a == "--report") {
+            auto v = value("a format");
+            if (!v) return std::nullopt;
+            if (*v != "json") {
+                error = "--report knows only json";
+                return std::nullopt;
+            }
+            o.report = *v;
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::unique_ptr<engine::KeyValueStore> openStore(const std::filesystem::path& dir) {
+    auto store = engine::SqliteStore::open(dir / "progress.db");
+    if (store) return store;
+    engine::logError("progress cannot be kept in " + dir.string() + "; playing without saving");
+    return std::make_unique<engine::MemoryStore>();
+}
+
+int runHeadless(const Options& o, const std::filesystem::path& assets) {
+    engine::HeadlessOptions h;
+    h.frameTime = o.dt;
+    h.seed = o.seed;
+    h.assetsDir = assets;
+    if (o.dataDir) h.store = openStore(*o.dataDir);
+    engine::HeadlessRunner runner(std::move(h));
+    engine::Engine& e = runner.engine();
+    tv::scenes::registerScenes(e);
+    e.store().setString(tv::StoredKeys::Levels.text, o.song.value_or(""));
+    e.loadSceneNow(tv::scenes::kGameplayScene);
+    runner.seconds(o.seconds);
+    if (o.report == "json") std::cout << tv::scenes::gameplayReport(e).dump() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = parse(argc, argv, error);
+    if (!options) {
+        std::cerr << "tolvek: " << error << "\n\n" << kUsage;
+        return 2;
+    }
+    if (options->help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    const std::filesystem::path assets =
+        options->assetsDir ? std::filesystem::path(*options->assetsDir) : engine::Resources::findAssetsDir(argv[0]);
+    if (options->dataDir) tv::FileUtilities::SetWritableDataFolder(*options->dataDir);
+    if (options->headless) return runHeadless(*options, assets);
+    // The window joins here; until then the plain command shows the start sequence headless.
+    Options o = *options;
+    if (o.report.empty()) o.report = "json";
+    if (!o.song) o.song = "twinkle";
+    return runHeadless(o, assets);
+}

@@ -1,0 +1,40 @@
+#include "field/TolvekGameUIController.h"
+
+#include "engine/random.h"
+#include "engine/store.h"
+#include "gameplay/TolvekGamePlay.h"
+#include "progress/StoredKeys.h"
+
+namespace com::velut::tolvek {
+
+void TolvekGameUIController::start() {
+    if (startdefender) startdefender->setActive(true);
+    starforspped1 = false;
+    starforspeed2 = false;
+    animScore = 0;
+    auto& store = engine().store();
+    store.setInt(StoredKeys::Score.text, 0);
+    screenRatioCurrent = static_cast<float>(static_cast<double>(engine().screenWidth()) /
+                                            static_cast<double>(engine().screenHeight()));
+    scale = screenRatioDefault / screenRatioCurrent;
+    if (store.getInt(StoredKeys::Lifes.text) >= 11) store.setInt(StoredKeys::Lifes.text, 10);
+    // Stopping the menu music and hiding the banner join here with those subsystems.
+}
+
+void TolvekGameUIController::Setup(TolvekGamePlay& _gameplay) {
+    distanceCoff = 0;
+    gameplay = _gameplay.ref<TolvekGamePlay>();
+    // Pre-creating the pooled tiles joins here with the tile pools.
+    engine::ClockSeededRandom random;
+    const int c = random.next(0, 1 << 30) % 4;
+    if (startObj && lineRoot) {
+        engine::Transform& t = startObj->transform();
+        t.setParent(&lineRoot->transform());
+        t.setLocalScale({1, 1, 1});
+        t.setLocalPosition({static_cast<float>(c * tileWidth), 0, 0});
+    }
+}
+
+void TolvekGameUIController::Retry() { engine().loadScene(2); }
+
+}  // namespace com::velut::tolvek

@@ -1,0 +1,39 @@
+#pragma once
+// The gameplay scene's controller. This is its board half as far as the song start needs it: the
+// game logic hand-over, the start tile and the first-frame reset. Pools and tiles join it with the
+// tile field.
+#include "engine/engine.h"
+#include "field/MonoSingleton.h"
+
+namespace com::velut::tolvek {
+
+class TolvekGamePlay;
+
+class TolvekGameUIController : public MonoSingleton<TolvekGameUIController> {
+public:
+    engine::Ref<engine::GameObject> noteCamera;
+    engine::Ref<engine::GameObject> poolRoot;
+    engine::Ref<engine::GameObject> lineRoot;
+    engine::Ref<engine::GameObject> startObj;
+    engine::Ref<engine::GameObject> startdefender;
+    bool gameStarted = false;
+    int maxCacheDefault = 12;
+    engine::Ref<TolvekGamePlay> gameplay;
+    float distanceCoff = 0;
+    float screenRatioDefault = 0.5625f;
+    float screenRatioCurrent = 0;
+    float scale = 0;
+    int tileWidth = 272;
+    int animScore = 0;
+    bool starforspped1 = false;
+    bool starforspeed2 = false;
+
+    void start() override;
+    void Setup(TolvekGamePlay& _gameplay);
+    void Retry();
+
+    ENGINE_OPERATIONS(TolvekGameUIController, engine::Component,
+                      {"Retry", &TolvekGameUIController::Retry})
+};
+
+}  // namespace com::velut::tolvek

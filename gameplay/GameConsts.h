@@ -1,0 +1,11 @@
+#pragma once
+
+namespace com::velut::tolvek {
+
+class GameConsts {
+public:
+    // Auto-play, read by the tiles like listen mode; nothing in the game sets it.
+    static inline bool isPlayAuto = false;
+};
+
+}  // namespace com::velut::tolvek

@@ -1,0 +1,44 @@
+#pragma once
+// The game logic of the gameplay scene: owns the song's rows and the state of row generation,
+// and the speed ratio every played tile hands to the piano.
+#include <memory>
+
+#include "engine/engine.h"
+#include "song/SongTileData.h"
+
+namespace com::velut::tolvek {
+
+class TolvekGamePlay : public engine::Component {
+public:
+    int numTileConsumed = 0;
+    bool isListenThisSong = false;
+    std::shared_ptr<TileList> listTilesData;  // the loaded song's own titledata, not a copy
+    int normalTileHeightScreenRatio169 = 484;
+    int tileRowHeight = 480;
+    int numTileGenerated = 0;
+    int lastGeneratedTileColumn = 0;
+    static constexpr int TILE_COLUMN = 4;
+    int lastDualTileIndex = -1;
+    int ticksPerTile = 96;
+    float speedModifier = 1.0f;
+    float speedRatio = 0.0f;
+    bool isInit = false;
+
+    void Initialize();
+    void SetLevelData();
+    void SetTilesData(const std::shared_ptr<SongTileData>& levelData);
+    void PrepareNewGame();
+    void ResetGame();
+    void TileFinished();
+    float GetSpeedRatio() const { return speedRatio; }
+    void GenerateAllTiles();
+
+    ENGINE_OPERATIONS(TolvekGamePlay, engine::Component, {"Initialize", &TolvekGamePlay::Initialize},
+                      {"SetLevelData", &TolvekGamePlay::SetLevelData},
+                      {"PrepareNewGame", &TolvekGamePlay::PrepareNewGame},
+                      {"ResetGame", &TolvekGamePlay::ResetGame},
+                      {"TileFinished", &TolvekGamePlay::TileFinished},
+                      {"GenerateAllTiles", &TolvekGamePlay::GenerateAllTiles})
+};
+
+}  // namespace com::velut::tolvek
