@@ -226,10 +226,10 @@ void Button::onPointerClick(const PointerEvent&) {
 
 void Slider::setValue(float v) {
     const float nv = std::clamp(v, min_, max_);
-    if (nv == value_) return;
+    const bool changed = nv != value_;
     value_ = nv;
-    syncFill();
-    if (onValueChanged) onValueChanged(value_);
+    syncFill();  // also when unchanged: the fill may have been assigned since
+    if (changed && onValueChanged) onValueChanged(value_);
 }
 
 void Slider::setRange(float minValue, float maxValue) {
