@@ -1,0 +1,59 @@
+#pragma once
+// Lays a MIDI file out as tile rows: one row per melody onset on a grid where one short row is an
+// eighth note, held melody notes as long rows, quicker notes folded into their row as timed inner
+// notes. Ticks are rescaled so one row is 240 ticks and seconds follow the row grid, so that a
+// long tile's drawn length, the board's rhythm and the notes inside a row agree.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "song/MidiFile.h"
+#include "song/SongTileData.h"
+
+namespace com::velut::tolvek {
+
+inline constexpr int kImportTicksPerRow = 240;
+inline constexpr int kImportTickPerQuarterNote = 480;
+// A short tile is 322 units tall and a long tile is drawn 1190.74 units per second of duration.
+inline constexpr double kImportSecondsPerRow = 322.0 / 1190.74;
+// Slack, in rescaled ticks, for performed timing: a note counts as held for two rows when it lasts
+// 450 ticks, and an onset at least 210 ticks after its row's start begins a row of its own.
+inline constexpr int kImportTickSlack = 30;
+inline constexpr int kImportLowestKey = 21;
+inline constexpr int kImportHighestKey = 108;
+
+struct MidiImportOptions {
+    std::string track;  // melody track: its name, or its number counted from 1; empty: not chosen
+    int channel = 0;    // melody channel 1..16; 0: not chosen
+    int transpose = 0;  // semitones
+};
+
+struct MidiImportSummary {
+    std::string melody;  // where the melody came from, in words
+    int rows = 0;
+    int longRows = 0;
+    int dualRows = 0;
+    int notes = 0;
+    int lowestKey = 0;
+    int highestKey = 0;
+    int octaveShiftedNotes = 0;  // moved by octaves into the piano's range
+    double playSeconds = 0.0;    // length on the row grid
+    double fileSeconds = 0.0;    // length at the file's own tempo
+    std::vector<std::string> warnings;
+};
+
+struct MidiImportResult {
+    std::shared_ptr<SongTileData> song;
+    MidiImportSummary summary;
+};
+
+// None when there is nothing to lay out or the options name no melody in the file (*error says
+// which). Channel 10 is percussion and never part of a song.
+std::optional<MidiImportResult> importMidiSong(const MidiFile& file, const MidiImportOptions& options,
+                                               std::string* error = nullptr);
+
+// One line for the author: rows, long rows, notes, range and length.
+std::string describeImport(const MidiImportSummary& summary);
+
+}  // namespace com::velut::tolvek
