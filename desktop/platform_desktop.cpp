@@ -64,7 +64,7 @@ void DesktopAppServices::openUrl(const std::string& url) {
         engine::logWarning("could not start xdg-open");
         return;
     }
-    engine::logInfo("opening " + url);
+    engine::logInfo("handed to xdg-open: " + url);
 }
 
 void DesktopScreen::setSize(int width, int height) {
