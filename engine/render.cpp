@@ -69,7 +69,7 @@ struct WorldEntry {
 
 void collectWorld(GameObject& o, std::vector<WorldEntry>& out) {
     if (o.destroyed() || !o.activeSelf()) return;
-    if (auto* canvas = o.getComponent<Canvas>(); canvas && canvas->enabled()) return;  // drawn with its canvas
+    if (o.getComponent<Canvas>()) return;  // drawn with its canvas, or not at all when it is disabled
     for (const auto& c : o.components())
         if (auto* r = dynamic_cast<const Renderable*>(c.get()); r && c->isActiveAndEnabled())
             out.push_back({r, r->sortingOrder()});

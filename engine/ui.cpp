@@ -134,9 +134,10 @@ std::vector<Canvas*> Canvas::rootCanvases(Engine& engine) {
     std::vector<Canvas*> out;
     auto find = [&](auto& self, GameObject& o) -> void {
         if (o.destroyed() || !o.activeSelf()) return;
-        if (auto* c = o.getComponent<Canvas>(); c && c->enabled()) {
-            out.push_back(c);
-            return;  // canvases below belong to this one's pass
+        if (auto* c = o.getComponent<Canvas>()) {
+            // Canvases below belong to this one's pass; a disabled canvas shows nothing.
+            if (c->enabled()) out.push_back(c);
+            return;
         }
         for (GameObject* ch : o.children()) self(self, *ch);
     };

@@ -57,6 +57,9 @@ TEST(DrawList, WorldBySortingOrderThenUiInHierarchyOrder) {
     uiImage(e, canvas, "tile", {100, 100});
     auto& label = e.createObject("label", &canvas);
     label.addComponent<engine::Text>().text = "Score";
+    auto& off = e.createObject("Off");
+    off.addComponent<engine::Canvas>().setEnabled(false);
+    uiImage(e, off, "off", {10, 10});
     e.createObject("front").addComponent<Marker>("front", 1);
     e.createObject("back").addComponent<Marker>("back", 0);
 
