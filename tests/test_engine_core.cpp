@@ -66,8 +66,8 @@ bool has(const std::vector<std::pair<std::string, std::int64_t>>& m, const std::
 }  // namespace
 
 TEST(Lifecycle, OrderAcrossFramesAndDestruction) {
+    std::vector<std::string> log;  // outlives the engine, which logs on its way out
     Engine e;
-    std::vector<std::string> log;
     GameObject& o = e.createObject("o");
     o.addComponent<Recorder>(&log);
     EXPECT_EQ(log, (std::vector<std::string>{"awake", "enable"}));
@@ -117,8 +117,8 @@ TEST(Lifecycle, DestructionInsideAFrameWaitsForItsEnd) {
 }
 
 TEST(DelayedCalls, RunInScaledTimeAndNotAtTimeScaleZero) {
+    std::vector<std::string> log;  // outlives the engine, which logs on its way out
     Engine e;
-    std::vector<std::string> log;
     auto& r = e.createObject("o").addComponent<Recorder>(&log);
     e.step(kDt);
     log.clear();
@@ -143,8 +143,8 @@ TEST(DelayedCalls, RunInScaledTimeAndNotAtTimeScaleZero) {
 }
 
 TEST(DelayedCalls, UnknownOperationIsSkippedAndMessagesReachDescendants) {
+    std::vector<std::string> log;  // outlives the engine, which logs on its way out
     Engine e;
-    std::vector<std::string> log;
     GameObject& root = e.createObject("root");
     GameObject& kid = e.createObject("kid", &root);
     GameObject& hidden = e.createObject("hidden", &root);
