@@ -1,0 +1,143 @@
+#pragma once
+// SDL pointer events -> engine finger events. The mouse is finger 0 and counts only while its left
+// button is held; each touch finger takes the lowest free id from kFirstTouchFinger up, for as long
+// as it touches, so ids stay small and never clash with the mouse. Positions become drawable
+// pixels with the origin at the bottom left, y up.
+//
+// Header only, and it calls no SDL function, so it is tested without SDL running.
+#include <SDL2/SDL_events.h>
+#include <SDL2/SDL_mouse.h>
+#include <SDL2/SDL_touch.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "engine/input.h"
+
+namespace desktop {
+
+// Engine real time of an SDL event stamped eventTicks (ms), seen at nowTicks when the engine clock
+// read engineNow. Works on the ages of events, so it holds whatever clock the engine runs on; the
+// unsigned difference survives SDL's 32-bit tick wrap.
+inline double eventTime(std::uint32_t eventTicks, std::uint32_t nowTicks, double engineNow) {
+    const std::uint32_t age = nowTicks - eventTicks;
+    // A stamp from "the future" (clock read before the event arrived) is a fresh event.
+    if (age > 0x80000000u) return engineNow;
+    return engineNow - age / 1000.0;
+}
+
+class InputMapper {
+public:
+    static constexpr int kMouseFinger = 0;
+    static constexpr int kFirstTouchFinger = 1;
+
+    // windowW/H: SDL window coordinates (mouse events); pixelW/H: the drawable (may differ on
+    // high-density screens).
+    void setWindowSize(int windowW, int windowH, int pixelW, int pixelH) {
+        windowW_ = std::max(1, windowW);
+        windowH_ = std::max(1, windowH);
+        pixelW_ = std::max(1, pixelW);
+        pixelH_ = std::max(1, pixelH);
+    }
+
+    // Appends what one SDL event means to the engine (usually nothing).
+    void map(const SDL_Event& e, double timestamp, std::vector<engine::InputEvent>& out) {
+        using Kind = engine::InputEvent::Kind;
+        switch (e.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                // Touches also arrive as synthetic mouse events; the touch events carry them.
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+                if (mouseHeld_) return;
+                mouseHeld_ = true;
+                out.push_back({Kind::Down, kMouseFinger, fromWindow(e.button.x, e.button.y), timestamp});
+                return;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseHeld_) return;
+                out.push_back({Kind::Move, kMouseFinger, fromWindow(e.motion.x, e.motion.y), timestamp});
+                return;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+                if (!mouseHeld_) return;  // pressed outside the window, released inside
+                mouseHeld_ = false;
+                out.push_back({Kind::Up, kMouseFinger, fromWindow(e.button.x, e.button.y), timestamp});
+                return;
+            case SDL_FINGERDOWN: {
+                // Synthetic touches made from the mouse: the mouse events already carry them.
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
+                const Key key{e.tfinger.touchId, e.tfinger.fingerId};
+                auto it = touches_.find(key);
+                const int id = it != touches_.end() ? it->second.id : freeTouchId();
+                const engine::Vec2 pos = fromNormalized(e.tfinger.x, e.tfinger.y);
+                touches_[key] = {id, pos};
+                out.push_back({Kind::Down, id, pos, timestamp});
+                return;
+            }
+            case SDL_FINGERMOTION: {
+                auto it = touches_.find({e.tfinger.touchId, e.tfinger.fingerId});
+                if (it == touches_.end()) return;
+                it->second.position = fromNormalized(e.tfinger.x, e.tfinger.y);
+                out.push_back({Kind::Move, it->second.id, it->second.position, timestamp});
+                return;
+            }
+            case SDL_FINGERUP: {
+                auto it = touches_.find({e.tfinger.touchId, e.tfinger.fingerId});
+                if (it == touches_.end()) return;
+                out.push_back({Kind::Up, it->second.id, fromNormalized(e.tfinger.x, e.tfinger.y), timestamp});
+                touches_.erase(it);
+                return;
+            }
+            default:
+                return;
+        }
+    }
+
+    // Cancels every finger still down, at its last position: once the window loses focus their
+    // releases may never arrive, and a finger must not stay pressed for ever.
+    void cancelAll(double timestamp, std::vector<engine::InputEvent>& out) {
+        using Kind = engine::InputEvent::Kind;
+        if (mouseHeld_) out.push_back({Kind::Cancel, kMouseFinger, lastMouse_, timestamp});
+        mouseHeld_ = false;
+        std::vector<Finger> fingers;
+        for (const auto& [key, f] : touches_) fingers.push_back(f);
+        std::sort(fingers.begin(), fingers.end(), [](const Finger& a, const Finger& b) { return a.id < b.id; });
+        for (const Finger& f : fingers) out.push_back({Kind::Cancel, f.id, f.position, timestamp});
+        touches_.clear();
+    }
+
+    bool mouseHeld() const { return mouseHeld_; }
+    int touchesDown() const { return static_cast<int>(touches_.size()); }
+
+private:
+    using Key = std::pair<SDL_TouchID, SDL_FingerID>;
+    struct Finger {
+        int id = 0;
+        engine::Vec2 position;
+    };
+
+    engine::Vec2 fromWindow(int x, int y) {
+        const float px = static_cast<float>(x) * pixelW_ / windowW_;
+        const float py = static_cast<float>(y) * pixelH_ / windowH_;
+        return lastMouse_ = engine::Vec2{px, pixelH_ - py};
+    }
+    engine::Vec2 fromNormalized(float x, float y) { return {x * pixelW_, pixelH_ - y * pixelH_}; }
+
+    int freeTouchId() const {
+        int id = kFirstTouchFinger;
+        std::vector<int> used;
+        for (const auto& [key, f] : touches_) used.push_back(f.id);
+        std::sort(used.begin(), used.end());
+        for (int u : used)
+            if (u == id) ++id;
+        return id;
+    }
+
+    int windowW_ = 1, windowH_ = 1, pixelW_ = 1, pixelH_ = 1;
+    bool mouseHeld_ = false;
+    engine::Vec2 lastMouse_;
+    std::map<Key, Finger> touches_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,43 @@
+#pragma once
+// Draws the engine's draw list with an SDL_Renderer: coloured, alpha-blended triangles for quads
+// and the procedural figures (desktop/shape_geometry.h), SDL2_ttf text for text items. Items are
+// drawn in list order; runs of quads under the same clip go to SDL in one call.
+#include <SDL2/SDL_render.h>
+
+#include <optional>
+#include <vector>
+
+#include "desktop/text_renderer.h"
+#include "engine/render.h"
+
+namespace desktop {
+
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* renderer);
+
+    // Clears to the list's colour and draws every item; width/height: the drawable in pixels.
+    void draw(const engine::DrawList& list, int width, int height);
+
+    TextRenderer& text() { return text_; }
+
+private:
+    void addQuad(const engine::DrawItem& item);
+    void addGlyph(const engine::DrawItem& item);
+    void addText(const engine::DrawItem& item);
+    void setClip(const std::optional<engine::Rect>& clip);
+    void flush();
+    SDL_Vertex vertex(engine::Vec2 p, SDL_Color c) const;
+
+    SDL_Renderer* renderer_;
+    TextRenderer text_;
+    int height_ = 0;
+    std::optional<SDL_Rect> clip_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<engine::Vec2> scratch_, clipped_;
+};
+
+// Clip rectangle in SDL pixels (top-left origin) of a screen rectangle; none when it is empty.
+std::optional<SDL_Rect> sdlClipRect(const engine::Rect& screen, int height);
+
+}  // namespace desktop

@@ -1,0 +1,142 @@
+#include "desktop/text_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+
+namespace desktop {
+
+namespace {
+
+// 0 left, 1 centre, 2 right; 0 upper, 1 middle, 2 lower.
+int horizontal(engine::TextAlign a) { return static_cast<int>(a) % 3; }
+int vertical(engine::TextAlign a) { return static_cast<int>(a) / 3; }
+
+int textWidth(TTF_Font* font, const std::string& s) {
+    int w = 0, h = 0;
+    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+}  // namespace
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    if (TTF_Init() != 0) {
+        engine::logError(std::string("text is not drawn: the font library did not start (") + TTF_GetError() + ")");
+        return;
+    }
+    ttfStarted_ = true;
+    regular_.reset(TTF_OpenFont(kRegularFontPath, 24));
+    if (!regular_) {
+        engine::logError(std::string("text is not drawn: cannot open the font ") + kRegularFontPath + " (" +
+                         TTF_GetError() + ")");
+        return;
+    }
+    regularSize_ = 24;
+    bold_.reset(TTF_OpenFont(kBoldFontPath, 24));
+    if (bold_)
+        boldSize_ = 24;
+    else
+        engine::logWarning(std::string("bold text uses the regular face: cannot open ") + kBoldFontPath);
+}
+
+TextRenderer::~TextRenderer() {
+    index_.clear();
+    entries_.clear();
+    regular_.reset();
+    bold_.reset();
+    if (ttfStarted_) TTF_Quit();
+}
+
+TTF_Font* TextRenderer::font(bool bold, int pixelSize) {
+    const bool useBold = bold && bold_;
+    TTF_Font* f = useBold ? bold_.get() : regular_.get();
+    int& current = useBold ? boldSize_ : regularSize_;
+    // At SDL_ttf's 72 dpi a point is a pixel.
+    if (current != pixelSize && TTF_SetFontSize(f, pixelSize) == 0) current = pixelSize;
+    return current == pixelSize ? f : nullptr;
+}
+
+std::string TextRenderer::wrap(TTF_Font* f, std::string_view text, int width) const {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view paragraph = text.substr(start, end - start);
+        std::string line;
+        std::size_t p = 0;
+        while (p <= paragraph.size()) {
+            std::size_t q = paragraph.find(' ', p);
+            if (q == std::string_view::npos) q = paragraph.size();
+            const std::string word(paragraph.substr(p, q - p));
+            const std::string joined = line.empty() ? word : line + " " + word;
+            if (!line.empty() && width > 0 && textWidth(f, joined) > width) {
+                out += line + "\n";
+                line = word;
+            } else {
+                line = joined;
+            }
+            p = q + 1;
+        }
+        out += line;
+        if (end < text.size()) out += "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+const TextRenderer::Entry* TextRenderer::texture(std::string_view text, int pixelSize, bool bold, int wrapWidth,
+                                                 int hAlign) {
+    std::string key(text);
+    key += '\0';
+    key += std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapWidth) + "/" + std::to_string(hAlign);
+    if (auto it = index_.find(key); it != index_.end()) {
+        entries_.splice(entries_.begin(), entries_, it->second);
+        return &*it->second;
+    }
+    TTF_Font* f = font(bold, pixelSize);
+    if (!f) return nullptr;
+    const std::string laidOut = wrap(f, text, wrapWidth);
+    if (laidOut.find_first_not_of(" \n") == std::string::npos) return nullptr;
+    TTF_SetFontWrappedAlign(f, hAlign == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                               : hAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                             : TTF_WRAPPED_ALIGN_RIGHT);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, laidOut.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    if (!surface) return nullptr;  // text the font cannot lay out: nothing to show
+    Entry e;
+    e.key = key;
+    e.width = surface->w;
+    e.height = surface->h;
+    e.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface));
+    SDL_FreeSurface(surface);
+    if (!e.texture) return nullptr;
+    SDL_SetTextureBlendMode(e.texture.get(), SDL_BLENDMODE_BLEND);
+    entries_.push_front(std::move(e));
+    index_[key] = entries_.begin();
+    while (entries_.size() > kCacheSize) {
+        index_.erase(entries_.back().key);
+        entries_.pop_back();
+    }
+    return &entries_.front();
+}
+
+void TextRenderer::draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
+                        engine::TextAlign align, SDL_Color color) {
+    if (!available() || text.empty() || color.a == 0 || !(fontSize >= 1)) return;
+    const int px = std::clamp(static_cast<int>(std::lround(fontSize)), 1, 512);
+    const int wrapWidth = std::max(0, static_cast<int>(std::ceil(box.w)));
+    const int h = horizontal(align), v = vertical(align);
+    const Entry* e = texture(text, px, bold, wrapWidth, h);
+    if (!e) return;
+    const float x = h == 0 ? box.x : h == 1 ? box.x + (box.w - e->width) / 2 : box.x + box.w - e->width;
+    const float y = v == 0 ? box.y : v == 1 ? box.y + (box.h - e->height) / 2 : box.y + box.h - e->height;
+    // Whole pixels keep the glyphs sharp.
+    const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->width, e->height};
+    SDL_SetTextureColorMod(e->texture.get(), color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(e->texture.get(), color.a);
+    SDL_RenderCopy(renderer_, e->texture.get(), nullptr, &dst);
+}
+
+}  // namespace desktop

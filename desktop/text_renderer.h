@@ -1,0 +1,69 @@
+#pragma once
+// Text through SDL2_ttf with DejaVu Sans (regular and bold). Each laid-out string is rendered once
+// in white and kept as a texture (least recently used go first past kCacheSize); colour and alpha
+// are applied when it is drawn, so a fading label costs no new texture. Without the font files the
+// text is left out and that is logged once.
+#include <SDL2/SDL_render.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/render.h"
+
+namespace desktop {
+
+inline constexpr const char* kRegularFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+class TextRenderer {
+public:
+    static constexpr std::size_t kCacheSize = 256;
+
+    explicit TextRenderer(SDL_Renderer* renderer);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    bool available() const { return regular_ != nullptr; }
+
+    // Lays the text out in the box (SDL pixels, top-left origin): words wrap at the box width
+    // (a word longer than the width keeps its line), lines follow the alignment, and text larger
+    // than the box overflows it evenly as the alignment says.
+    void draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box, engine::TextAlign align,
+              SDL_Color color);
+
+    std::size_t cachedCount() const { return entries_.size(); }
+
+private:
+    struct FontCloser {
+        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    };
+    struct TextureDestroyer {
+        void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    };
+    using FontPtr = std::unique_ptr<TTF_Font, FontCloser>;
+    using TexturePtr = std::unique_ptr<SDL_Texture, TextureDestroyer>;
+    struct Entry {
+        std::string key;
+        TexturePtr texture;
+        int width = 0, height = 0;
+    };
+
+    TTF_Font* font(bool bold, int pixelSize);
+    std::string wrap(TTF_Font* font, std::string_view text, int width) const;
+    const Entry* texture(std::string_view text, int pixelSize, bool bold, int wrapWidth, int hAlign);
+
+    SDL_Renderer* renderer_;
+    bool ttfStarted_ = false;
+    FontPtr regular_, bold_;
+    int regularSize_ = 0, boldSize_ = 0;
+    std::list<Entry> entries_;  // most recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,202 @@
+#include "desktop/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "desktop/input_mapper.h"
+#include "desktop/platform_desktop.h"
+#include "desktop/png_file.h"
+#include "desktop/renderer.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/render.h"
+
+namespace desktop {
+
+namespace {
+
+struct WindowDestroyer {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDestroyer {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+
+// Keeps the video subsystem up for the run (counted, so the audio side may use SDL too).
+struct VideoSession {
+    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    ~VideoSession() {
+        if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+class WindowRun {
+public:
+    WindowRun(engine::Engine& engine, const WindowOptions& options) : engine_(engine), options_(options) {}
+    int run();
+
+private:
+    bool open();
+    void updateSize();
+    void pollEvents();
+    void saveScreenshot();
+    int targetFps() const;
+
+    engine::Engine& engine_;
+    const WindowOptions& options_;
+    std::unique_ptr<SDL_Window, WindowDestroyer> window_;
+    std::unique_ptr<SDL_Renderer, RendererDestroyer> sdlRenderer_;
+    std::unique_ptr<Renderer> renderer_;  // before sdlRenderer_ in destruction
+    InputMapper mapper_;
+    std::vector<engine::InputEvent> events_;
+    int pixelW_ = 0, pixelH_ = 0;
+    bool focused_ = true;
+    bool stop_ = false;
+    bool shotRequested_ = false;
+};
+
+bool WindowRun::open() {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_.reset(SDL_CreateWindow("Tolvek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   std::max(1, options_.width), std::max(1, options_.height), flags));
+    if (!window_) {
+        engine::logError(std::string("no window: ") + SDL_GetError());
+        return false;
+    }
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, rflags));
+    if (!sdlRenderer_) sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!sdlRenderer_) {
+        engine::logError(std::string("no renderer for the window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdlRenderer_.get(), &info);
+    engine::logInfo(std::string("window on the ") + SDL_GetCurrentVideoDriver() + " video driver, drawn by " +
+                    (info.name ? info.name : "?"));
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_.get());
+    return true;
+}
+
+void WindowRun::updateSize() {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_.get(), &ww, &wh);
+    if (SDL_GetRendererOutputSize(sdlRenderer_.get(), &pixelW_, &pixelH_) != 0) {
+        pixelW_ = ww;
+        pixelH_ = wh;
+    }
+    pixelW_ = std::max(1, pixelW_);
+    pixelH_ = std::max(1, pixelH_);
+    mapper_.setWindowSize(ww, wh, pixelW_, pixelH_);
+    engine_.setScreenSize(pixelW_, pixelH_);
+    if (auto* desktop = dynamic_cast<DesktopPlatform*>(&engine_.platform()))
+        desktop->desktopScreen().setSize(pixelW_, pixelH_);
+}
+
+void WindowRun::pollEvents() {
+    const Uint32 nowTicks = SDL_GetTicks();
+    const double engineNow = engine_.realtimeSinceStartup();
+    events_.clear();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        const double t = eventTime(e.common.timestamp, nowTicks, engineNow);
+        switch (e.type) {
+            case SDL_QUIT: stop_ = true; break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE) stop_ = true;
+                if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) shotRequested_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    updateSize();
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
+                    focused_ = true;
+                    engine_.setFocus(true);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
+                    focused_ = false;
+                    mapper_.cancelAll(t, events_);
+                    engine_.setFocus(false);
+                }
+                break;
+            default: mapper_.map(e, t, events_); break;
+        }
+    }
+    for (const engine::InputEvent& ev : events_) engine_.input().queue(ev);
+}
+
+void WindowRun::saveScreenshot() {
+    if (options_.screenshotPath.empty()) {
+        if (shotRequested_) engine::logWarning("F12: no screenshot file was given");
+        return;
+    }
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pixelW_) * pixelH_ * 3);
+    if (SDL_RenderReadPixels(sdlRenderer_.get(), nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), pixelW_ * 3) != 0) {
+        engine::logError(std::string("screenshot not taken: ") + SDL_GetError());
+        return;
+    }
+    if (writePng(options_.screenshotPath, pixelW_, pixelH_, rgb))
+        engine::logInfo("screenshot written to " + options_.screenshotPath);
+}
+
+int WindowRun::targetFps() const {
+    const int game = engine_.platform().app().targetFrameRate();
+    return game > 0 ? game : options_.targetFps;
+}
+
+int WindowRun::run() {
+    if (!open()) return 1;
+    updateSize();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 previous = SDL_GetPerformanceCounter();
+    double delta = 1.0 / std::max(1, targetFps());
+    const int shotFrame = std::max(1, options_.screenshotAfterFrames);
+    for (int frame = 1; !stop_; ++frame) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        if (frame > 1) delta = static_cast<double>(frameStart - previous) / frequency;
+        previous = frameStart;
+
+        pollEvents();
+        if (stop_) break;
+        engine_.step(delta);
+        if (engine_.platform().app().quitRequested()) break;
+
+        renderer_->draw(engine::buildDrawList(engine_), pixelW_, pixelH_);
+        if (frame == shotFrame || shotRequested_) saveScreenshot();
+        shotRequested_ = false;
+        SDL_RenderPresent(sdlRenderer_.get());
+        if (options_.maxFrames > 0 && frame >= options_.maxFrames) break;
+
+        // Without a working vsync (software drawing, Xvfb) the loop would spin: hold the frame rate.
+        if (const int fps = targetFps(); fps > 0) {
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+            const double left = 1.0 / fps - spent;
+            if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runWindow(engine::Engine& engine, const WindowOptions& options) {
+    VideoSession video;
+    if (!video.ok) {
+        engine::logError(std::string("no window: the video system did not start (") + SDL_GetError() + ")");
+        return 1;
+    }
+    WindowRun run(engine, options);
+    return run.run();
+}
+
+std::function<double()> performanceClock() {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    return [start, frequency] { return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency; };
+}
+
+}  // namespace desktop

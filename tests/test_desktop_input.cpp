@@ -1,0 +1,134 @@
+// SDL pointer events -> engine finger events, without a window.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "desktop/input_mapper.h"
+
+namespace {
+
+using desktop::InputMapper;
+using Kind = engine::InputEvent::Kind;
+
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event mouseMotion(int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.which = which;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID touch = 7) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+struct Expected {
+    Kind kind;
+    int finger;
+    float x, y;
+};
+
+class DesktopInput : public ::testing::Test {
+protected:
+    void SetUp() override { mapper.setWindowSize(540, 960, 540, 960); }
+    void feed(std::initializer_list<SDL_Event> events) {
+        double t = 0;
+        for (const SDL_Event& e : events) mapper.map(e, t += 1, out);
+    }
+    void expect(const std::vector<Expected>& want) {
+        ASSERT_EQ(out.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(out[i].kind, want[i].kind);
+            EXPECT_EQ(out[i].fingerId, want[i].finger);
+            EXPECT_FLOAT_EQ(out[i].position.x, want[i].x);
+            EXPECT_FLOAT_EQ(out[i].position.y, want[i].y);
+        }
+    }
+    InputMapper mapper;
+    std::vector<engine::InputEvent> out;
+};
+
+TEST_F(DesktopInput, MouseIsFingerZeroMovingOnlyWhileHeldWithYFlipped) {
+    feed({mouseMotion(5, 5),  // hover: not a finger
+          mouseButton(SDL_MOUSEBUTTONDOWN, 100, 200), mouseMotion(110, 260),
+          mouseButton(SDL_MOUSEBUTTONUP, 120, 300), mouseMotion(130, 310)});
+    expect({{Kind::Down, 0, 100, 760}, {Kind::Move, 0, 110, 700}, {Kind::Up, 0, 120, 660}});
+    EXPECT_DOUBLE_EQ(out[0].timestamp, 2);  // each event keeps the time it was given
+    EXPECT_FALSE(mapper.mouseHeld());
+}
+
+TEST_F(DesktopInput, MouseEventsThatAreNoPressOfTheLeftButtonAreIgnored) {
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT),
+          mouseButton(SDL_MOUSEBUTTONUP, 10, 10),  // released inside after a press outside
+          mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),  // made from a touch
+          mouseMotion(20, 20, SDL_TOUCH_MOUSEID), finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID)});
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(DesktopInput, TwoTouchFingersKeepTheirOwnIdsBesideTheMouse) {
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, 270, 480), finger(SDL_FINGERDOWN, 900, 0.25f, 0.75f),
+          finger(SDL_FINGERDOWN, 31, 0.5f, 0.5f), finger(SDL_FINGERMOTION, 900, 0.25f, 0.5f),
+          finger(SDL_FINGERUP, 900, 0.25f, 0.25f),
+          // the freed id goes to the next finger; the other one keeps its id
+          finger(SDL_FINGERDOWN, 44, 1, 0), finger(SDL_FINGERMOTION, 31, 0, 1),
+          finger(SDL_FINGERMOTION, 5, 0, 1)});  // never went down
+    expect({{Kind::Down, 0, 270, 480},
+            {Kind::Down, 1, 135, 240},
+            {Kind::Down, 2, 270, 480},
+            {Kind::Move, 1, 135, 480},
+            {Kind::Up, 1, 135, 720},
+            {Kind::Down, 1, 540, 960},
+            {Kind::Move, 2, 0, 0}});
+    EXPECT_EQ(mapper.touchesDown(), 2);
+}
+
+TEST_F(DesktopInput, HighDensityWindowsGiveDrawablePixels) {
+    mapper.setWindowSize(540, 960, 1080, 1920);
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, 100, 200), finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f)});
+    expect({{Kind::Down, 0, 200, 1520}, {Kind::Down, 1, 540, 1440}});
+}
+
+TEST_F(DesktopInput, LosingFocusCancelsEveryFingerAtItsLastPosition) {
+    feed({finger(SDL_FINGERDOWN, 8, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), mouseMotion(30, 40),
+          finger(SDL_FINGERDOWN, 9, 0, 0), finger(SDL_FINGERMOTION, 8, 0.25f, 0.5f)});
+    out.clear();
+    mapper.cancelAll(9, out);
+    expect({{Kind::Cancel, 0, 30, 920}, {Kind::Cancel, 1, 135, 480}, {Kind::Cancel, 2, 0, 960}});
+    EXPECT_DOUBLE_EQ(out[0].timestamp, 9);
+    out.clear();
+    feed({mouseButton(SDL_MOUSEBUTTONUP, 30, 40), finger(SDL_FINGERUP, 8, 0, 0)});  // late releases
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(DesktopEventTime, AgesEventsAgainstTheEngineClock) {
+    struct Case {
+        Uint32 eventTicks, nowTicks;
+        double expected;
+    } cases[] = {
+        {1000, 1000, 50.0},               // just now
+        {1000, 1250, 49.75},              // a quarter second old
+        {0xFFFFFF00u, 0x00000010u, 50.0 - 0x110 / 1000.0},  // across the 32-bit wrap
+        {1300, 1250, 50.0},               // stamped after the clock was read
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(desktop::eventTime(c.eventTicks, c.nowTicks, 50.0), c.expected);
+}
+
+}  // namespace
