@@ -1,0 +1,484 @@
+#include "engine/store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+#include "engine/log.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------
+// MemoryStore
+
+bool MemoryStore::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+int32_t MemoryStore::getInt(std::string_view key, int32_t absentDefault) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return absentDefault;
+    const auto* value = std::get_if<int32_t>(&it->second);
+    return value ? *value : absentDefault;
+}
+
+void MemoryStore::setInt(std::string_view key, int32_t value) {
+    auto it = values_.find(key);
+    if (it == values_.end())
+        values_.emplace(std::string(key), value);
+    else
+        it->second = value;
+}
+
+std::string MemoryStore::getString(std::string_view key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return {};
+    const auto* value = std::get_if<std::string>(&it->second);
+    return value ? *value : std::string();
+}
+
+void MemoryStore::setString(std::string_view key, std::string_view value) {
+    auto it = values_.find(key);
+    if (it == values_.end())
+        values_.emplace(std::string(key), std::string(value));
+    else
+        it->second = std::string(value);
+}
+
+std::vector<std::pair<std::string, StoredValue>> MemoryStore::entries() const {
+    return {values_.begin(), values_.end()};
+}
+
+// ---------------------------------------------------------------------------------------------
+// SqliteStore
+
+namespace {
+
+// Marks a file as one of our stores, so a foreign database is not mistaken for one.
+constexpr int kApplicationId = 0x546F6C76;
+constexpr int kSchemaVersion = 1;
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+struct ConnectionDeleter {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
+
+}  // namespace
+
+namespace detail {
+struct SqliteConnection {
+    Connection connection;
+    Statement upsert;
+};
+}  // namespace detail
+
+namespace {
+
+// What went wrong opening a file decides whether the file is set aside.
+enum class Trouble {
+    None,
+    Unusable,  // corrupt, not a database, not ours, or cannot be opened: set aside, start fresh
+    Busy,      // another process holds it: leave it alone
+    Other,     // disk full, I/O error, out of memory: leave it alone, it may be fine next time
+};
+
+struct Problem {
+    Trouble trouble = Trouble::None;
+    std::string what;  // "is corrupt (database disk image is malformed)"
+};
+
+Problem classify(int rc, sqlite3* db) {
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return {Trouble::Busy, "is in use by another process (" + message + ")"};
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return {Trouble::Unusable, "is corrupt (" + message + ")"};
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_AUTH:
+            return {Trouble::Unusable, "could not be opened (" + message + ")"};
+        default:
+            return {Trouble::Other, "could not be used (" + message + ")"};
+    }
+}
+
+Problem execute(sqlite3* db, const char* sql) {
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? Problem{} : classify(rc, db);
+}
+
+Statement prepare(sqlite3* db, std::string_view sql, Problem& problem) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                                SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    Statement statement(raw);
+    if (rc != SQLITE_OK) problem = classify(rc, db);
+    return statement;
+}
+
+// The first column of the first row of a pragma or query.
+std::optional<std::string> queryText(sqlite3* db, const char* sql, Problem& problem) {
+    Statement s = prepare(db, sql, problem);
+    if (!s) return std::nullopt;
+    int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        return std::string(text ? text : "");
+    }
+    if (rc != SQLITE_DONE) problem = classify(rc, db);
+    return std::nullopt;
+}
+
+std::optional<int64_t> queryInt(sqlite3* db, const char* sql, Problem& problem) {
+    Statement s = prepare(db, sql, problem);
+    if (!s) return std::nullopt;
+    int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW) return sqlite3_column_int64(s.get(), 0);
+    if (rc != SQLITE_DONE) problem = classify(rc, db);
+    return std::nullopt;
+}
+
+std::string text(const std::filesystem::path& p) {
+    return p.string();
+}
+
+// Moves the file (and its journals) to "<name>.corrupt-<unix time>"; the new name, or none with
+// *error set.
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file,
+                                               std::string* error) {
+    namespace fs = std::filesystem;
+    std::string base = text(file) + ".corrupt-" + std::to_string(std::time(nullptr));
+    fs::path target = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
+        target = base + "-" + std::to_string(n);
+    fs::rename(file, target, ec);
+    if (ec) {
+        *error = ec.message();
+        return std::nullopt;
+    }
+    // A journal left beside a fresh file would be replayed into it: it goes with the old file.
+    for (const char* suffix : {"-wal", "-journal"}) {
+        fs::path journal = text(file) + suffix;
+        if (!fs::exists(fs::symlink_status(journal, ec))) continue;
+        // Opening the file makes an empty journal: nothing to keep.
+        if (fs::is_regular_file(journal, ec) && fs::file_size(journal, ec) == 0) {
+            fs::remove(journal, ec);
+            continue;
+        }
+        fs::rename(journal, text(target) + suffix, ec);
+        if (ec && !fs::remove(journal, ec)) {
+            *error = "could not move or remove " + text(journal);
+            return std::nullopt;
+        }
+    }
+    fs::remove(text(file) + "-shm", ec);
+    return target;
+}
+
+void flushFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+struct Opened {
+    std::unique_ptr<detail::SqliteConnection> db;
+    std::vector<std::pair<std::string, StoredValue>> values;
+    Problem problem;
+};
+
+Opened openFile(const std::filesystem::path& file) {
+    Opened out;
+    Problem& problem = out.problem;
+    sqlite3* raw = nullptr;
+    int rc =
+        sqlite3_open_v2(file.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Connection connection(raw);
+    if (rc != SQLITE_OK) {
+        problem = classify(rc, raw);
+        return out;
+    }
+    sqlite3* db = connection.get();
+    sqlite3_extended_result_codes(db, 1);
+    // A copy of the game that is just closing gets a moment to let go of the file.
+    sqlite3_busy_timeout(db, 250);
+    // A file we turn down is closed without merging its journal into it: it is set aside as found.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        problem = {Trouble::Unusable, "could not be opened for writing"};
+        return out;
+    }
+    // Exclusive before the first access: no shared-memory index, and a second copy of the game
+    // cannot write behind our in-memory values. Taking the lock writes nothing.
+    if (problem = execute(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;");
+        problem.trouble != Trouble::None)
+        return out;
+    // Only reads until the file is known to be ours (or empty): a foreign file stays unchanged.
+    auto check = queryText(db, "PRAGMA quick_check", problem);
+    if (problem.trouble != Trouble::None) return out;
+    if (check != "ok") {
+        problem = {Trouble::Unusable, "is corrupt (integrity check: " + check.value_or("") + ")"};
+        return out;
+    }
+    auto applicationId = queryInt(db, "PRAGMA application_id", problem);
+    auto version = queryInt(db, "PRAGMA user_version", problem);
+    auto objects = queryInt(db, "SELECT count(*) FROM sqlite_schema", problem);
+    if (problem.trouble != Trouble::None) return out;
+    const bool empty = objects == 0 && applicationId == 0 && version == 0;
+    if (!empty && (applicationId != kApplicationId || version != kSchemaVersion)) {
+        problem = {Trouble::Unusable, "is not a store of this game"};
+        return out;
+    }
+
+    auto mode = queryText(db, "PRAGMA journal_mode=WAL", problem);
+    if (problem.trouble != Trouble::None) return out;
+    if (mode != "wal") {
+        problem = {Trouble::Other, "could not switch to a write-ahead journal"};
+        return out;
+    }
+    // A checkpoint flushes the disk, a hitch in a frame: it comes with save(), and only a long
+    // session without one reaches this journal size (4096 pages, about 16 MB).
+    if (problem = execute(db,
+                          "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4096;"
+                          " PRAGMA journal_size_limit=4194304;");
+        problem.trouble != Trouble::None)
+        return out;
+    if (empty) {
+        // The value column has no type, so integers and texts keep their own kinds.
+        const std::string create =
+            "BEGIN;"
+            "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+            "PRAGMA application_id=" +
+            std::to_string(kApplicationId) +
+            ";"
+            "PRAGMA user_version=" +
+            std::to_string(kSchemaVersion) +
+            ";"
+            "COMMIT;";
+        problem = execute(db, create.c_str());
+        if (problem.trouble != Trouble::None) return out;
+    }
+
+    Statement select = prepare(db, "SELECT key, value FROM entries", problem);
+    if (!select) {
+        // A plain SQL error here means the table is missing or has other columns.
+        if ((sqlite3_errcode(db) & 0xff) == SQLITE_ERROR)
+            problem = {Trouble::Unusable,
+                       "has no valid entries table (" + std::string(sqlite3_errmsg(db)) + ")"};
+        return out;
+    }
+    int ignored = 0;
+    std::string firstIgnored;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        sqlite3_stmt* s = select.get();
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+        int type = sqlite3_column_type(s, 1);
+        int64_t number = type == SQLITE_INTEGER ? sqlite3_column_int64(s, 1) : 0;
+        if (type == SQLITE_INTEGER && number >= std::numeric_limits<int32_t>::min() &&
+            number <= std::numeric_limits<int32_t>::max()) {
+            out.values.emplace_back(std::move(key), static_cast<int32_t>(number));
+        } else if (type == SQLITE_TEXT) {
+            const auto* valueText = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+            out.values.emplace_back(std::move(key),
+                                    std::string(valueText ? valueText : "",
+                                                static_cast<size_t>(sqlite3_column_bytes(s, 1))));
+        } else if (ignored++ == 0) {
+            firstIgnored = std::move(key);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        problem = classify(rc, db);
+        return out;
+    }
+    if (ignored > 0)
+        logWarning("store " + text(file) + ": ignored " + std::to_string(ignored) +
+                   " entries that hold neither a 32-bit integer nor a text (first: \"" +
+                   firstIgnored + "\"); they read as absent");
+
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    auto result = std::make_unique<detail::SqliteConnection>();
+    result->upsert = prepare(db,
+                             "INSERT INTO entries(key, value) VALUES(?1, ?2)"
+                             " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                             problem);
+    if (!result->upsert) return out;
+    result->connection = std::move(connection);
+    out.db = std::move(result);
+    return out;
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+// Closing the last connection checkpoints the journal into the file.
+SqliteStore::~SqliteStore() = default;
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file) {
+    std::unique_ptr<SqliteStore> store(new SqliteStore(file));
+    const std::string name = "store " + text(file);
+    const std::string memoryOnly = "; progress of this session is kept in memory only";
+    if (file.empty()) {
+        logError("store: no data folder is known" + memoryOnly);
+        return store;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) {
+        logError(name + ": could not create its folder (" + ec.message() + ")" + memoryOnly);
+        return store;
+    }
+
+    Opened opened = openFile(file);
+    std::error_code existsError;
+    if (opened.problem.trouble == Trouble::Unusable &&
+        !std::filesystem::exists(std::filesystem::symlink_status(file, existsError))) {
+        logError(name + " does not exist and " + opened.problem.what + memoryOnly);
+        return store;
+    }
+    if (opened.problem.trouble == Trouble::Unusable) {
+        std::string moveError;
+        auto target = moveAside(file, &moveError);
+        if (!target) {
+            logError(name + " " + opened.problem.what + " and could not be moved aside (" +
+                     moveError + ")" + memoryOnly);
+            return store;
+        }
+        Opened fresh = openFile(file);
+        if (!fresh.db) {
+            logError(name + " " + opened.problem.what + "; moved it to " + text(*target) +
+                     ", but a fresh store could not be started: it " + fresh.problem.what +
+                     memoryOnly);
+            return store;
+        }
+        logError(name + " " + opened.problem.what + "; moved it to " + text(*target) +
+                 " and started a fresh store");
+        opened = std::move(fresh);
+    } else if (!opened.db) {
+        logError(name + " " + opened.problem.what + "; the file is left as it is" + memoryOnly);
+        return store;
+    }
+
+    store->db_ = std::move(opened.db);
+    for (auto& [key, value] : opened.values) {
+        if (const auto* number = std::get_if<int32_t>(&value))
+            store->values_.setInt(key, *number);
+        else
+            store->values_.setString(key, std::get<std::string>(value));
+    }
+    return store;
+}
+
+bool SqliteStore::hasKey(std::string_view key) const {
+    return values_.hasKey(key);
+}
+
+int32_t SqliteStore::getInt(std::string_view key, int32_t absentDefault) const {
+    return values_.getInt(key, absentDefault);
+}
+
+std::string SqliteStore::getString(std::string_view key) const {
+    return values_.getString(key);
+}
+
+std::vector<std::pair<std::string, StoredValue>> SqliteStore::entries() const {
+    return values_.entries();
+}
+
+void SqliteStore::setInt(std::string_view key, int32_t value) {
+    values_.setInt(key, value);
+    write(key, value);
+}
+
+void SqliteStore::setString(std::string_view key, std::string_view value) {
+    values_.setString(key, value);
+    write(key, std::string(value));
+}
+
+void SqliteStore::write(std::string_view key, const StoredValue& value) {
+    if (!db_) return;
+    sqlite3_stmt* s = db_->upsert.get();
+    // Keys and values are bound, never spliced into the statement.
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (const auto* number = std::get_if<int32_t>(&value)) {
+        sqlite3_bind_int64(s, 2, *number);
+    } else {
+        const auto& t = std::get<std::string>(value);
+        sqlite3_bind_text(s, 2, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    }
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (rc != SQLITE_DONE)
+        reportWriteFailure("could not write \"" + std::string(key) + "\" (" +
+                           sqlite3_errmsg(db_->connection.get()) + ")");
+}
+
+void SqliteStore::save() {
+    if (!db_) return;
+    int logFrames = 0;
+    int checkpointed = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_->connection.get(), nullptr, SQLITE_CHECKPOINT_FULL,
+                                       &logFrames, &checkpointed);
+    if (rc != SQLITE_OK) {
+        reportWriteFailure(std::string("could not save (") + sqlite3_errmsg(db_->connection.get()) +
+                           ")");
+        return;
+    }
+    // A new file's name is durable only once its folder is flushed.
+    if (!folderFlushed_) {
+        flushFolder(file_.parent_path());
+        folderFlushed_ = true;
+    }
+}
+
+void SqliteStore::reportWriteFailure(std::string_view what) {
+    if (writeFailureLogged_) return;
+    writeFailureLogged_ = true;
+    logError("store " + text(file_) + ": " + std::string(what) +
+             "; the game goes on and keeps its values in memory (further failures are not logged)");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::filesystem::path defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // Relative values are invalid for this variable and are ignored.
+    if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "tolvek";
+    std::filesystem::path home;
+    if (const char* h = std::getenv("HOME"); h && *h) {
+        home = h;
+    } else {
+        passwd entry{};
+        passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir && *found->pw_dir)
+            home = found->pw_dir;
+    }
+    if (home.empty()) return {};
+    return home / ".local" / "share" / "tolvek";
+}
+
+}  // namespace engine

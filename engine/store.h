@@ -1,0 +1,106 @@
+#pragma once
+// The persistent key/value store of integers and texts. Integers and texts are distinct kinds:
+// reading one kind from a key that holds the other yields the absent default, and writing changes
+// the key's kind. Keys are never deleted.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+using StoredValue = std::variant<int32_t, std::string>;
+
+namespace detail {
+struct SqliteConnection;  // the open file and its prepared statements
+}
+
+class KeyValueStore {
+  public:
+    virtual ~KeyValueStore() = default;
+
+    virtual bool hasKey(std::string_view key) const = 0;
+    virtual int32_t getInt(std::string_view key, int32_t absentDefault = 0) const = 0;
+    virtual void setInt(std::string_view key, int32_t value) = 0;
+    virtual std::string getString(std::string_view key) const = 0;  // absent: ""
+    virtual void setString(std::string_view key, std::string_view value) = 0;
+    // Makes every write so far durable, also against power loss.
+    virtual void save() = 0;
+
+    // Every key with its value, sorted by key (for reports and debugging).
+    virtual std::vector<std::pair<std::string, StoredValue>> entries() const = 0;
+};
+
+// Keeps everything in memory: tests, and the fallback when no file can be used.
+class MemoryStore : public KeyValueStore {
+  public:
+    bool hasKey(std::string_view key) const override;
+    int32_t getInt(std::string_view key, int32_t absentDefault = 0) const override;
+    void setInt(std::string_view key, int32_t value) override;
+    std::string getString(std::string_view key) const override;
+    void setString(std::string_view key, std::string_view value) override;
+    void save() override {}
+    std::vector<std::pair<std::string, StoredValue>> entries() const override;
+
+  private:
+    std::map<std::string, StoredValue, std::less<>> values_;
+};
+
+// A SQLite file. Every write is its own committed transaction in a WAL journal with
+// synchronous=NORMAL: a killed process loses nothing and a write costs no disk flush; save()
+// checkpoints the journal into the file with flushes, which survives power loss. All values are
+// also kept in memory, so reads never touch the disk and a failing disk does not change what the
+// game reads during the session. The file is held exclusively while open.
+class SqliteStore final : public KeyValueStore {
+  public:
+    // Never none: a file that cannot be opened or is corrupt is moved aside to
+    // "<name>.corrupt-<unix time>" and a fresh file is started; when no file can be used at all
+    // (or another process holds it) the store keeps this session's values in memory only. Each
+    // case is logged once.
+    static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    bool hasKey(std::string_view key) const override;
+    int32_t getInt(std::string_view key, int32_t absentDefault = 0) const override;
+    void setInt(std::string_view key, int32_t value) override;
+    std::string getString(std::string_view key) const override;
+    void setString(std::string_view key, std::string_view value) override;
+    void save() override;
+    std::vector<std::pair<std::string, StoredValue>> entries() const override;
+
+    // False when the store fell back to memory only.
+    bool persistent() const { return db_ != nullptr; }
+    const std::filesystem::path& file() const { return file_; }
+
+  private:
+    explicit SqliteStore(std::filesystem::path file);
+    void write(std::string_view key, const StoredValue& value);
+    void reportWriteFailure(std::string_view what);
+
+    std::filesystem::path file_;
+    std::unique_ptr<detail::SqliteConnection> db_;
+    MemoryStore values_;
+    bool writeFailureLogged_ = false;
+    bool folderFlushed_ = false;
+};
+
+// Where the game keeps its data: $XDG_DATA_HOME/tolvek when that is an absolute path, else
+// $HOME/.local/share/tolvek (the home directory from the user database when HOME is unset).
+// Empty when no home directory is known.
+std::filesystem::path defaultDataDir();
+
+// The store file inside a data directory.
+inline constexpr std::string_view kStoreFileName = "progress.db";
+inline std::filesystem::path storeFileIn(const std::filesystem::path& dataDir) {
+    return dataDir / kStoreFileName;
+}
+
+}  // namespace engine

@@ -1,0 +1,432 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/store.h"
+
+namespace fs = std::filesystem;
+using engine::KeyValueStore;
+using engine::MemoryStore;
+using engine::SqliteStore;
+using engine::StoredValue;
+using testing::HasSubstr;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The files beside the store whose names begin with "progress.db.corrupt-".
+std::vector<fs::path> setAside(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("progress.db.corrupt-", 0) == 0)
+            found.push_back(e.path());
+    return found;
+}
+
+// A fresh folder under TMPDIR, and the log lines written while the test runs.
+class StoreFolder : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tolvek-store-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        file = dir / "progress.db";
+        engine::setLogSink(
+            [this](engine::LogLevel, std::string_view line) { logs.emplace_back(line); });
+    }
+    void TearDown() override {
+        engine::setLogSink({});
+        fs::remove_all(dir);
+    }
+
+    fs::path dir;
+    fs::path file;
+    std::vector<std::string> logs;
+};
+
+// ---------------------------------------------------------------------------------------------
+// What the game sees, on both backends.
+
+using StoreFactory = std::function<std::unique_ptr<KeyValueStore>(const fs::path& file)>;
+
+class BothStores : public StoreFolder, public testing::WithParamInterface<StoreFactory> {
+  protected:
+    std::unique_ptr<KeyValueStore> make() { return GetParam()(file); }
+};
+
+TEST_P(BothStores, AbsentKeysReadAsTheirDefaults) {
+    auto store = make();
+    EXPECT_FALSE(store->hasKey("Lifes"));
+    EXPECT_EQ(store->getInt("Lifes"), 0);
+    EXPECT_EQ(store->getInt("onbestperforment", 7), 7);
+    EXPECT_EQ(store->getString("Levels"), "");
+    EXPECT_TRUE(store->entries().empty());
+}
+
+TEST_P(BothStores, IntegersAndTextsAreDistinctKinds) {
+    auto store = make();
+    store->setInt("Gems", 50);
+    store->setString("Levels", "christmas");
+    EXPECT_TRUE(store->hasKey("Gems"));
+    EXPECT_TRUE(store->hasKey("Levels"));
+    EXPECT_EQ(store->getInt("Gems", -1), 50);
+    EXPECT_EQ(store->getString("Gems"), "");
+    EXPECT_EQ(store->getInt("Levels", -1), -1);
+    EXPECT_EQ(store->getString("Levels"), "christmas");
+
+    // A write changes the kind; a key that holds "0" as text is no integer.
+    store->setString("Gems", "0");
+    EXPECT_EQ(store->getInt("Gems", -1), -1);
+    store->setInt("Levels", 3);
+    EXPECT_EQ(store->getString("Levels"), "");
+    EXPECT_EQ(store->getInt("Levels"), 3);
+
+    auto all = store->entries();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], (std::pair<std::string, StoredValue>{"Gems", std::string("0")}));
+    EXPECT_EQ(all[1], (std::pair<std::string, StoredValue>{"Levels", int32_t{3}}));
+    EXPECT_TRUE(logs.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backends, BothStores,
+    testing::Values(StoreFactory([](const fs::path&) -> std::unique_ptr<KeyValueStore> {
+                        return std::make_unique<MemoryStore>();
+                    }),
+                    StoreFactory([](const fs::path& f) -> std::unique_ptr<KeyValueStore> {
+                        return SqliteStore::open(f);
+                    })),
+    [](const auto& test) { return test.index == 0 ? "Memory" : "Sqlite"; });
+
+// ---------------------------------------------------------------------------------------------
+// The file.
+
+using SqliteFile = StoreFolder;
+
+const std::vector<std::pair<std::string, StoredValue>> kOddEntries = {
+    {"", int32_t{1}},
+    {"Robert'); DROP TABLE entries;--", int32_t{2}},
+    {"it's \"quoted\"", std::string("a'b\"c")},
+    {"%_*?[]\\", std::numeric_limits<int32_t>::min()},
+    {"Stars\xc3\xa9t\xc3\xa9 \xe2\x99\xaa", std::numeric_limits<int32_t>::max()},
+    {std::string("nul\0inside", 10), std::string("value\0with nul", 14)},
+    {"empty text", std::string()},
+    {std::string(2000, 'k'), std::string(100000, 'v')},
+};
+
+void storeAll(KeyValueStore& store, const std::vector<std::pair<std::string, StoredValue>>& all) {
+    for (const auto& [key, value] : all) {
+        if (const auto* n = std::get_if<int32_t>(&value))
+            store.setInt(key, *n);
+        else
+            store.setString(key, std::get<std::string>(value));
+    }
+}
+
+void expectAll(const KeyValueStore& store,
+               const std::vector<std::pair<std::string, StoredValue>>& all) {
+    for (const auto& [key, value] : all) {
+        SCOPED_TRACE(key.substr(0, 40));
+        ASSERT_TRUE(store.hasKey(key));
+        if (const auto* n = std::get_if<int32_t>(&value))
+            EXPECT_EQ(store.getInt(key, -7), *n);
+        else
+            EXPECT_EQ(store.getString(key), std::get<std::string>(value));
+    }
+}
+
+TEST_F(SqliteFile, ValuesAndOddKeysSurviveARestart) {
+    {
+        auto store = SqliteStore::open(dir / "new folder" / "progress.db");
+        ASSERT_TRUE(store->persistent());
+        storeAll(*store, kOddEntries);
+        store->setInt("Lifes", 5);
+        store->setInt("Lifes", 4);  // the last write wins
+    }
+    auto store = SqliteStore::open(dir / "new folder" / "progress.db");
+    ASSERT_TRUE(store->persistent());
+    expectAll(*store, kOddEntries);
+    EXPECT_EQ(store->getInt("Lifes"), 4);
+    EXPECT_EQ(store->entries().size(), kOddEntries.size() + 1);
+    EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+TEST_F(SqliteFile, AKilledProcessLosesNoWrite) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto store = SqliteStore::open(file);
+        store->setInt("Gems", 75);
+        store->setString("timeSet2", "-8584975396854775808");
+        store->setInt("Gems", 76);
+        kill(getpid(), SIGKILL);  // no destructor, no close, no save
+        _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    auto store = SqliteStore::open(file);
+    ASSERT_TRUE(store->persistent());
+    EXPECT_EQ(store->getInt("Gems"), 76);
+    EXPECT_EQ(store->getString("timeSet2"), "-8584975396854775808");
+    EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+TEST_F(SqliteFile, SaveLeavesEverythingInTheFileItself) {
+    auto store = SqliteStore::open(file);
+    store->setInt("onbestperforment", 1);
+    store->setString("Levels", "twinkle");
+    store->save();
+
+    // The journal is not copied: only what save() moved into the file counts.
+    fs::create_directory(dir / "copy");
+    fs::copy_file(file, dir / "copy" / "progress.db");
+    auto copy = SqliteStore::open(dir / "copy" / "progress.db");
+    ASSERT_TRUE(copy->persistent());
+    EXPECT_EQ(copy->getInt("onbestperforment"), 1);
+    EXPECT_EQ(copy->getString("Levels"), "twinkle");
+    EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+void damagePages(const fs::path& file) {
+    std::string bytes = readFile(file);
+    ASSERT_GT(bytes.size(), 3 * 4096u);
+    for (size_t i = 4096; i < 3 * 4096; ++i) bytes[i] = '\xab';
+    writeFile(file, bytes);
+}
+
+void fillStore(const fs::path& file) {
+    auto store = SqliteStore::open(file);
+    for (int i = 0; i < 300; ++i)
+        store->setString("key" + std::to_string(i), std::string(200, 'x'));
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path& file)> apply;
+};
+
+class DamagedFile : public StoreFolder, public testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedFile, IsSetAsideAndAFreshStoreStarts) {
+    GetParam().apply(file);
+    const bool folder = fs::is_directory(file);
+    const std::string before = folder ? "" : readFile(file);
+
+    {
+        auto store = SqliteStore::open(file);
+        ASSERT_TRUE(store->persistent());
+        EXPECT_TRUE(store->entries().empty());
+        store->setInt("Lifes", 5);
+    }
+
+    auto aside = setAside(dir);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(folder ? fs::is_directory(aside[0]) : readFile(aside[0]) == before)
+        << "the file set aside is not the damaged one, unchanged";
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_THAT(logs[0], HasSubstr(file.string()));
+    EXPECT_THAT(logs[0], HasSubstr("moved it to " + aside[0].string()));
+    EXPECT_THAT(logs[0], HasSubstr("started a fresh store"));
+
+    // The fresh store is a working file.
+    logs.clear();
+    auto again = SqliteStore::open(file);
+    EXPECT_EQ(again->getInt("Lifes"), 5);
+    EXPECT_TRUE(logs.empty()) << logs.front();
+    EXPECT_EQ(setAside(dir).size(), 1u);
+}
+
+void makeSqlite(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, DamagedFile,
+    testing::Values(
+        Damage{"NotADatabase",
+               [](const fs::path& f) { writeFile(f, "this is not a database, it is a note"); }},
+        Damage{"ForeignDatabase",
+               [](const fs::path& f) {
+                   makeSqlite(f, "CREATE TABLE other(x); INSERT INTO other VALUES(1);");
+               }},
+        Damage{"DamagedPages",
+               [](const fs::path& f) {
+                   fillStore(f);
+                   damagePages(f);
+               }},
+        Damage{"AFolderInItsPlace", [](const fs::path& f) { fs::create_directory(f); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SqliteFile, AJournalGoesAsideWithItsFile) {
+    fillStore(file);
+    // A journal of writes not yet saved into the file, and then the file is damaged.
+    std::string journal;
+    {
+        auto store = SqliteStore::open(file);
+        store->setInt("Gems", 50);
+        journal = readFile(file.string() + "-wal");
+    }
+    ASSERT_FALSE(journal.empty());
+    damagePages(file);
+    writeFile(file.string() + "-wal", journal);
+
+    auto store = SqliteStore::open(file);
+    ASSERT_TRUE(store->persistent());
+    EXPECT_FALSE(store->hasKey("Gems"));  // the old journal was not replayed into the fresh file
+    auto aside = setAside(dir);
+    ASSERT_EQ(aside.size(), 2u);
+    std::sort(aside.begin(), aside.end());
+    EXPECT_EQ(aside[1].string(), aside[0].string() + "-wal");
+    EXPECT_TRUE(readFile(aside[1]) == journal);
+}
+
+TEST_F(SqliteFile, AFileInUseIsLeftAloneAndTheSessionRunsInMemory) {
+    auto first = SqliteStore::open(file);
+    first->setInt("Gems", 50);
+
+    auto second = SqliteStore::open(file);
+    EXPECT_FALSE(second->persistent());
+    second->setInt("Gems", 10);
+    EXPECT_EQ(second->getInt("Gems"), 10);
+    second->save();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_THAT(logs[0], HasSubstr("in use by another process"));
+    EXPECT_THAT(logs[0], HasSubstr("memory only"));
+    EXPECT_TRUE(setAside(dir).empty());
+
+    second.reset();
+    first.reset();
+    EXPECT_EQ(SqliteStore::open(file)->getInt("Gems"), 50);
+}
+
+TEST_F(SqliteFile, NoUsableFolderStillGivesAWorkingStore) {
+    writeFile(dir / "plain file", "");
+    auto store = SqliteStore::open(dir / "plain file" / "progress.db");
+    EXPECT_FALSE(store->persistent());
+    store->setInt("Lifes", 5);
+    EXPECT_EQ(store->getInt("Lifes"), 5);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_THAT(logs[0], HasSubstr("could not create its folder"));
+}
+
+TEST_F(SqliteFile, ValuesOfOtherKindsReadAsAbsent) {
+    { SqliteStore::open(file)->setInt("Gems", 50); }
+    makeSqlite(file,
+               "INSERT INTO entries VALUES('real', 2.5), ('big', 4294967296),"
+               " ('blob', x'00ff');");
+    auto store = SqliteStore::open(file);
+    ASSERT_TRUE(store->persistent());
+    EXPECT_EQ(store->getInt("Gems"), 50);
+    for (const char* key : {"real", "big", "blob"}) {
+        EXPECT_FALSE(store->hasKey(key)) << key;
+        EXPECT_EQ(store->getInt(key), 0) << key;
+    }
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_THAT(logs[0], HasSubstr("ignored 3 entries"));
+    store->setInt("big", 1);  // and a write replaces them
+    store.reset();
+    EXPECT_EQ(SqliteStore::open(file)->getInt("big"), 1);
+}
+
+TEST_F(SqliteFile, FailingWritesAreLoggedOnceAndTheGameReadsOn) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int errors = 0;
+        engine::setLogSink([&](engine::LogLevel level, std::string_view) {
+            errors += level == engine::LogLevel::Error;
+        });
+        auto store = SqliteStore::open(file);
+        if (!store->persistent()) _exit(2);
+        // The disk is "full" once the files reach 64 KiB.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64 * 1024, 64 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+        for (int i = 0; i < 100; ++i)
+            store->setString("k" + std::to_string(i), std::string(3000, 'x'));
+        store->save();
+        if (store->getString("k99") != std::string(3000, 'x')) _exit(4);
+        _exit(errors == 1 ? 0 : 10 + errors);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where the file lives.
+
+class Environment {
+  public:
+    Environment(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~Environment() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct DataDirCase {
+    std::optional<std::string> xdgDataHome;
+    std::string expected;
+};
+
+TEST(DefaultDataDir, FollowsXdgDataHomeElseHome) {
+    const DataDirCase cases[] = {
+        {"/x/data", "/x/data/tolvek"},
+        {std::nullopt, "/home/p/.local/share/tolvek"},
+        {"", "/home/p/.local/share/tolvek"},
+        {"relative/data", "/home/p/.local/share/tolvek"},  // invalid: relative
+    };
+    Environment home("HOME", "/home/p");
+    for (const auto& c : cases) {
+        Environment xdg("XDG_DATA_HOME", c.xdgDataHome);
+        EXPECT_EQ(engine::defaultDataDir(), fs::path(c.expected))
+            << c.xdgDataHome.value_or("unset");
+    }
+    EXPECT_EQ(engine::storeFileIn("/x/data/tolvek"), fs::path("/x/data/tolvek/progress.db"));
+}
+
+}  // namespace
