@@ -13,6 +13,9 @@
 // A finished tween is killed unless setAutoKill(false) keeps it for a later restart. A Tween
 // handle reads as none once its tween is killed, has finished and been killed, or its object (or
 // target component) is destroyed; the tweens of a destroyed object are killed without completing.
+//
+// Tweens set up in a scene are TweenAnimation components (engine/tween_animation.h); the runner's
+// operations by owner name reach them as well as the tweens made in code.
 #include <cstdint>
 #include <functional>
 #include <memory>
