@@ -1,0 +1,301 @@
+#include "engine/mixer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+// Sample `index` of `channel` of a clip; silence outside it unless it loops.
+inline float sampleAt(const AudioClip& c, std::int64_t index, int channel, bool loop) {
+    const auto n = static_cast<std::int64_t>(c.frames());
+    if (index < 0 || index >= n) {
+        if (!loop || n == 0) return 0.0f;
+        index %= n;
+        if (index < 0) index += n;
+    }
+    return c.samples[static_cast<std::size_t>(index) * c.channels + channel];
+}
+
+// Four-point cubic (Catmull-Rom) interpolation between x0 and x1 at t in [0, 1): cheap, and much
+// cleaner than linear for clips whose rate differs from the device's.
+inline float hermite(float xm1, float x0, float x1, float x2, float t) {
+    const float c1 = 0.5f * (x1 - xm1);
+    const float c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
+    const float c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
+    return ((c3 * t + c2) * t + c1) * t + x0;
+}
+
+inline float interpolate(const AudioClip& c, std::int64_t i0, float t, int channel, bool loop) {
+    if (t == 0.0f) return sampleAt(c, i0, channel, loop);
+    return hermite(sampleAt(c, i0 - 1, channel, loop), sampleAt(c, i0, channel, loop),
+                   sampleAt(c, i0 + 1, channel, loop), sampleAt(c, i0 + 2, channel, loop), t);
+}
+
+}  // namespace
+
+Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate > 0 ? sampleRate : kDefaultSampleRate) {
+    assert(sampleRate > 0);
+    rampFrames_ = std::max(1, sampleRate_ * 5 / 1000);
+    // The limiter lets go over about 100 ms, slow enough not to pump audibly.
+    releaseCoefficient_ = static_cast<float>(std::exp(-1.0 / (0.1 * sampleRate_)));
+}
+
+Mixer::~Mixer() = default;
+
+// ---- main thread ----
+
+bool Mixer::push(const Command& c) {
+    if (commands_.push(c)) return true;
+    if (!warnedQueueFull_) {
+        logWarning("audio command queue full: a play, stop or volume change was dropped");
+        warnedQueueFull_ = true;
+    }
+    return false;
+}
+
+VoiceId Mixer::play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
+    if (!clip || clip->frames() == 0 || clip->channels < 1 || clip->sampleRate <= 0) return {};
+    auto findFree = [this]() -> int {
+        for (int i = 0; i < kMaxVoices; ++i) {
+            const int s = static_cast<int>((nextSlot_ + i) % kMaxVoices);
+            if (!mainSlots_[s].inUse) return s;
+        }
+        return -1;
+    };
+    int s = findFree();
+    if (s < 0) {
+        collectReleased();
+        s = findFree();
+    }
+    if (s < 0) {
+        if (!warnedNoSlot_) {
+            logWarning("all " + std::to_string(kMaxVoices) +
+                       " mixer voices are busy: a sound was dropped");
+            warnedNoSlot_ = true;
+        }
+        return {};
+    }
+    MainSlot& slot = mainSlots_[s];
+    std::uint32_t generation = slot.generation + 1;
+    if (generation == 0) generation = 1;  // zero means none
+    Command c;
+    c.type = CommandType::Play;
+    c.slot = static_cast<std::uint32_t>(s);
+    c.generation = generation;
+    c.clip = clip.get();
+    c.volume = std::max(0.0f, volume);
+    c.loop = loop;
+    if (!push(c)) return {};
+    slot.clip = std::move(clip);
+    slot.generation = generation;
+    slot.inUse = true;
+    slot.stopped = false;
+    nextSlot_ = static_cast<std::uint32_t>(s + 1) % kMaxVoices;
+    return VoiceId{static_cast<std::uint32_t>(s), generation};
+}
+
+bool Mixer::current(VoiceId v) const {
+    if (!v || v.slot >= static_cast<std::uint32_t>(kMaxVoices)) return false;
+    const MainSlot& slot = mainSlots_[v.slot];
+    return slot.inUse && slot.generation == v.generation;
+}
+
+void Mixer::stop(VoiceId v) {
+    if (!current(v) || mainSlots_[v.slot].stopped) return;
+    Command c;
+    c.type = CommandType::Stop;
+    c.slot = v.slot;
+    c.generation = v.generation;
+    if (push(c)) mainSlots_[v.slot].stopped = true;
+}
+
+void Mixer::setVolume(VoiceId v, float volume) {
+    if (!isPlaying(v)) return;
+    Command c;
+    c.type = CommandType::SetVolume;
+    c.slot = v.slot;
+    c.generation = v.generation;
+    c.volume = std::max(0.0f, volume);
+    push(c);
+}
+
+bool Mixer::isPlaying(VoiceId v) const {
+    if (!current(v) || mainSlots_[v.slot].stopped) return false;
+    return shared_[v.slot].endedGeneration.load(std::memory_order_acquire) != v.generation;
+}
+
+double Mixer::position(VoiceId v) const {
+    if (!isPlaying(v)) return 0.0;
+    const SharedSlot& sh = shared_[v.slot];
+    if (sh.startedGeneration.load(std::memory_order_acquire) != v.generation) return 0.0;
+    return sh.position.load(std::memory_order_relaxed) / mainSlots_[v.slot].clip->sampleRate;
+}
+
+std::optional<std::int64_t> Mixer::startFrame(VoiceId v) const {
+    if (!v || v.slot >= static_cast<std::uint32_t>(kMaxVoices)) return std::nullopt;
+    // Only the main thread starts a new generation in a slot, so once the started generation
+    // matches, the start frame beside it belongs to it.
+    const SharedSlot& sh = shared_[v.slot];
+    if (sh.startedGeneration.load(std::memory_order_acquire) != v.generation) return std::nullopt;
+    return sh.startFrame.load(std::memory_order_relaxed);
+}
+
+int Mixer::playingCount() const {
+    int n = 0;
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(kMaxVoices); ++s)
+        if (isPlaying(VoiceId{s, mainSlots_[s].generation})) ++n;
+    return n;
+}
+
+void Mixer::collectReleased() {
+    for (std::size_t s = 0; s < mainSlots_.size(); ++s) {
+        MainSlot& slot = mainSlots_[s];
+        if (slot.inUse &&
+            shared_[s].endedGeneration.load(std::memory_order_acquire) == slot.generation) {
+            slot.clip.reset();
+            slot.inUse = false;
+        }
+    }
+}
+
+int Mixer::heldClipCount() const {
+    return static_cast<int>(std::count_if(mainSlots_.begin(), mainSlots_.end(),
+                                          [](const MainSlot& s) { return s.clip != nullptr; }));
+}
+
+// ---- audio thread ----
+
+void Mixer::applyCommands(std::int64_t frameIndex) {
+    Command c;
+    while (commands_.pop(c)) {
+        AudioVoice& v = voices_[c.slot];
+        switch (c.type) {
+            case CommandType::Play: {
+                v.clip = c.clip;
+                v.generation = c.generation;
+                v.active = true;
+                v.loop = c.loop;
+                v.position = 0;
+                v.step = static_cast<double>(c.clip->sampleRate) / sampleRate_;
+                v.gain = v.target = c.volume;  // no ramp in: the attack must be immediate
+                v.fadeLeft = -1;
+                SharedSlot& sh = shared_[c.slot];
+                sh.startFrame.store(frameIndex, std::memory_order_relaxed);
+                sh.position.store(0, std::memory_order_relaxed);
+                sh.startedGeneration.store(c.generation, std::memory_order_release);
+                break;
+            }
+            case CommandType::Stop:
+                if (v.active && v.generation == c.generation && v.fadeLeft < 0)
+                    v.fadeLeft = rampFrames_;
+                break;
+            case CommandType::SetVolume:
+                if (v.active && v.generation == c.generation) v.target = c.volume;
+                break;
+        }
+    }
+}
+
+void Mixer::endVoice(std::uint32_t slot) {
+    AudioVoice& v = voices_[slot];
+    v.active = false;
+    v.clip = nullptr;  // only borrowed; the main thread frees it after seeing the end below
+    shared_[slot].endedGeneration.store(v.generation, std::memory_order_release);
+}
+
+void Mixer::mixVoice(std::uint32_t slot, float* acc, int frames) {
+    AudioVoice& v = voices_[slot];
+    const AudioClip& c = *v.clip;
+    const double length = static_cast<double>(c.frames());
+    const bool stereo = c.channels >= 2;
+    const float gainStep = 1.0f / static_cast<float>(rampFrames_);
+    for (int i = 0; i < frames; ++i) {
+        if (v.position >= length) {
+            if (!v.loop) {
+                endVoice(slot);
+                return;
+            }
+            v.position = std::fmod(v.position, length);
+        }
+        if (v.gain < v.target)
+            v.gain = std::min(v.target, v.gain + gainStep);
+        else if (v.gain > v.target)
+            v.gain = std::max(v.target, v.gain - gainStep);
+        float g = v.gain;
+        if (v.fadeLeft >= 0) {
+            if (v.fadeLeft == 0) {
+                endVoice(slot);
+                return;
+            }
+            g *= static_cast<float>(v.fadeLeft) / static_cast<float>(rampFrames_);
+            --v.fadeLeft;
+        }
+        const auto i0 = static_cast<std::int64_t>(v.position);
+        const auto t = static_cast<float>(v.position - static_cast<double>(i0));
+        const float l = interpolate(c, i0, t, 0, v.loop);
+        const float r = stereo ? interpolate(c, i0, t, 1, v.loop) : l;
+        acc[2 * i] += l * g;
+        acc[2 * i + 1] += r * g;
+        v.position += v.step;
+    }
+    shared_[slot].position.store(v.position, std::memory_order_relaxed);
+}
+
+// Peak follower with instant attack and a slow release; above the knee the gain bends the peak
+// smoothly towards the ceiling (tanh), so loud chords are compressed instead of clipped.
+void Mixer::limit(float* acc, float* out, int frames) {
+    constexpr float knee = kLimiterKnee;
+    constexpr float range = kLimiterCeiling - knee;
+    for (int i = 0; i < frames; ++i) {
+        float l = acc[2 * i], r = acc[2 * i + 1];
+        if (!std::isfinite(l) || !std::isfinite(r)) l = r = 0.0f;
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        envelope_ = peak > envelope_ ? peak : peak + (envelope_ - peak) * releaseCoefficient_;
+        float g = 1.0f;
+        if (envelope_ > knee)
+            g = (knee + range * std::tanh((envelope_ - knee) / range)) / envelope_;
+        out[2 * i] = std::clamp(l * g, -kLimiterCeiling, kLimiterCeiling);
+        out[2 * i + 1] = std::clamp(r * g, -kLimiterCeiling, kLimiterCeiling);
+    }
+}
+
+void Mixer::render(float* interleavedStereo, int frames) {
+    if (frames <= 0) return;
+    applyCommands(audioFrames_);
+    for (int done = 0; done < frames;) {
+        const int n = std::min(kBlockFrames, frames - done);
+        // Mixing is an accumulation: the block starts from silence.
+        std::fill_n(accumulator_.data(), n * kChannels, 0.0f);
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(kMaxVoices); ++s)
+            if (voices_[s].active) mixVoice(s, accumulator_.data(), n);
+        limit(accumulator_.data(),
+              interleavedStereo + static_cast<std::ptrdiff_t>(done) * kChannels, n);
+        done += n;
+    }
+    audioFrames_ += frames;
+    framesRendered_.store(audioFrames_, std::memory_order_release);
+}
+
+// ---- offline ----
+
+void Mixer::renderAppend(std::vector<float>& out, int frames) {
+    if (frames <= 0) return;
+    const std::size_t old = out.size();
+    out.resize(old + static_cast<std::size_t>(frames) * kChannels);
+    render(out.data() + old, frames);
+}
+
+int Mixer::framesForDuration(double seconds, int rate, double& remainder) {
+    if (!(seconds > 0) || rate <= 0) return 0;
+    const double exact = seconds * rate + remainder;
+    const double whole = std::floor(exact);
+    remainder = exact - whole;
+    return static_cast<int>(whole);
+}
+
+}  // namespace engine

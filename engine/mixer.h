@@ -1,0 +1,172 @@
+#pragma once
+// The mixer: every playing voice (a clip, a volume, a position, a loop flag) summed into 48 kHz
+// stereo float, resampled where a clip's rate differs, then through a limiter.
+//
+// How the main thread and the audio thread meet
+// ---------------------------------------------
+// Two threads touch a Mixer: the main thread (the game: play, stop, volume, state queries,
+// collectReleased) and the audio thread (the device callback: render). Neither ever waits on the
+// other, and the audio thread never allocates, frees or takes a lock.
+//
+// * Main -> audio: play, stop and volume changes are commands in a fixed-size single-producer,
+//   single-consumer queue (engine/spsc_queue.h). The main thread pushes and returns at once; the
+//   audio thread drains the queue at the start of each render() call, so a voice started before a
+//   render() sounds from that render's first frame. A full queue drops the command (logged once)
+//   rather than block.
+// * Voices live in a fixed array of slots. The main thread picks a free slot and a new generation
+//   for each play, so a VoiceId naming a slot's old generation is detected as stale, and commands
+//   for a stale generation are ignored by the audio thread.
+// * Audio -> main: per slot, the audio thread publishes through atomics the generation it started
+//   (with the output frame at which it started, so latency is measured, not guessed), the
+//   generation it has finished with, and the playback position. Main-side queries combine these
+//   with the main thread's own view: a voice reads as playing from the moment play() returns until
+//   stop() or until the audio thread reports its end.
+// * Clips: the main thread keeps the owning reference of every clip it handed to a voice; the
+//   audio thread only borrows a pointer. When the audio thread has let go of a voice (finished, or
+//   stopped and faded out) it says so through the slot's "ended" generation, and
+//   collectReleased(), run on the main thread once per frame, drops the reference there. So a clip
+//   is never freed on the audio thread and never freed while the audio thread may still read it.
+// * Lifetime: the device must be closed (its callback finished) before the Mixer is destroyed.
+//
+// Offline (headless) rendering calls render() on the main thread instead; then no device may run,
+// because the queue has exactly one consumer.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/audio_clip.h"
+#include "engine/spsc_queue.h"
+
+namespace engine {
+
+// Names one play of one voice slot; none (generation 0) when a play could not start.
+struct VoiceId {
+    std::uint32_t slot = 0;
+    std::uint32_t generation = 0;
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const VoiceId&) const = default;
+};
+
+class Mixer {
+  public:
+    static constexpr int kChannels = 2;
+    static constexpr int kDefaultSampleRate = 48000;
+    static constexpr int kMaxVoices = 64;
+    // Above the knee the limiter bends the mix smoothly towards the ceiling, which it never
+    // passes: a little under full scale, so even the converter's reconstruction does not clip.
+    static constexpr float kLimiterKnee = 0.8f;
+    static constexpr float kLimiterCeiling = 0.95f;
+
+    explicit Mixer(int sampleRate = kDefaultSampleRate);
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    int sampleRate() const { return sampleRate_; }
+
+    // ---- main thread ----
+    // Starts a voice at the start of the next render(). None when the clip is empty or unusable,
+    // or when every slot is busy.
+    VoiceId play(std::shared_ptr<const AudioClip> clip, float volume, bool loop = false);
+    // Stops with a few milliseconds of fade so a cut note does not click.
+    void stop(VoiceId voice);
+    void setVolume(VoiceId voice, float volume);
+    bool isPlaying(VoiceId voice) const;
+    // Seconds into the clip while playing (as of the last render), else 0.
+    double position(VoiceId voice) const;
+    // The output frame index (counted from the first frame this mixer rendered) at which the
+    // voice's first sample went out; none until a render() has started it.
+    std::optional<std::int64_t> startFrame(VoiceId voice) const;
+    int playingCount() const;
+    // Frees the clips the audio thread has let go of. Once per frame.
+    void collectReleased();
+    // Clips still referenced for voices (playing, queued or fading out).
+    int heldClipCount() const;
+    // Output frames rendered so far, as last published by the audio thread.
+    std::int64_t framesRendered() const { return framesRendered_.load(std::memory_order_acquire); }
+
+    // ---- audio thread (or the main thread when rendering offline) ----
+    void render(float* interleavedStereo, int frames);
+
+    // ---- offline ----
+    // Renders `frames` frames on the calling thread and appends them to `out` (interleaved).
+    void renderAppend(std::vector<float>& out, int frames);
+    // Frames in `seconds` at `rate`, carrying the fractional remainder from call to call so that
+    // a run of frame times renders exactly their sum.
+    static int framesForDuration(double seconds, int rate, double& remainder);
+
+  private:
+    enum class CommandType : std::uint8_t { Play, Stop, SetVolume };
+    struct Command {
+        CommandType type = CommandType::Play;
+        std::uint32_t slot = 0;
+        std::uint32_t generation = 0;
+        const AudioClip* clip = nullptr;  // borrowed: the main thread holds the owning reference
+        float volume = 1;
+        bool loop = false;
+    };
+
+    // Main thread only.
+    struct MainSlot {
+        std::shared_ptr<const AudioClip> clip;
+        std::uint32_t generation = 0;
+        bool inUse = false;    // from play() until the audio thread has let go
+        bool stopped = false;  // stop() was called for this generation
+    };
+
+    // Audio thread only.
+    struct AudioVoice {
+        const AudioClip* clip = nullptr;
+        std::uint32_t generation = 0;
+        bool active = false;
+        bool loop = false;
+        double position = 0;  // in clip frames
+        double step = 1;      // clip frames per output frame
+        float gain = 0;       // current, ramps towards target
+        float target = 0;
+        int fadeLeft = -1;  // frames of stop fade left; -1 when not stopping
+    };
+
+    // Written by the audio thread, read by the main thread.
+    struct SharedSlot {
+        std::atomic<std::uint32_t> startedGeneration{0};
+        std::atomic<std::uint32_t> endedGeneration{0};
+        std::atomic<std::int64_t> startFrame{0};
+        std::atomic<double> position{0};
+    };
+    static_assert(std::atomic<double>::is_always_lock_free);
+    static_assert(std::atomic<std::int64_t>::is_always_lock_free);
+
+    static constexpr int kBlockFrames = 256;
+    static constexpr std::size_t kQueueCapacity = 512;
+
+    bool push(const Command& c);
+    bool current(VoiceId v) const;
+    void applyCommands(std::int64_t frameIndex);
+    void endVoice(std::uint32_t slot);
+    void mixVoice(std::uint32_t slot, float* acc, int frames);
+    void limit(float* acc, float* out, int frames);
+
+    int sampleRate_;
+    int rampFrames_;  // volume changes and stop fades
+    float releaseCoefficient_;
+
+    std::array<MainSlot, kMaxVoices> mainSlots_{};
+    std::uint32_t nextSlot_ = 0;
+    bool warnedNoSlot_ = false;
+    bool warnedQueueFull_ = false;
+
+    SpscQueue<Command, kQueueCapacity> commands_;
+    std::array<SharedSlot, kMaxVoices> shared_{};
+
+    std::array<AudioVoice, kMaxVoices> voices_{};
+    std::array<float, kBlockFrames * kChannels> accumulator_{};
+    float envelope_ = 0;
+    std::int64_t audioFrames_ = 0;
+    std::atomic<std::int64_t> framesRendered_{0};
+};
+
+}  // namespace engine

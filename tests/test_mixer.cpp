@@ -1,0 +1,287 @@
+// The mixer: voices start at the frame they report, keep their pitch across sample rates, never
+// clip, and hand their clips back to the main thread to be freed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "audio_analysis.h"
+#include "engine/mixer.h"
+#include "engine/resources.h"
+#include "engine/wav.h"
+
+namespace {
+
+using engine::AudioClip;
+using engine::Mixer;
+
+std::shared_ptr<const AudioClip> sine(double hz, int rate, double seconds, float amplitude = 1.0f,
+                                      int channels = 1) {
+    auto c = std::make_shared<AudioClip>();
+    c->sampleRate = rate;
+    c->channels = channels;
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    for (std::size_t i = 0; i < frames; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+            c->samples.push_back(amplitude *
+                                 static_cast<float>(std::sin(2 * M_PI * hz * double(i) / rate)));
+    return c;
+}
+
+std::shared_ptr<const AudioClip> constant(float value, std::size_t frames, int rate = 48000) {
+    auto c = std::make_shared<AudioClip>();
+    c->sampleRate = rate;
+    c->samples.assign(frames, value);
+    return c;
+}
+
+std::vector<float> render(Mixer& m, int frames) {
+    std::vector<float> out;
+    m.renderAppend(out, frames);
+    return out;
+}
+
+TEST(Mixer, AVoiceStartedBeforeARenderSoundsFromTheFrameItReports) {
+    Mixer m;
+    render(m, 1000);  // the output clock has moved on
+    auto v = m.play(constant(0.5f, 4800), 1.0f);
+    ASSERT_TRUE(v);
+    EXPECT_FALSE(m.startFrame(v));  // not yet out
+    auto out = render(m, 512);
+    ASSERT_TRUE(m.startFrame(v));
+    EXPECT_EQ(*m.startFrame(v), 1000);
+    auto onsets = audio_test::burstOnsets(audio_test::leftChannel(out), 0.1f);
+    ASSERT_EQ(onsets.size(), 1u);
+    EXPECT_EQ(onsets[0] + 1000, *m.startFrame(v));
+    EXPECT_FLOAT_EQ(out[0], 0.5f);  // full level on the first frame: no fade in
+    EXPECT_FLOAT_EQ(out[1], 0.5f);  // mono clips sound on both channels
+}
+
+TEST(Mixer, StateReadsBackOnTheMainThread) {
+    Mixer m;
+    auto clip = constant(0.1f, 48000);  // 1 s
+    auto v = m.play(clip, 1.0f);
+    EXPECT_TRUE(m.isPlaying(v));  // playing from the moment play() returns
+    EXPECT_DOUBLE_EQ(m.position(v), 0.0);
+    render(m, 4800);
+    EXPECT_NEAR(m.position(v), 0.1, 1e-9);
+    EXPECT_EQ(m.playingCount(), 1);
+    render(m, 48000);
+    EXPECT_FALSE(m.isPlaying(v));  // finished
+    EXPECT_DOUBLE_EQ(m.position(v), 0.0);
+
+    auto w = m.play(clip, 1.0f);
+    render(m, 100);
+    m.stop(w);
+    EXPECT_FALSE(m.isPlaying(w));  // at once, though it fades out over the next frames
+    EXPECT_FALSE(m.play(nullptr, 1.0f));
+    EXPECT_FALSE(m.play(std::make_shared<AudioClip>(), 1.0f));  // empty
+}
+
+TEST(Mixer, StaleVoiceIdsAreIgnored) {
+    Mixer m;
+    auto clip = constant(0.25f, 480);
+    auto old = m.play(clip, 1.0f);
+    render(m, 1000);
+    m.collectReleased();
+    // Fill every slot so that the old one is reused.
+    std::vector<engine::VoiceId> fresh;
+    for (int i = 0; i < Mixer::kMaxVoices; ++i) fresh.push_back(m.play(clip, 0.01f));
+    EXPECT_FALSE(m.isPlaying(old));
+    m.stop(old);
+    m.setVolume(old, 0.0f);
+    for (auto v : fresh) EXPECT_TRUE(m.isPlaying(v));
+    EXPECT_FALSE(m.play(clip, 1.0f));  // all busy: dropped, not waited for
+}
+
+TEST(Mixer, StopFadesOutWithoutAClick) {
+    Mixer m;
+    auto v = m.play(constant(0.5f, 48000), 1.0f);
+    render(m, 256);
+    m.stop(v);
+    auto out = audio_test::leftChannel(render(m, 1024));
+    float largestStep = 0;
+    for (std::size_t i = 1; i < out.size(); ++i)
+        largestStep = std::max(largestStep, std::fabs(out[i] - out[i - 1]));
+    EXPECT_LT(largestStep, 0.01f);
+    EXPECT_EQ(out.back(), 0.0f);  // gone within a few milliseconds
+}
+
+TEST(Mixer, VolumeChangesRampInsteadOfStepping) {
+    Mixer m;
+    auto v = m.play(constant(0.5f, 48000), 1.0f);
+    render(m, 256);
+    m.setVolume(v, 0.2f);
+    auto out = audio_test::leftChannel(render(m, 1024));
+    EXPECT_GT(out.front(), 0.45f);
+    EXPECT_NEAR(out.back(), 0.1f, 1e-6);
+    for (std::size_t i = 1; i < out.size(); ++i) EXPECT_LT(std::fabs(out[i] - out[i - 1]), 0.01f);
+}
+
+// Rates the device may meet: the clip's pitch and length must come out unchanged at 48 kHz.
+TEST(Mixer, ResamplingKeepsPitchAndLength) {
+    for (int rate : {22050, 44100, 48000, 96000}) {
+        SCOPED_TRACE(rate);
+        Mixer m;
+        auto v = m.play(sine(1000.0, rate, 0.5, 0.5f), 1.0f);
+        auto out = audio_test::leftChannel(render(m, 30000));
+        EXPECT_FALSE(m.isPlaying(v));
+        const double hz = audio_test::estimateFrequency(out.data() + 1000, 8000, 48000, 200, 5000);
+        EXPECT_NEAR(hz, 1000.0, 1.0);
+        // Sounds for 0.5 s of output, then silence.
+        EXPECT_GT(std::fabs(out[23990]) + std::fabs(out[23980]) + std::fabs(out[23970]), 0.01f);
+        for (std::size_t i = 24010; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+        // Clean interpolation: the sine's level holds (no zero-order steps or droops).
+        EXPECT_NEAR(audio_test::peak(out), 0.5f, 0.01f);
+    }
+}
+
+TEST(Mixer, StereoClipsKeepTheirChannels) {
+    auto c = std::make_shared<AudioClip>();
+    c->channels = 2;
+    c->samples = {0.25f, -0.5f, 0.25f, -0.5f};
+    Mixer m;
+    m.play(c, 1.0f);
+    auto out = render(m, 4);
+    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    EXPECT_FLOAT_EQ(out[1], -0.5f);
+    EXPECT_EQ(out[4], 0.0f);
+}
+
+// Five loud voices at 0.8 sum far past full scale; the limiter bends them under it without
+// flattening the peaks into a clipped square. A quiet mix passes untouched.
+TEST(Mixer, LimiterKeepsEveryMixWithinFullScale) {
+    struct Case {
+        int voices;
+        float volume;
+        bool untouched;
+    };
+    for (const Case& k : {Case{1, 0.7f, true}, Case{5, 0.8f, false}, Case{20, 1.0f, false}}) {
+        SCOPED_TRACE(k.voices);
+        Mixer m;
+        for (int i = 0; i < k.voices; ++i)
+            m.play(sine(220.0 * (1 + i * 0.5), 48000, 1.0), k.volume);
+        auto out = render(m, 48000);
+        for (float s : out) ASSERT_LE(std::fabs(s), Mixer::kLimiterCeiling);
+        if (k.untouched) {
+            EXPECT_NEAR(audio_test::peak(out), k.volume, 1e-3);
+        } else {
+            EXPECT_GT(audio_test::peak(out), Mixer::kLimiterKnee);
+        }
+    }
+}
+
+// The same with the game's loudest piano keys struck together at the game's master volume.
+TEST(Mixer, FiveLoudPianoKeysAtMasterVolumeNeverClip) {
+    engine::Resources res(engine::Resources::findAssetsDir(nullptr));
+    Mixer m;
+    for (int note : {47, 48, 49, 50, 51}) {
+        auto clip = res.loadAudioClip("Piano/" + std::to_string(note));
+        ASSERT_NE(clip, nullptr);
+        m.play(clip, 0.8f);
+    }
+    auto out = render(m, 48000);
+    EXPECT_LE(audio_test::peak(out), Mixer::kLimiterCeiling);
+    EXPECT_GT(audio_test::peak(out), 0.5f);
+}
+
+TEST(Mixer, BadSamplesDoNotReachTheOutput) {
+    auto c = std::make_shared<AudioClip>();
+    c->samples = {NAN, INFINITY, 0.5f};
+    Mixer m;
+    m.play(c, 1.0f);
+    auto out = render(m, 3);
+    for (float s : out) EXPECT_TRUE(std::isfinite(s));
+    EXPECT_FLOAT_EQ(out[4], 0.5f);
+}
+
+// The audio thread only lets go of a clip; the main thread frees it in collectReleased().
+TEST(Mixer, ReleasedClipsAreFreedOnTheMainThread) {
+    Mixer m;
+    std::weak_ptr<const AudioClip> watched;
+    {
+        auto clip = constant(0.3f, 2000);
+        watched = clip;
+        m.play(clip, 1.0f);
+        auto stopped = constant(0.3f, 48000);
+        auto v = m.play(stopped, 1.0f);
+        m.stop(v);
+    }
+    std::thread audio([&m] {
+        std::vector<float> buffer(2 * 256);
+        for (int i = 0; i < 20; ++i) m.render(buffer.data(), 256);
+    });
+    audio.join();
+    EXPECT_FALSE(watched.expired());  // the audio thread freed nothing
+    EXPECT_EQ(m.heldClipCount(), 2);
+    m.collectReleased();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(m.heldClipCount(), 0);
+}
+
+// The main thread plays and stops while a real audio thread renders; nothing is lost or leaked.
+TEST(Mixer, MainAndAudioThreadsRunSideBySide) {
+    Mixer m;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> buffer(2 * 256);
+        while (!done.load()) {
+            m.render(buffer.data(), 256);
+            for (float s : buffer) ASSERT_LE(std::fabs(s), 1.0f);
+        }
+    });
+    auto clip = sine(440.0, 44100, 0.01);
+    std::vector<engine::VoiceId> voices;
+    for (int i = 0; i < 2000; ++i) {
+        if (auto v = m.play(clip, 0.8f)) voices.push_back(v);
+        if (i % 3 == 0 && !voices.empty()) m.stop(voices[voices.size() / 2]);
+        (void)m.position(voices.back());
+        (void)m.isPlaying(voices.front());
+        m.collectReleased();
+        if (i % 64 == 0) usleep(100);
+    }
+    const auto target = m.framesRendered() + 48000;
+    while (m.framesRendered() < target) usleep(100);
+    done = true;
+    audio.join();
+    m.collectReleased();
+    EXPECT_EQ(m.heldClipCount(), 0);
+    EXPECT_EQ(m.playingCount(), 0);
+}
+
+TEST(Mixer, FrameTimesRenderExactlyTheirSum) {
+    for (double dt : {1.0 / 60.0, 1.0 / 59.94, 0.1, 1.0 / 144.0}) {
+        double remainder = 0;
+        long total = 0;
+        const int count = 6000;
+        for (int i = 0; i < count; ++i) total += Mixer::framesForDuration(dt, 48000, remainder);
+        EXPECT_NEAR(double(total), count * dt * 48000, 1.0) << dt;
+    }
+    double remainder = 0;
+    EXPECT_EQ(Mixer::framesForDuration(-1.0, 48000, remainder), 0);
+}
+
+TEST(Wav, WritesWhatTheDecoderReadsBack) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tolvek_wav_" + std::to_string(::getpid()) + ".wav");
+    const std::vector<float> stereo{0.0f, 0.5f, -0.5f, 0.25f, 1.5f, -2.0f};
+    ASSERT_TRUE(engine::writeWav(path, stereo, 2, 48000));
+    auto back = AudioClip::loadFile(path);
+    std::filesystem::remove(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->channels, 2);
+    EXPECT_EQ(back->sampleRate, 48000);
+    ASSERT_EQ(back->samples.size(), stereo.size());
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(back->samples[i], stereo[i], 1.0 / 32768);
+    EXPECT_NEAR(back->samples[4], 1.0f, 1e-3);  // clipped, not wrapped
+    EXPECT_NEAR(back->samples[5], -1.0f, 1e-3);
+    std::string error;
+    EXPECT_FALSE(engine::writeWav("/nonexistent/dir/x.wav", stereo, 2, 48000, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
