@@ -30,7 +30,7 @@ inline double eventTime(std::uint32_t eventTicks, std::uint32_t nowTicks, double
 }
 
 class InputMapper {
-public:
+  public:
     static constexpr int kMouseFinger = 0;
     static constexpr int kFirstTouchFinger = 1;
 
@@ -49,20 +49,25 @@ public:
         switch (e.type) {
             case SDL_MOUSEBUTTONDOWN:
                 // Touches also arrive as synthetic mouse events; the touch events carry them.
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    return;
                 if (mouseHeld_) return;
                 mouseHeld_ = true;
-                out.push_back({Kind::Down, kMouseFinger, fromWindow(e.button.x, e.button.y), timestamp});
+                out.push_back(
+                    {Kind::Down, kMouseFinger, fromWindow(e.button.x, e.button.y), timestamp});
                 return;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseHeld_) return;
-                out.push_back({Kind::Move, kMouseFinger, fromWindow(e.motion.x, e.motion.y), timestamp});
+                out.push_back(
+                    {Kind::Move, kMouseFinger, fromWindow(e.motion.x, e.motion.y), timestamp});
                 return;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    return;
                 if (!mouseHeld_) return;  // pressed outside the window, released inside
                 mouseHeld_ = false;
-                out.push_back({Kind::Up, kMouseFinger, fromWindow(e.button.x, e.button.y), timestamp});
+                out.push_back(
+                    {Kind::Up, kMouseFinger, fromWindow(e.button.x, e.button.y), timestamp});
                 return;
             case SDL_FINGERDOWN: {
                 // Synthetic touches made from the mouse: the mouse events already carry them.
@@ -85,7 +90,8 @@ public:
             case SDL_FINGERUP: {
                 auto it = touches_.find({e.tfinger.touchId, e.tfinger.fingerId});
                 if (it == touches_.end()) return;
-                out.push_back({Kind::Up, it->second.id, fromNormalized(e.tfinger.x, e.tfinger.y), timestamp});
+                out.push_back(
+                    {Kind::Up, it->second.id, fromNormalized(e.tfinger.x, e.tfinger.y), timestamp});
                 touches_.erase(it);
                 return;
             }
@@ -102,7 +108,8 @@ public:
         mouseHeld_ = false;
         std::vector<Finger> fingers;
         for (const auto& [key, f] : touches_) fingers.push_back(f);
-        std::sort(fingers.begin(), fingers.end(), [](const Finger& a, const Finger& b) { return a.id < b.id; });
+        std::sort(fingers.begin(), fingers.end(),
+                  [](const Finger& a, const Finger& b) { return a.id < b.id; });
         for (const Finger& f : fingers) out.push_back({Kind::Cancel, f.id, f.position, timestamp});
         touches_.clear();
     }
@@ -110,7 +117,7 @@ public:
     bool mouseHeld() const { return mouseHeld_; }
     int touchesDown() const { return static_cast<int>(touches_.size()); }
 
-private:
+  private:
     using Key = std::pair<SDL_TouchID, SDL_FingerID>;
     struct Finger {
         int id = 0;

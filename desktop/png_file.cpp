@@ -29,7 +29,8 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
                            static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
 }
 
-void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+void chunk(std::vector<std::uint8_t>& out, const char* type,
+           const std::vector<std::uint8_t>& data) {
     put32(out, static_cast<std::uint32_t>(data.size()));
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
@@ -45,7 +46,8 @@ std::uint32_t pngCrc(const std::uint8_t* data, std::size_t size, std::uint32_t c
     return c ^ 0xFFFFFFFFu;
 }
 
-bool writePng(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+bool writePng(const std::filesystem::path& path, int width, int height,
+              const std::vector<std::uint8_t>& rgb) {
     if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * height * 3) {
         engine::logError("screenshot not written: the picture has the wrong size");
         return false;
@@ -83,7 +85,8 @@ bool writePng(const std::filesystem::path& path, int width, int height, const st
     std::vector<std::uint8_t> header;
     put32(header, static_cast<std::uint32_t>(width));
     put32(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, no interlace
+    header.insert(header.end(),
+                  {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, no interlace
     chunk(png, "IHDR", header);
     chunk(png, "IDAT", z);
     chunk(png, "IEND", {});

@@ -12,9 +12,13 @@ using engine::Vec2;
 
 namespace {
 
-Uint8 channel(float v) { return static_cast<Uint8>(std::lround(engine::clamp01(v) * 255)); }
+Uint8 channel(float v) {
+    return static_cast<Uint8>(std::lround(engine::clamp01(v) * 255));
+}
 
-SDL_Color sdlColor(engine::Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+SDL_Color sdlColor(engine::Color c) {
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
 
 bool sameClip(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
     if (a.has_value() != b.has_value()) return false;
@@ -80,7 +84,8 @@ void Renderer::setClip(const std::optional<engine::Rect>& clip) {
 
 void Renderer::flush() {
     if (vertices_.empty()) return;
-    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
+    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+                       nullptr, 0);
     vertices_.clear();
 }
 
@@ -114,12 +119,14 @@ void Renderer::addQuad(const DrawItem& item) {
 void Renderer::addGlyph(const DrawItem& item) {
     flush();
     const SDL_FRect b = box(item, height_);
-    text_.draw(item.sprite, b.h * 0.9f, true, b, engine::TextAlign::MiddleCenter, sdlColor(item.color));
+    text_.draw(item.sprite, b.h * 0.9f, true, b, engine::TextAlign::MiddleCenter,
+               sdlColor(item.color));
 }
 
 void Renderer::addText(const DrawItem& item) {
     flush();
-    text_.draw(item.text, item.fontSize, false, box(item, height_), item.align, sdlColor(item.color));
+    text_.draw(item.text, item.fontSize, false, box(item, height_), item.align,
+               sdlColor(item.color));
 }
 
 }  // namespace desktop

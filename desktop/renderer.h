@@ -13,7 +13,7 @@
 namespace desktop {
 
 class Renderer {
-public:
+  public:
     explicit Renderer(SDL_Renderer* renderer);
 
     // Clears to the list's colour and draws every item; width/height: the drawable in pixels.
@@ -21,7 +21,7 @@ public:
 
     TextRenderer& text() { return text_; }
 
-private:
+  private:
     void addQuad(const engine::DrawItem& item);
     void addGlyph(const engine::DrawItem& item);
     void addText(const engine::DrawItem& item);

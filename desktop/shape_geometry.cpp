@@ -62,10 +62,12 @@ void roundedRect(Vec2 radius, std::vector<Vec2>& out) {
         return;
     }
     constexpr int kArc = 10;
-    const std::array<Vec2, 4> centres{Vec2{1 - rx, ry}, Vec2{1 - rx, 1 - ry}, Vec2{rx, 1 - ry}, Vec2{rx, ry}};
+    const std::array<Vec2, 4> centres{Vec2{1 - rx, ry}, Vec2{1 - rx, 1 - ry}, Vec2{rx, 1 - ry},
+                                      Vec2{rx, ry}};
     std::vector<Vec2> ring;
     for (int c = 0; c < 4; ++c) {
-        const float start = -kPi / 2 + static_cast<float>(c) * kPi / 2;  // bottom-right corner first
+        const float start =
+            -kPi / 2 + static_cast<float>(c) * kPi / 2;  // bottom-right corner first
         for (int i = 0; i <= kArc; ++i) {
             const float a = start + (kPi / 2) * static_cast<float>(i) / kArc;
             ring.push_back({centres[c].x + rx * std::cos(a), centres[c].y + ry * std::sin(a)});
@@ -91,15 +93,21 @@ void heart(std::vector<Vec2>& out) {
     for (int i = 0; i < kPoints; ++i) {
         const float t = 2 * kPi * static_cast<float>(i) / kPoints;
         const float x = 16 * std::pow(std::sin(t), 3.0f);
-        const float y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
+        const float y =
+            13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
         outline.push_back({0.5f + x / 34, (y + 17.5f) / 30.5f});
     }
     triangulate(outline, out);
 }
 
 void crown(std::vector<Vec2>& out) {
-    triangulate({{0.12f, 0.12f}, {0.88f, 0.12f}, {0.95f, 0.75f}, {0.7f, 0.45f}, {0.5f, 0.82f},
-                 {0.3f, 0.45f}, {0.05f, 0.75f}},
+    triangulate({{0.12f, 0.12f},
+                 {0.88f, 0.12f},
+                 {0.95f, 0.75f},
+                 {0.7f, 0.45f},
+                 {0.5f, 0.82f},
+                 {0.3f, 0.45f},
+                 {0.05f, 0.75f}},
                 out);
     // A ball on each prong, resting on its point.
     for (Vec2 tip : {Vec2{0.05f, 0.75f}, Vec2{0.5f, 0.82f}, Vec2{0.95f, 0.75f}}) {
@@ -113,16 +121,18 @@ void note(std::vector<Vec2>& out) {
     fan(head, ellipse(head, {0.19f, 0.13f}, 28, 20), out);
     // Stem from the right of the head up, then the flag off its top.
     triangulate({{0.47f, 0.26f}, {0.54f, 0.26f}, {0.54f, 0.9f}, {0.47f, 0.9f}}, out);
-    triangulate({{0.54f, 0.9f}, {0.54f, 0.72f}, {0.74f, 0.6f}, {0.78f, 0.42f}, {0.84f, 0.5f},
-                 {0.8f, 0.7f}},
-                out);
+    triangulate(
+        {{0.54f, 0.9f}, {0.54f, 0.72f}, {0.74f, 0.6f}, {0.78f, 0.42f}, {0.84f, 0.5f}, {0.8f, 0.7f}},
+        out);
 }
 
-float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float cross(Vec2 o, Vec2 a, Vec2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 bool inTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     const float d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
-    const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     return !(neg && pos);
 }
 
@@ -162,9 +172,12 @@ std::optional<Figure> figureForSprite(std::string_view sprite) {
 Figure figureFor(const engine::DrawItem& item) {
     if (auto f = figureForSprite(item.sprite)) return *f;
     switch (item.shape) {
-        case engine::DrawShape::Rounded: return Figure::Rounded;
-        case engine::DrawShape::Circle: return Figure::Circle;
-        case engine::DrawShape::Quad: break;
+        case engine::DrawShape::Rounded:
+            return Figure::Rounded;
+        case engine::DrawShape::Circle:
+            return Figure::Circle;
+        case engine::DrawShape::Quad:
+            break;
     }
     return Figure::Quad;
 }
@@ -175,17 +188,29 @@ void appendFigure(Figure figure, Vec2 cornerRadius, std::vector<Vec2>& triangles
         case Figure::Glyph:
             roundedRect({0, 0}, triangles);
             return;
-        case Figure::Rounded: roundedRect(cornerRadius, triangles); return;
-        case Figure::Circle: fan({0.5f, 0.5f}, ellipse({0.5f, 0.5f}, {0.5f, 0.5f}, 64), triangles); return;
+        case Figure::Rounded:
+            roundedRect(cornerRadius, triangles);
+            return;
+        case Figure::Circle:
+            fan({0.5f, 0.5f}, ellipse({0.5f, 0.5f}, {0.5f, 0.5f}, 64), triangles);
+            return;
         case Figure::Disc:
             // A label ring and the playing surface with a thin gap between them.
             annulus({0.5f, 0.5f}, 0.08f, 0.2f, 48, triangles);
             annulus({0.5f, 0.5f}, 0.23f, 0.5f, 64, triangles);
             return;
-        case Figure::Star: star(triangles); return;
-        case Figure::Crown: crown(triangles); return;
-        case Figure::Heart: heart(triangles); return;
-        case Figure::Note: note(triangles); return;
+        case Figure::Star:
+            star(triangles);
+            return;
+        case Figure::Crown:
+            crown(triangles);
+            return;
+        case Figure::Heart:
+            heart(triangles);
+            return;
+        case Figure::Note:
+            note(triangles);
+            return;
     }
 }
 
@@ -203,7 +228,8 @@ void triangulate(const std::vector<Vec2>& polygon, std::vector<Vec2>& triangles)
     std::size_t i = 0;
     while (idx.size() > 3 && guard-- > 0) {
         const std::size_t n = idx.size();
-        const Vec2 a = polygon[idx[(i + n - 1) % n]], b = polygon[idx[i % n]], c = polygon[idx[(i + 1) % n]];
+        const Vec2 a = polygon[idx[(i + n - 1) % n]], b = polygon[idx[i % n]],
+                   c = polygon[idx[(i + 1) % n]];
         bool ear = cross(a, b, c) > 0;
         for (std::size_t k = 0; ear && k < n; ++k) {
             const Vec2 p = polygon[idx[k]];
@@ -217,22 +243,37 @@ void triangulate(const std::vector<Vec2>& polygon, std::vector<Vec2>& triangles)
             ++i;
         }
     }
-    if (idx.size() == 3) triangles.insert(triangles.end(), {polygon[idx[0]], polygon[idx[1]], polygon[idx[2]]});
+    if (idx.size() == 3)
+        triangles.insert(triangles.end(), {polygon[idx[0]], polygon[idx[1]], polygon[idx[2]]});
 }
 
 void clipTriangles(const std::vector<Vec2>& triangles, const Rect& r, std::vector<Vec2>& out) {
     for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
         std::vector<Vec2> poly{triangles[t], triangles[t + 1], triangles[t + 2]};
-        const bool inside = std::all_of(poly.begin(), poly.end(), [&](Vec2 p) { return r.contains(p); });
+        const bool inside =
+            std::all_of(poly.begin(), poly.end(), [&](Vec2 p) { return r.contains(p); });
         if (!inside) {
-            auto atX = [](Vec2 a, Vec2 b, float x) { return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
-            auto atY = [](Vec2 a, Vec2 b, float y) { return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
-            poly = clipSide(poly, [&](Vec2 p) { return p.x >= r.xMin; }, [&](Vec2 a, Vec2 b) { return atX(a, b, r.xMin); });
-            poly = clipSide(poly, [&](Vec2 p) { return p.x <= r.xMax; }, [&](Vec2 a, Vec2 b) { return atX(a, b, r.xMax); });
-            poly = clipSide(poly, [&](Vec2 p) { return p.y >= r.yMin; }, [&](Vec2 a, Vec2 b) { return atY(a, b, r.yMin); });
-            poly = clipSide(poly, [&](Vec2 p) { return p.y <= r.yMax; }, [&](Vec2 a, Vec2 b) { return atY(a, b, r.yMax); });
+            auto atX = [](Vec2 a, Vec2 b, float x) {
+                return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)};
+            };
+            auto atY = [](Vec2 a, Vec2 b, float y) {
+                return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
+            };
+            poly = clipSide(
+                poly, [&](Vec2 p) { return p.x >= r.xMin; },
+                [&](Vec2 a, Vec2 b) { return atX(a, b, r.xMin); });
+            poly = clipSide(
+                poly, [&](Vec2 p) { return p.x <= r.xMax; },
+                [&](Vec2 a, Vec2 b) { return atX(a, b, r.xMax); });
+            poly = clipSide(
+                poly, [&](Vec2 p) { return p.y >= r.yMin; },
+                [&](Vec2 a, Vec2 b) { return atY(a, b, r.yMin); });
+            poly = clipSide(
+                poly, [&](Vec2 p) { return p.y <= r.yMax; },
+                [&](Vec2 a, Vec2 b) { return atY(a, b, r.yMax); });
         }
-        for (std::size_t i = 1; i + 1 < poly.size(); ++i) out.insert(out.end(), {poly[0], poly[i], poly[i + 1]});
+        for (std::size_t i = 1; i + 1 < poly.size(); ++i)
+            out.insert(out.end(), {poly[0], poly[i], poly[i + 1]});
     }
 }
 

@@ -9,7 +9,8 @@
 //   disc                   ring with a hole       star    five-pointed star
 //   crown                  three-pronged crown    heart   heart
 //   note                   eighth note
-// A name of one character ("7") is that character, drawn as a glyph. Any other name is a plain quad.
+// A name of one character ("7") is that character, drawn as a glyph. Any other name is a plain
+// quad.
 #include <array>
 #include <optional>
 #include <string_view>
@@ -39,7 +40,8 @@ void clipTriangles(const std::vector<engine::Vec2>& triangles, const engine::Rec
                    std::vector<engine::Vec2>& out);
 
 // Affine map from picture space to screen pixels, fixed by three corners of a draw item and their
-// picture coordinates. A partly filled image maps its whole picture, of which the uv rectangle shows.
+// picture coordinates. A partly filled image maps its whole picture, of which the uv rectangle
+// shows.
 struct PictureMap {
     engine::Vec2 origin;  // screen point of picture (0, 0)
     engine::Vec2 du, dv;  // screen vectors of one picture unit along u and v
@@ -47,7 +49,8 @@ struct PictureMap {
 
     engine::Vec2 apply(engine::Vec2 uv) const { return origin + du * uv.x + dv * uv.y; }
 };
-PictureMap pictureMap(const std::array<engine::Vec2, 4>& corners, const std::array<engine::Vec2, 4>& uv);
+PictureMap pictureMap(const std::array<engine::Vec2, 4>& corners,
+                      const std::array<engine::Vec2, 4>& uv);
 
 // Bounding box of the uv, limited to the picture.
 engine::Rect uvBounds(const std::array<engine::Vec2, 4>& uv);

@@ -10,8 +10,12 @@ namespace desktop {
 namespace {
 
 // 0 left, 1 centre, 2 right; 0 upper, 1 middle, 2 lower.
-int horizontal(engine::TextAlign a) { return static_cast<int>(a) % 3; }
-int vertical(engine::TextAlign a) { return static_cast<int>(a) / 3; }
+int horizontal(engine::TextAlign a) {
+    return static_cast<int>(a) % 3;
+}
+int vertical(engine::TextAlign a) {
+    return static_cast<int>(a) / 3;
+}
 
 int textWidth(TTF_Font* font, const std::string& s) {
     int w = 0, h = 0;
@@ -23,14 +27,15 @@ int textWidth(TTF_Font* font, const std::string& s) {
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     if (TTF_Init() != 0) {
-        engine::logError(std::string("text is not drawn: the font library did not start (") + TTF_GetError() + ")");
+        engine::logError(std::string("text is not drawn: the font library did not start (") +
+                         TTF_GetError() + ")");
         return;
     }
     ttfStarted_ = true;
     regular_.reset(TTF_OpenFont(kRegularFontPath, 24));
     if (!regular_) {
-        engine::logError(std::string("text is not drawn: cannot open the font ") + kRegularFontPath + " (" +
-                         TTF_GetError() + ")");
+        engine::logError(std::string("text is not drawn: cannot open the font ") +
+                         kRegularFontPath + " (" + TTF_GetError() + ")");
         return;
     }
     regularSize_ = 24;
@@ -38,7 +43,8 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     if (bold_)
         boldSize_ = 24;
     else
-        engine::logWarning(std::string("bold text uses the regular face: cannot open ") + kBoldFontPath);
+        engine::logWarning(std::string("bold text uses the regular face: cannot open ") +
+                           kBoldFontPath);
 }
 
 TextRenderer::~TextRenderer() {
@@ -87,11 +93,12 @@ std::string TextRenderer::wrap(TTF_Font* f, std::string_view text, int width) co
     return out;
 }
 
-const TextRenderer::Entry* TextRenderer::texture(std::string_view text, int pixelSize, bool bold, int wrapWidth,
-                                                 int hAlign) {
+const TextRenderer::Entry* TextRenderer::texture(std::string_view text, int pixelSize, bool bold,
+                                                 int wrapWidth, int hAlign) {
     std::string key(text);
     key += '\0';
-    key += std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapWidth) + "/" + std::to_string(hAlign);
+    key += std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapWidth) + "/" +
+           std::to_string(hAlign);
     if (auto it = index_.find(key); it != index_.end()) {
         entries_.splice(entries_.begin(), entries_, it->second);
         return &*it->second;
@@ -100,10 +107,11 @@ const TextRenderer::Entry* TextRenderer::texture(std::string_view text, int pixe
     if (!f) return nullptr;
     const std::string laidOut = wrap(f, text, wrapWidth);
     if (laidOut.find_first_not_of(" \n") == std::string::npos) return nullptr;
-    TTF_SetFontWrappedAlign(f, hAlign == 0 ? TTF_WRAPPED_ALIGN_LEFT
+    TTF_SetFontWrappedAlign(f, hAlign == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                : hAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                              : TTF_WRAPPED_ALIGN_RIGHT);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, laidOut.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended_Wrapped(f, laidOut.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     if (!surface) return nullptr;  // text the font cannot lay out: nothing to show
     Entry e;
     e.key = key;
@@ -130,10 +138,15 @@ void TextRenderer::draw(std::string_view text, float fontSize, bool bold, const 
     const int h = horizontal(align), v = vertical(align);
     const Entry* e = texture(text, px, bold, wrapWidth, h);
     if (!e) return;
-    const float x = h == 0 ? box.x : h == 1 ? box.x + (box.w - e->width) / 2 : box.x + box.w - e->width;
-    const float y = v == 0 ? box.y : v == 1 ? box.y + (box.h - e->height) / 2 : box.y + box.h - e->height;
+    const float x = h == 0   ? box.x
+                    : h == 1 ? box.x + (box.w - e->width) / 2
+                             : box.x + box.w - e->width;
+    const float y = v == 0   ? box.y
+                    : v == 1 ? box.y + (box.h - e->height) / 2
+                             : box.y + box.h - e->height;
     // Whole pixels keep the glyphs sharp.
-    const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->width, e->height};
+    const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->width,
+                       e->height};
     SDL_SetTextureColorMod(e->texture.get(), color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(e->texture.get(), color.a);
     SDL_RenderCopy(renderer_, e->texture.get(), nullptr, &dst);

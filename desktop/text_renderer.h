@@ -21,7 +21,7 @@ inline constexpr const char* kRegularFontPath = "/usr/share/fonts/truetype/dejav
 inline constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 class TextRenderer {
-public:
+  public:
     static constexpr std::size_t kCacheSize = 256;
 
     explicit TextRenderer(SDL_Renderer* renderer);
@@ -34,12 +34,12 @@ public:
     // Lays the text out in the box (SDL pixels, top-left origin): words wrap at the box width
     // (a word longer than the width keeps its line), lines follow the alignment, and text larger
     // than the box overflows it evenly as the alignment says.
-    void draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box, engine::TextAlign align,
-              SDL_Color color);
+    void draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
+              engine::TextAlign align, SDL_Color color);
 
     std::size_t cachedCount() const { return entries_.size(); }
 
-private:
+  private:
     struct FontCloser {
         void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
     };
@@ -56,7 +56,8 @@ private:
 
     TTF_Font* font(bool bold, int pixelSize);
     std::string wrap(TTF_Font* font, std::string_view text, int width) const;
-    const Entry* texture(std::string_view text, int pixelSize, bool bold, int wrapWidth, int hAlign);
+    const Entry* texture(std::string_view text, int pixelSize, bool bold, int wrapWidth,
+                         int hAlign);
 
     SDL_Renderer* renderer_;
     bool ttfStarted_ = false;

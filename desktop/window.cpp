@@ -35,11 +35,12 @@ struct VideoSession {
 };
 
 class WindowRun {
-public:
-    WindowRun(engine::Engine& engine, const WindowOptions& options) : engine_(engine), options_(options) {}
+  public:
+    WindowRun(engine::Engine& engine, const WindowOptions& options)
+        : engine_(engine), options_(options) {}
     int run();
 
-private:
+  private:
     bool open();
     void updateSize();
     void pollEvents();
@@ -63,22 +64,24 @@ bool WindowRun::open() {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_.reset(SDL_CreateWindow("Tolvek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   std::max(1, options_.width), std::max(1, options_.height), flags));
+                                   std::max(1, options_.width), std::max(1, options_.height),
+                                   flags));
     if (!window_) {
         engine::logError(std::string("no window: ") + SDL_GetError());
         return false;
     }
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, rflags));
-    if (!sdlRenderer_) sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!sdlRenderer_)
+        sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!sdlRenderer_) {
         engine::logError(std::string("no renderer for the window: ") + SDL_GetError());
         return false;
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdlRenderer_.get(), &info);
-    engine::logInfo(std::string("window on the ") + SDL_GetCurrentVideoDriver() + " video driver, drawn by " +
-                    (info.name ? info.name : "?"));
+    engine::logInfo(std::string("window on the ") + SDL_GetCurrentVideoDriver() +
+                    " video driver, drawn by " + (info.name ? info.name : "?"));
     renderer_ = std::make_unique<Renderer>(sdlRenderer_.get());
     return true;
 }
@@ -106,7 +109,9 @@ void WindowRun::pollEvents() {
     while (SDL_PollEvent(&e)) {
         const double t = eventTime(e.common.timestamp, nowTicks, engineNow);
         switch (e.type) {
-            case SDL_QUIT: stop_ = true; break;
+            case SDL_QUIT:
+                stop_ = true;
+                break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE) stop_ = true;
                 if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) shotRequested_ = true;
@@ -123,7 +128,9 @@ void WindowRun::pollEvents() {
                     engine_.setFocus(false);
                 }
                 break;
-            default: mapper_.map(e, t, events_); break;
+            default:
+                mapper_.map(e, t, events_);
+                break;
         }
     }
     for (const engine::InputEvent& ev : events_) engine_.input().queue(ev);
@@ -135,7 +142,8 @@ void WindowRun::saveScreenshot() {
         return;
     }
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pixelW_) * pixelH_ * 3);
-    if (SDL_RenderReadPixels(sdlRenderer_.get(), nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), pixelW_ * 3) != 0) {
+    if (SDL_RenderReadPixels(sdlRenderer_.get(), nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(),
+                             pixelW_ * 3) != 0) {
         engine::logError(std::string("screenshot not taken: ") + SDL_GetError());
         return;
     }
@@ -171,9 +179,11 @@ int WindowRun::run() {
         SDL_RenderPresent(sdlRenderer_.get());
         if (options_.maxFrames > 0 && frame >= options_.maxFrames) break;
 
-        // Without a working vsync (software drawing, Xvfb) the loop would spin: hold the frame rate.
+        // Without a working vsync (software drawing, Xvfb) the loop would spin: hold the frame
+        // rate.
         if (const int fps = targetFps(); fps > 0) {
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+            const double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
             const double left = 1.0 / fps - spent;
             if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
         }
@@ -186,7 +196,8 @@ int WindowRun::run() {
 int runWindow(engine::Engine& engine, const WindowOptions& options) {
     VideoSession video;
     if (!video.ok) {
-        engine::logError(std::string("no window: the video system did not start (") + SDL_GetError() + ")");
+        engine::logError(std::string("no window: the video system did not start (") +
+                         SDL_GetError() + ")");
         return 1;
     }
     WindowRun run(engine, options);
@@ -196,7 +207,9 @@ int runWindow(engine::Engine& engine, const WindowOptions& options) {
 std::function<double()> performanceClock() {
     const Uint64 start = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    return [start, frequency] { return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency; };
+    return [start, frequency] {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+    };
 }
 
 }  // namespace desktop

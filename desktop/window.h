@@ -17,10 +17,10 @@ struct WindowOptions {
     // Empty: none. Else a PNG of frame screenshotAfterFrames, and again (overwritten) whenever F12
     // is pressed.
     std::string screenshotPath;
-    int screenshotAfterFrames = 1;   // counted from 1 (the first frame drawn)
-    int maxFrames = 0;               // 0: no limit
+    int screenshotAfterFrames = 1;  // counted from 1 (the first frame drawn)
+    int maxFrames = 0;              // 0: no limit
     bool vsync = true;
-    int targetFps = 60;              // used while the game sets no frame rate; 0 or less: no cap
+    int targetFps = 60;  // used while the game sets no frame rate; 0 or less: no cap
 };
 
 // 0 when the run ended normally, 1 when no window could be opened (logged).

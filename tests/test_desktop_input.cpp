@@ -46,7 +46,7 @@ struct Expected {
 };
 
 class DesktopInput : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { mapper.setWindowSize(540, 960, 540, 960); }
     void feed(std::initializer_list<SDL_Event> events) {
         double t = 0;
@@ -78,8 +78,10 @@ TEST_F(DesktopInput, MouseIsFingerZeroMovingOnlyWhileHeldWithYFlipped) {
 TEST_F(DesktopInput, MouseEventsThatAreNoPressOfTheLeftButtonAreIgnored) {
     feed({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT),
           mouseButton(SDL_MOUSEBUTTONUP, 10, 10),  // released inside after a press outside
-          mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),  // made from a touch
-          mouseMotion(20, 20, SDL_TOUCH_MOUSEID), finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID)});
+          mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT,
+                      SDL_TOUCH_MOUSEID),  // made from a touch
+          mouseMotion(20, 20, SDL_TOUCH_MOUSEID),
+          finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID)});
     EXPECT_TRUE(out.empty());
 }
 
@@ -107,8 +109,9 @@ TEST_F(DesktopInput, HighDensityWindowsGiveDrawablePixels) {
 }
 
 TEST_F(DesktopInput, LosingFocusCancelsEveryFingerAtItsLastPosition) {
-    feed({finger(SDL_FINGERDOWN, 8, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), mouseMotion(30, 40),
-          finger(SDL_FINGERDOWN, 9, 0, 0), finger(SDL_FINGERMOTION, 8, 0.25f, 0.5f)});
+    feed({finger(SDL_FINGERDOWN, 8, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20),
+          mouseMotion(30, 40), finger(SDL_FINGERDOWN, 9, 0, 0),
+          finger(SDL_FINGERMOTION, 8, 0.25f, 0.5f)});
     out.clear();
     mapper.cancelAll(9, out);
     expect({{Kind::Cancel, 0, 30, 920}, {Kind::Cancel, 1, 135, 480}, {Kind::Cancel, 2, 0, 960}});
@@ -123,12 +126,13 @@ TEST(DesktopEventTime, AgesEventsAgainstTheEngineClock) {
         Uint32 eventTicks, nowTicks;
         double expected;
     } cases[] = {
-        {1000, 1000, 50.0},               // just now
-        {1000, 1250, 49.75},              // a quarter second old
+        {1000, 1000, 50.0},                                 // just now
+        {1000, 1250, 49.75},                                // a quarter second old
         {0xFFFFFF00u, 0x00000010u, 50.0 - 0x110 / 1000.0},  // across the 32-bit wrap
-        {1300, 1250, 50.0},               // stamped after the clock was read
+        {1300, 1250, 50.0},                                 // stamped after the clock was read
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(desktop::eventTime(c.eventTicks, c.nowTicks, 50.0), c.expected);
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(desktop::eventTime(c.eventTicks, c.nowTicks, 50.0), c.expected);
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ int main(int argc, char** argv) {
             ok = false;
         }
         if (!ok) {
-            std::cerr << "usage: tolvek_window_demo [--screenshot FILE.png] [--after N] [--frames N] "
-                         "[--size WxH] [--fullscreen]\n";
+            std::cerr
+                << "usage: tolvek_window_demo [--screenshot FILE.png] [--after N] [--frames N] "
+                   "[--size WxH] [--fullscreen]\n";
             return 2;
         }
     }
