@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/animator.h"
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/particle_system.h"
 #include "engine/random.h"
@@ -330,6 +331,25 @@ TEST_F(AnimationTest, SpriteRendererDrawsItsScaledQuadAndFlipsThePicture) {
     s.sprite.clear();
     s.draw(ctx);
     EXPECT_EQ(list.items.size(), 2u) << "no sprite, nothing drawn";
+}
+
+TEST_F(AnimationTest, SpritesAndParticlesAreDrawnInTheFrameBySortingOrder) {
+    e.createObject("Camera").addComponent<Camera>();
+    GameObject& front = e.createObject("Front");
+    auto& s = front.addComponent<SpriteRenderer>();
+    s.sprite = "coin";
+    s.setSortingOrder(2);
+    GameObject& back = e.createObject("Back");
+    auto& ps = back.addComponent<ParticleSystem>();
+    ps.burstCount = 1;
+    ps.emissionRate = 0;
+    ps.play();
+    e.step(kDt);
+
+    const DrawList list = buildDrawList(e);
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.items[0].shape, DrawShape::Circle);
+    EXPECT_EQ(list.items[1].sprite, "coin");
 }
 
 }  // namespace
