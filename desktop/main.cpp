@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/platform_desktop.h"
+#include "desktop/window.h"
 #include "engine/engine.h"
 #include "engine/headless.h"
 #include "engine/log.h"
@@ -28,6 +30,11 @@ Plays Tolvek in a window. Options:
   --data-dir DIR         keep the player's progress in DIR (default $XDG_DATA_HOME/tolvek)
   --assets DIR           read the game's assets from DIR (default: "assets" beside the program)
   --song KEY             start straight into the song KEY (e.g. twinkle)
+  --size WxH             window size in pixels (default 540x960)
+  --fullscreen           fill the screen
+  --screenshot FILE.png  save a picture of the window after --after frames (F12 saves one too)
+  --after N              frames before the screenshot (default 60)
+  --frames N             close the window after N frames
 
 Headless (no window, no sound device; a fixed frame time):
   --headless             run the engine without a window
@@ -48,6 +55,11 @@ struct Options {
     std::optional<std::string> dataDir;
     std::optional<std::string> assetsDir;
     std::string report;
+    desktop::WindowOptions window = [] {
+        desktop::WindowOptions w;
+        w.screenshotAfterFrames = 60;
+        return w;
+    }();
 };
 
 // Parses the command line; a wrong option or value ends with a message naming it.
@@ -96,6 +108,28 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
             if (!(o.dataDir = value("a folder"))) return std::nullopt;
         } else if (a == "--assets") {
             if (!(o.assetsDir = value("a folder"))) return std::nullopt;
+        } else if (a == "--size") {
+            auto v = value("a size like 540x960");
+            if (!v) return std::nullopt;
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(v->c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 100 || h < 100 ||
+                w > 10000 || h > 10000) {
+                error = "--size takes a size like 540x960, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.window.width = w;
+            o.window.height = h;
+        } else if (a == "--fullscreen") {
+            o.window.fullscreen = true;
+        } else if (a == "--screenshot") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            o.window.screenshotPath = *v;
+        } else if (a == "--after" || a == "--frames") {
+            double n = 0;
+            if (!number("a number of frames", n)) return std::nullopt;
+            (a == "--after" ? o.window.screenshotAfterFrames : o.window.maxFrames) = static_cast<int>(n);
         } else if (a == "--report") {
             auto v = value("a format");
             if (!v) return std::nullopt;
@@ -135,6 +169,23 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
     return 0;
 }
 
+int runDesktop(const Options& o, const std::filesystem::path& assets) {
+    const std::filesystem::path dataDir = o.dataDir ? std::filesystem::path(*o.dataDir) : engine::defaultDataDir();
+    engine::EngineConfig config;
+    config.assetsDir = assets;
+    config.store = openStore(dataDir);
+    config.platform = std::make_unique<desktop::DesktopPlatform>();
+    config.realClock = desktop::performanceClock();
+    config.screenWidth = o.window.width;
+    config.screenHeight = o.window.height;
+    engine::Engine e(std::move(config));
+    tv::scenes::registerScenes(e);
+    // Until the menus exist the game opens straight on the board with the chosen song.
+    e.store().setString(tv::StoredKeys::Levels.text, o.song.value_or("twinkle"));
+    e.loadSceneNow(tv::scenes::kGameplayScene);
+    return desktop::runWindow(e, o.window);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,9 +203,5 @@ int main(int argc, char** argv) {
         options->assetsDir ? std::filesystem::path(*options->assetsDir) : engine::Resources::findAssetsDir(argv[0]);
     if (options->dataDir) tv::FileUtilities::SetWritableDataFolder(*options->dataDir);
     if (options->headless) return runHeadless(*options, assets);
-    // The window joins here; until then the plain command shows the start sequence headless.
-    Options o = *options;
-    if (o.report.empty()) o.report = "json";
-    if (!o.song) o.song = "twinkle";
-    return runHeadless(o, assets);
+    return runDesktop(*options, assets);
 }

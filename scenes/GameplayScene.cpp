@@ -1,4 +1,8 @@
 // Scene 2: the board, the game logic and the song loader that starts it.
+#include <string>
+
+#include "engine/camera.h"
+#include "engine/ui.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/TolvekGamePlay.h"
 #include "scenes/Scenes.h"
@@ -6,17 +10,98 @@
 
 namespace com::velut::tolvek::scenes {
 
+namespace {
+
+// Tells the player which song is being set up, or plainly why it cannot be played.
+class SongStatusLabel : public engine::Component {
+public:
+    engine::Ref<engine::Text> label;
+    engine::Ref<MainMenuController> loader;
+    engine::Ref<TolvekGamePlay> logic;
+
+    void update() override {
+        engine::Text* text = label.get();
+        MainMenuController* l = loader.get();
+        if (!text || !l) return;
+        if (!l->songLoadError().empty()) {
+            text->text = "This song cannot be played (" + l->songLoadError() +
+                         "). Choose another song.";
+            text->color = {1.0f, 0.55f, 0.5f, 1};
+        } else if (l->loadedSong()) {
+            const auto rows = l->loadedSong()->titledata ? l->loadedSong()->titledata->size() : 0;
+            text->text = std::to_string(rows) + " tiles";
+            text->color = {1, 1, 1, 0.8f};
+        }
+    }
+};
+
+engine::GameObject& uiObject(engine::Engine& e, const char* name, engine::GameObject* parent,
+                             engine::Vec2 size, engine::Vec3 position = {}) {
+    engine::GameObject& o = e.createObject(name, parent);
+    o.transform().isRect = true;
+    o.transform().sizeDelta = size;
+    o.transform().setLocalPosition(position);
+    return o;
+}
+
+}  // namespace
+
 void buildGameplayScene(engine::Engine& engine) {
+    constexpr float kBoardHalfHeight = 960;  // board units: the canvas's 1920 reference height
+
+    engine::GameObject& cameraObj = engine.createObject("Main Camera");
+    cameraObj.setTag("MainCamera");
+    auto& camera = cameraObj.addComponent<engine::Camera>();
+    camera.orthographicSize = kBoardHalfHeight;
+    camera.backgroundColor = {0.05f, 0.06f, 0.1f, 1};
+
     engine::GameObject& controllerObj = engine.createObject("TolvekGameUIController");
-    engine::GameObject& board = engine.createObject("Board", &controllerObj);
-    engine::GameObject& lineRoot = engine.createObject("LineRoot", &board);
-    engine::GameObject& poolRoot = engine.createObject("PoolRoot", &board);
+    auto& canvas = controllerObj.addComponent<engine::Canvas>();
+    canvas.renderMode = engine::Canvas::RenderMode::ScreenSpaceCamera;
+    canvas.worldCamera = camera.ref<engine::Camera>();
+    controllerObj.transform().isRect = true;
+
+    engine::GameObject& background = uiObject(engine, "BoardBackground", &controllerObj, {1080, 1920});
+    background.transform().stretchToParent = true;
+    background.addComponent<engine::Image>().color = {0.09f, 0.1f, 0.16f, 1};
+    // The three lines between the four columns.
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject& line =
+            uiObject(engine, "ColumnLine", &background, {3, 1920}, {-180.0f + 180.0f * i, 0});
+        auto& img = line.addComponent<engine::Image>();
+        img.color = {1, 1, 1, 0.08f};
+        img.raycastTarget = false;
+    }
+
+    engine::GameObject& board = uiObject(engine, "Board", &controllerObj, {1080, 1920});
+    engine::GameObject& lineRoot = uiObject(engine, "LineRoot", &board, {720, 10}, {0, -640});
+    engine::GameObject& poolRoot = uiObject(engine, "PoolRoot", &board, {10, 10});
     poolRoot.setActive(false);
-    engine::GameObject& startTile = engine.createObject("StartTile", &board);
-    engine::GameObject& startDefender = engine.createObject("StartDefender", &board);
+
+    // The start tile lands at c x 272 on the line root (c = 0..3); its picture sits 408 to the left
+    // so that the four places spread over the board.
+    engine::GameObject& startTile = uiObject(engine, "StartTile", &board, {264, 322});
+    engine::GameObject& startFace = uiObject(engine, "StartFace", &startTile, {264, 322}, {-408, 0});
+    auto& face = startFace.addComponent<engine::Image>();
+    face.color = {0.2f, 0.55f, 1.0f, 1};
+    face.shape = engine::DrawShape::Rounded;
+    face.cornerRadius = 18;
+    engine::GameObject& startLabel = uiObject(engine, "StartLabel", &startFace, {264, 120});
+    auto& startText = startLabel.addComponent<engine::Text>();
+    startText.text = "START";
+    startText.fontSize = 56;
+    startText.raycastTarget = false;
+
+    engine::GameObject& startDefender = uiObject(engine, "StartDefender", &board, {1080, 1920});
     startDefender.setActive(false);
 
+    engine::GameObject& status = uiObject(engine, "SongStatus", &controllerObj, {1000, 120}, {0, 860});
+    auto& statusText = status.addComponent<engine::Text>();
+    statusText.fontSize = 40;
+    statusText.raycastTarget = false;
+
     auto& controller = controllerObj.addComponent<TolvekGameUIController>();
+    controller.noteCamera = cameraObj.ref();
     controller.lineRoot = lineRoot.ref();
     controller.poolRoot = poolRoot.ref();
     controller.startObj = startTile.ref();
@@ -28,6 +113,11 @@ void buildGameplayScene(engine::Engine& engine) {
     engine::GameObject& loaderObj = engine.createObject("MainMenuController");
     auto& loader = loaderObj.addComponent<MainMenuController>();
     loader.gamelogic = logic.ref<TolvekGamePlay>();
+
+    auto& statusLabel = status.addComponent<SongStatusLabel>();
+    statusLabel.label = statusText.ref<engine::Text>();
+    statusLabel.loader = loader.ref<MainMenuController>();
+    statusLabel.logic = logic.ref<TolvekGamePlay>();
 }
 
 }  // namespace com::velut::tolvek::scenes
