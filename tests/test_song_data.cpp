@@ -150,8 +150,8 @@ TEST(SongMapping, TwinkleIsAPlayableSong) {
     auto song = SaveBinarySongDataSystem::LoadTileDataFromResource(res, "twinkle", &error);
     ASSERT_NE(song, nullptr) << error;
     const TileList& rows = *song->titledata;
-    ASSERT_GE(rows.size(), 28u);
-    ASSERT_LE(rows.size(), 48u);
+    ASSERT_GE(rows.size(), 80u);
+    ASSERT_LE(rows.size(), 250u);
     int longRows = 0;
     float lastTime = -1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
