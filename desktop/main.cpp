@@ -183,7 +183,9 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     // Until the menus exist the game opens straight on the board with the chosen song.
     e.store().setString(tv::StoredKeys::Levels.text, o.song.value_or("twinkle"));
     e.loadSceneNow(tv::scenes::kGameplayScene);
-    return desktop::runWindow(e, o.window);
+    const int rc = desktop::runWindow(e, o.window);
+    e.store().save();  // writes are already committed; this makes them durable on the way out
+    return rc;
 }
 
 }  // namespace
