@@ -23,7 +23,9 @@ struct Bounds2D {
     Vec2 center() const { return (min + max) * 0.5f; }
     Vec2 size() const { return max - min; }
     // Edges count for points (a finger on the border of a tile hits it)...
-    bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
     // ...but boxes that only share an edge do not overlap (stacked tiles touch without a contact).
     bool overlaps(const Bounds2D& o) const {
         return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
@@ -65,7 +67,9 @@ public:
     Vec2 size{1, 1};
 
     BoxCollider2D() = default;
-    explicit BoxCollider2D(Vec2 boxSize, Vec2 boxOffset = {}) : size(boxSize) { offset = boxOffset; }
+    explicit BoxCollider2D(Vec2 boxSize, Vec2 boxOffset = {}) : size(boxSize) {
+        offset = boxOffset;
+    }
 
     Bounds2D bounds() const override;
 };

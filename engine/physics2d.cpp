@@ -13,7 +13,9 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-float axis(Vec2 v, int a) { return a == 0 ? v.x : v.y; }
+float axis(Vec2 v, int a) {
+    return a == 0 ? v.x : v.y;
+}
 
 // Whether boxes of half sizes summing to `h`, whose centres are r0 apart at the previous step and
 // r1 apart now (both moving in straight lines), overlap at some moment in between. Overlap is
@@ -53,7 +55,9 @@ std::vector<int> drawKey(const Collider2D& c) {
     return key;
 }
 
-bool drawnAbove(const Collider2D& a, const Collider2D& b) { return drawKey(a) > drawKey(b); }
+bool drawnAbove(const Collider2D& a, const Collider2D& b) {
+    return drawKey(a) > drawKey(b);
+}
 
 void deliver(GameObject& object, Collider2D& other) {
     // Callbacks may add or destroy components; the copies keep them all alive for the call.
@@ -105,9 +109,9 @@ void Physics2D::step(double) {
 
     struct Body {
         std::shared_ptr<Collider2D> collider;
-        Bounds2D now;   // box at this step
-        Vec2 from, to;  // centre at the previous step and now
-        Bounds2D swept; // everything the box covered in between
+        Bounds2D now;    // box at this step
+        Vec2 from, to;   // centre at the previous step and now
+        Bounds2D swept;  // everything the box covered in between
     };
     std::vector<Body> bodies;
     bodies.reserve(colliders_.size());
@@ -132,9 +136,9 @@ void Physics2D::step(double) {
         return a.collider->physicsId_ < b.collider->physicsId_;
     });
     auto find = [&bodies](std::uint64_t id) -> const Body* {
-        auto it = std::lower_bound(bodies.begin(), bodies.end(), id, [](const Body& b, std::uint64_t v) {
-            return b.collider->physicsId_ < v;
-        });
+        auto it = std::lower_bound(
+            bodies.begin(), bodies.end(), id,
+            [](const Body& b, std::uint64_t v) { return b.collider->physicsId_ < v; });
         return it != bodies.end() && it->collider->physicsId_ == id ? &*it : nullptr;
     };
 
@@ -169,7 +173,8 @@ void Physics2D::step(double) {
     for (std::size_t i : order) {
         const Body& bi = bodies[i];
         const float start = axis(bi.swept.min, sweepAxis);
-        std::erase_if(open, [&](std::size_t j) { return axis(bodies[j].swept.max, sweepAxis) < start; });
+        std::erase_if(open,
+                      [&](std::size_t j) { return axis(bodies[j].swept.max, sweepAxis) < start; });
         for (std::size_t j : open) {
             const Body& bj = bodies[j];
             if (axis(bi.swept.min, other) > axis(bj.swept.max, other) ||
@@ -184,7 +189,8 @@ void Physics2D::step(double) {
             if (touching_.count(key)) continue;
             const Body& ba = bodies[a];
             const Body& bb = bodies[b];
-            if (sweptOverlap(bb.from - ba.from, bb.to - ba.to, (ba.now.size() + bb.now.size()) * 0.5f))
+            if (sweptOverlap(bb.from - ba.from, bb.to - ba.to,
+                             (ba.now.size() + bb.now.size()) * 0.5f))
                 entries.push_back({key, a, b});
         }
         open.push_back(i);
@@ -202,7 +208,8 @@ void Physics2D::step(double) {
         b.collider->hasSweepFrom_ = true;
     }
 
-    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.key < y.key; });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& x, const Entry& y) { return x.key < y.key; });
     // A pair that crossed and parted within the step is reported but not left touching.
     for (const Entry& e : entries)
         if (bodies[e.older].now.overlaps(bodies[e.newer].now)) touching_.insert(e.key);
@@ -244,7 +251,8 @@ RaycastHit2D Physics2D::raycast(Vec2 origin, Vec2 direction, float distance) con
             miss = tmin > tmax;
         }
         if (miss) continue;
-        if (best && (tmin > best.distance || (tmin == best.distance && !drawnAbove(*c, *best.collider))))
+        if (best &&
+            (tmin > best.distance || (tmin == best.distance && !drawnAbove(*c, *best.collider))))
             continue;
         best.collider = c.get();
         best.distance = tmin;
@@ -258,7 +266,8 @@ std::vector<Collider2D*> Physics2D::overlapPoint(Vec2 point) const {
     std::vector<std::pair<std::vector<int>, Collider2D*>> hits;
     for (const auto& c : liveColliders())
         if (c->bounds().contains(point)) hits.push_back({drawKey(*c), c.get()});
-    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(hits.begin(), hits.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Collider2D*> out;
     out.reserve(hits.size());
     for (auto& h : hits) out.push_back(h.second);

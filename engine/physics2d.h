@@ -36,9 +36,9 @@ class GameObject;
 
 struct RaycastHit2D {
     Collider2D* collider = nullptr;  // only for the current call: colliders are engine-owned
-    Vec2 point{};                    // where the ray meets the box (the origin when it starts inside)
-    Vec2 normal{};                   // of the face hit; the reverse of the ray when it starts inside
-    float distance = 0;              // from the origin, in world units
+    Vec2 point{};        // where the ray meets the box (the origin when it starts inside)
+    Vec2 normal{};       // of the face hit; the reverse of the ray when it starts inside
+    float distance = 0;  // from the origin, in world units
     explicit operator bool() const { return collider != nullptr; }
 };
 

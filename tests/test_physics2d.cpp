@@ -17,7 +17,9 @@ constexpr double kDt = 1.0 / 60.0;
 
 struct Hits : Component {
     std::vector<std::string> names;
-    void onTriggerEnter2D(Collider2D& other) override { names.push_back(other.gameObject().name()); }
+    void onTriggerEnter2D(Collider2D& other) override {
+        names.push_back(other.gameObject().name());
+    }
 };
 
 // Moves its object down every frame, as the scrolling board does.
@@ -35,7 +37,9 @@ BoxCollider2D& box(Engine& e, const std::string& name, Vec2 pos, Vec2 size, bool
     return c;
 }
 
-Hits& hits(Collider2D& c) { return c.gameObject().addComponent<Hits>(); }
+Hits& hits(Collider2D& c) {
+    return c.gameObject().addComponent<Hits>();
+}
 
 // Enough frames of 1/60 s for at least two fixed steps of 0.02 s.
 void settle(Engine& e) {
@@ -223,7 +227,8 @@ TEST(Triggers, OnlyPairsWithATriggerOnTwoObjects) {
     Hits& a = hits(solidA);
     Hits& b = hits(solidB);
     settle(e);
-    // SolidA's own trigger meets SolidB; the two solids and SolidA's pair with itself report nothing.
+    // SolidA's own trigger meets SolidB; the two solids and SolidA's pair with itself report
+    // nothing.
     EXPECT_EQ(a.names, std::vector<std::string>{"SolidB"});
     EXPECT_EQ(b.names, std::vector<std::string>{"SolidA"});
     EXPECT_FALSE(e.physics().isTouching(solidA, solidB));
@@ -247,14 +252,23 @@ TEST(Triggers, CallbackSwitchingTheTriggerOffDropsTheRestOfTheStep) {
     auto& handler = bar.gameObject().addComponent<Bar>();
     auto& first = box(e, "First", {-270, 100}, {100, 100});
     auto& second = box(e, "Second", {270, 100}, {100, 100});
-    Hits& firstHits = hits(first);
+    struct Heard : Component {  // writes outside, since its object is freed
+        std::vector<std::string>* out = nullptr;
+        void onTriggerEnter2D(Collider2D& other) override {
+            out->push_back(other.gameObject().name());
+        }
+    };
+    std::vector<std::string> firstHeard;
+    first.gameObject().addComponent<Heard>().out = &firstHeard;
+    Ref<GameObject> firstRef = first.gameObject().ref();
     Hits& secondHits = hits(second);
     settle(e);
     first.transform().setPosition({-270, 0, 0});
     second.transform().setPosition({270, 0, 0});
     settle(e);
     EXPECT_EQ(handler.names, std::vector<std::string>{"First"});
-    EXPECT_TRUE(firstHits.names.empty());
+    EXPECT_FALSE(firstRef);
+    EXPECT_TRUE(firstHeard.empty());
     EXPECT_TRUE(secondHits.names.empty());
     EXPECT_EQ(e.physics().colliderCount(), 1);  // only Second is left switched on
 }
@@ -275,18 +289,18 @@ TEST(Queries, RaycastFindsTheNearestLiveBox) {
     const float far = 1e9f;
     const Ray rays[] = {
         {{0, 0}, {1, 0}, far, "A", 90, {-1, 0}},
-        {{0, 0}, {5, 0}, far, "A", 90, {-1, 0}},     // direction need not be unit
-        {{0, 0}, {1, 0}, 50, nullptr, 0, {}},         // too short
-        {{0, 0}, {0, 1}, far, nullptr, 0, {}},        // beside everything
-        {{100, 0}, {1, 0}, far, "A", 0, {-1, 0}},     // starts inside
+        {{0, 0}, {5, 0}, far, "A", 90, {-1, 0}},   // direction need not be unit
+        {{0, 0}, {1, 0}, 50, nullptr, 0, {}},      // too short
+        {{0, 0}, {0, 1}, far, nullptr, 0, {}},     // beside everything
+        {{100, 0}, {1, 0}, far, "A", 0, {-1, 0}},  // starts inside
         {{150, 5}, {1, 0}, far, "B", 40, {-1, 0}},
-        {{400, 0}, {-1, 0}, far, "B", 190, {1, 0}},   // the hidden box is passed through
+        {{400, 0}, {-1, 0}, far, "B", 190, {1, 0}},  // the hidden box is passed through
         {{200, -100}, {0, 1}, far, "B", 90, {0, -1}},
-        {{0, 0}, {0, 0}, far, nullptr, 0, {}},        // no direction
+        {{0, 0}, {0, 0}, far, nullptr, 0, {}},  // no direction
     };
     for (const Ray& r : rays) {
-        SCOPED_TRACE(testing::Message() << r.origin.x << "," << r.origin.y << " -> " << r.direction.x
-                                        << "," << r.direction.y);
+        SCOPED_TRACE(testing::Message() << r.origin.x << "," << r.origin.y << " -> "
+                                        << r.direction.x << "," << r.direction.y);
         RaycastHit2D hit = e.physics().raycast(r.origin, r.direction, r.distance);
         if (!r.hit) {
             EXPECT_FALSE(hit);
