@@ -236,6 +236,7 @@ void Engine::loadSceneNow(int index) {
         logError("no scene " + std::to_string(index) + " to load");
         return;
     }
+    store_->save();  // a scene change is a quiet moment to make every write durable
     auto roots = roots_;
     for (GameObject* r : roots)
         if (!r->keep_) {
@@ -317,6 +318,8 @@ void Engine::step(double realDelta) {
 
 void Engine::setFocus(bool focused) {
     forEachLive([focused](Component& c) { c.onApplicationFocus(focused); });
+    // A phone may end a game in the background without warning: make progress durable first.
+    if (!focused) store_->save();
 }
 
 }  // namespace engine
