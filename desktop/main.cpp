@@ -129,7 +129,8 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
         } else if (a == "--after" || a == "--frames") {
             double n = 0;
             if (!number("a number of frames", n)) return std::nullopt;
-            (a == "--after" ? o.window.screenshotAfterFrames : o.window.maxFrames) = static_cast<int>(n);
+            (a == "--after" ? o.window.screenshotAfterFrames : o.window.maxFrames) =
+                static_cast<int>(n);
         } else if (a == "--report") {
             auto v = value("a format");
             if (!v) return std::nullopt;
@@ -170,7 +171,8 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
 }
 
 int runDesktop(const Options& o, const std::filesystem::path& assets) {
-    const std::filesystem::path dataDir = o.dataDir ? std::filesystem::path(*o.dataDir) : engine::defaultDataDir();
+    const std::filesystem::path dataDir =
+        o.dataDir ? std::filesystem::path(*o.dataDir) : engine::defaultDataDir();
     engine::EngineConfig config;
     config.assetsDir = assets;
     config.store = openStore(dataDir);
@@ -201,8 +203,9 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
-    const std::filesystem::path assets =
-        options->assetsDir ? std::filesystem::path(*options->assetsDir) : engine::Resources::findAssetsDir(argv[0]);
+    const std::filesystem::path assets = options->assetsDir
+                                             ? std::filesystem::path(*options->assetsDir)
+                                             : engine::Resources::findAssetsDir(argv[0]);
     if (options->dataDir) tv::FileUtilities::SetWritableDataFolder(*options->dataDir);
     if (options->headless) return runHeadless(*options, assets);
     return runDesktop(*options, assets);

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-WallClock::TimePoint SystemWallClock::now() const { return std::chrono::system_clock::now(); }
+WallClock::TimePoint SystemWallClock::now() const {
+    return std::chrono::system_clock::now();
+}
 
 std::chrono::seconds SystemWallClock::utcOffsetAt(TimePoint instant) const {
     // This libstdc++ has no time-zone database; the C library's tm_gmtoff knows the local rules.

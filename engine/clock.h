@@ -5,7 +5,7 @@
 namespace engine {
 
 class WallClock {
-public:
+  public:
     using TimePoint = std::chrono::system_clock::time_point;
     virtual ~WallClock() = default;
     virtual TimePoint now() const = 0;
@@ -14,14 +14,14 @@ public:
 };
 
 class SystemWallClock final : public WallClock {
-public:
+  public:
     TimePoint now() const override;
     std::chrono::seconds utcOffsetAt(TimePoint instant) const override;
 };
 
 // Tests set the time and the offset by hand.
 class FakeWallClock final : public WallClock {
-public:
+  public:
     TimePoint current{};
     std::chrono::seconds offset{0};
     TimePoint now() const override { return current; }

@@ -30,7 +30,8 @@ Engine::Engine(EngineConfig config)
     resources_ = std::make_unique<Resources>(
         config.assetsDir.empty() ? Resources::findAssetsDir(nullptr) : config.assetsDir);
     store_ = config.store ? std::move(config.store) : std::make_unique<MemoryStore>();
-    platform_ = config.platform ? std::move(config.platform) : std::make_unique<RecordingPlatform>();
+    platform_ =
+        config.platform ? std::move(config.platform) : std::make_unique<RecordingPlatform>();
     mixer_ = config.mixer ? std::move(config.mixer) : std::make_unique<Mixer>();
     events_ = std::make_unique<EventSystem>(*this);
     physics_ = std::make_unique<Physics2D>(*this);
@@ -55,9 +56,13 @@ Engine& Engine::current() {
     assert(g_current && "no engine is live");
     return *g_current;
 }
-bool Engine::hasCurrent() { return g_current != nullptr; }
+bool Engine::hasCurrent() {
+    return g_current != nullptr;
+}
 
-double Engine::realtimeSinceStartup() const { return realClock_ ? realClock_() : summedRealTime_; }
+double Engine::realtimeSinceStartup() const {
+    return realClock_ ? realClock_() : summedRealTime_;
+}
 
 void Engine::setScreenSize(int w, int h) {
     screenWidth_ = std::max(1, w);
@@ -111,7 +116,9 @@ void Engine::keepAcrossLoads(GameObject& object) {
     root->keep_ = true;
 }
 
-void Engine::registerComponent(Component& c) { components_.push_back(&c); }
+void Engine::registerComponent(Component& c) {
+    components_.push_back(&c);
+}
 
 void Engine::activate(Component& c) {
     if (!c.awoken_) {
@@ -219,7 +226,9 @@ void Engine::finishFrame() {
 
 // ---- scenes ----
 
-void Engine::registerScene(int index, SceneBuilder builder) { scenes_[index] = std::move(builder); }
+void Engine::registerScene(int index, SceneBuilder builder) {
+    scenes_[index] = std::move(builder);
+}
 
 void Engine::loadScene(int index) {
     if (!scenes_.count(index)) {

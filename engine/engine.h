@@ -32,10 +32,10 @@ struct Template {
 };
 
 struct EngineConfig {
-    std::filesystem::path assetsDir;          // empty: found beside the executable
-    std::unique_ptr<KeyValueStore> store;     // none: an in-memory store
-    std::unique_ptr<Platform> platform;       // none: a recording platform (tests, headless)
-    std::unique_ptr<Mixer> mixer;             // none: a mixer at 48 kHz, fed by nobody
+    std::filesystem::path assetsDir;       // empty: found beside the executable
+    std::unique_ptr<KeyValueStore> store;  // none: an in-memory store
+    std::unique_ptr<Platform> platform;    // none: a recording platform (tests, headless)
+    std::unique_ptr<Mixer> mixer;          // none: a mixer at 48 kHz, fed by nobody
     // Real seconds since start-up. Empty: the sum of the frame times handed to step(), which makes
     // headless runs repeatable.
     std::function<double()> realClock;
@@ -44,7 +44,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -82,7 +82,7 @@ public:
     // Scenes by index 0-3, each built by a function.
     using SceneBuilder = std::function<void(Engine&)>;
     void registerScene(int index, SceneBuilder builder);
-    void loadScene(int index);  // at the end of the frame
+    void loadScene(int index);     // at the end of the frame
     void loadSceneNow(int index);  // for start-up and tests, outside a frame
     int activeSceneIndex() const { return activeScene_; }
     bool sceneLoadPending() const { return pendingScene_ >= 0; }
@@ -90,8 +90,8 @@ public:
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed() &&
-                                               (includeInactive || c->isActiveAndEnabled()))
+            if (auto* t = dynamic_cast<T*>(c);
+                t && !c->destroyed() && (includeInactive || c->isActiveAndEnabled()))
                 return t;
         return nullptr;
     }
@@ -99,8 +99,8 @@ public:
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed() &&
-                                               (includeInactive || c->isActiveAndEnabled()))
+            if (auto* t = dynamic_cast<T*>(c);
+                t && !c->destroyed() && (includeInactive || c->isActiveAndEnabled()))
                 out.push_back(t);
         return out;
     }
@@ -114,13 +114,13 @@ public:
     // Called from the platform when the window gains or loses focus.
     void setFocus(bool focused);
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
     void registerComponent(Component& c);
-    void activate(Component& c);        // awake / onEnable / schedule start as the flags say
-    void deactivate(Component& c);      // onDisable and routine stop
+    void activate(Component& c);    // awake / onEnable / schedule start as the flags say
+    void deactivate(Component& c);  // onDisable and routine stop
     void runPendingStarts();
     template <class F>
     void forEachLive(F&& f);

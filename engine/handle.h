@@ -10,7 +10,7 @@ namespace engine {
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(const std::shared_ptr<T>& p) : ptr_(p) {}
@@ -24,12 +24,14 @@ public:
     explicit operator bool() const { return !ptr_.expired(); }
     bool operator==(std::nullptr_t) const { return ptr_.expired(); }
     template <class U>
-    bool operator==(const Ref<U>& o) const { return get() == o.get(); }
+    bool operator==(const Ref<U>& o) const {
+        return get() == o.get();
+    }
     bool refersTo(const T* p) const { return p && get() == p; }
     void reset() { ptr_.reset(); }
     const std::weak_ptr<T>& weak() const { return ptr_; }
 
-private:
+  private:
     std::weak_ptr<T> ptr_;
 };
 

@@ -65,7 +65,9 @@ void HeadlessRunner::release(int finger, Vec2 screen) {
     engine_->input().queue({InputEvent::Kind::Up, finger, screen, elapsed_});
 }
 
-int HeadlessRunner::audioSampleRate() const { return engine_->mixer().sampleRate(); }
+int HeadlessRunner::audioSampleRate() const {
+    return engine_->mixer().sampleRate();
+}
 
 bool HeadlessRunner::writeAudioWav(const std::filesystem::path& path) const {
     SF_INFO info{};

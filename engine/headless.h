@@ -14,15 +14,15 @@ namespace engine {
 
 struct HeadlessOptions {
     double frameTime = 1.0 / 60.0;
-    std::optional<std::uint64_t> seed;      // seeds the shared engine generator
-    std::unique_ptr<KeyValueStore> store;   // none: in memory
-    std::filesystem::path assetsDir;        // empty: found as the game finds it
+    std::optional<std::uint64_t> seed;     // seeds the shared engine generator
+    std::unique_ptr<KeyValueStore> store;  // none: in memory
+    std::filesystem::path assetsDir;       // empty: found as the game finds it
     int screenWidth = 1080;
     int screenHeight = 1920;
 };
 
 class HeadlessRunner {
-public:
+  public:
     explicit HeadlessRunner(HeadlessOptions options = {});
     ~HeadlessRunner();
 
@@ -58,7 +58,7 @@ public:
     bool writeAudioWav(const std::filesystem::path& path) const;
     void setRecordAudio(bool on) { recordAudio_ = on; }
 
-private:
+  private:
     std::unique_ptr<Engine> engine_;
     RecordingPlatform* platform_ = nullptr;  // owned by the engine
     double frameTime_;

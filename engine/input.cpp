@@ -28,7 +28,8 @@ void Input::beginFrame() {
                 break;
             case InputEvent::Kind::Move:
                 f.position = e.position;
-                if (f.down && phase[e.fingerId] != TouchPhase::Began) phase[e.fingerId] = TouchPhase::Moved;
+                if (f.down && phase[e.fingerId] != TouchPhase::Began)
+                    phase[e.fingerId] = TouchPhase::Moved;
                 break;
             case InputEvent::Kind::Up:
             case InputEvent::Kind::Cancel:

@@ -1,7 +1,7 @@
 #pragma once
 // Per-finger input. The platform (or a test script) queues timestamped events; at the start of each
-// frame the engine hands them over in order, so a press and a release within one frame are both seen.
-// Screen coordinates are pixels with the origin at the bottom left, y up.
+// frame the engine hands them over in order, so a press and a release within one frame are both
+// seen. Screen coordinates are pixels with the origin at the bottom left, y up.
 #include <map>
 #include <vector>
 
@@ -26,7 +26,7 @@ struct InputEvent {
 };
 
 class Input {
-public:
+  public:
     // Platform side: queue an event; it is seen at the start of the next frame.
     void queue(InputEvent e) { pending_.push_back(e); }
 
@@ -45,7 +45,7 @@ public:
     bool pointerHeld() const { return pointerHeld_; }
     Vec2 pointerPosition() const { return pointerPosition_; }
 
-private:
+  private:
     struct Finger {
         Vec2 position;
         bool down = false;

@@ -12,7 +12,7 @@ namespace engine {
 class Component;
 
 class InvokeScheduler {
-public:
+  public:
     void add(Component& target, std::string_view operation, double due, double repeatRate,
              std::int64_t frame);
     void cancel(const Component& target, std::string_view operation);
@@ -23,7 +23,7 @@ public:
     void run(double now, std::int64_t frame);
     std::size_t size() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         Ref<Component> target;
         std::string operation;

@@ -33,7 +33,9 @@ struct Vec3 {
     static constexpr Vec3 scaled(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 };
 
-inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
+inline float distance(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
 
 // Rotates (x, y) by degrees about z.
 inline Vec3 rotateZ(Vec3 v, float degrees) {
@@ -51,7 +53,11 @@ struct Color {
     static constexpr Color clear() { return {0, 0, 0, 0}; }
 };
 
-inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace engine

@@ -14,8 +14,12 @@ namespace engine {
 Transform* Transform::parent() const {
     return owner_.parent_ ? &owner_.parent_->transform_ : nullptr;
 }
-int Transform::childCount() const { return owner_.childCount(); }
-Transform& Transform::child(int index) const { return owner_.child(index).transform(); }
+int Transform::childCount() const {
+    return owner_.childCount();
+}
+Transform& Transform::child(int index) const {
+    return owner_.child(index).transform();
+}
 
 Vec3 Transform::transformPoint(Vec3 local) const {
     Vec3 p = rotateZ(Vec3::scaled(local, localScale_), localRotationZ_) + localPosition_;
@@ -29,7 +33,9 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y), safeDiv(p.z, localScale_.z)};
 }
 
-Vec3 Transform::position() const { return parent() ? parent()->transformPoint(localPosition_) : localPosition_; }
+Vec3 Transform::position() const {
+    return parent() ? parent()->transformPoint(localPosition_) : localPosition_;
+}
 
 void Transform::setPosition(Vec3 world) {
     localPosition_ = parent() ? parent()->inverseTransformPoint(world) : world;
@@ -53,7 +59,8 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     GameObject& self = owner_;
     GameObject* np = newParent ? &newParent->owner_ : nullptr;
     if (np == self.parent_) return;
-    for (GameObject* p = np; p; p = p->parent_) assert(p != &self && "cannot parent under a descendant");
+    for (GameObject* p = np; p; p = p->parent_)
+        assert(p != &self && "cannot parent under a descendant");
     const bool wasActive = self.activeInHierarchy();
     const Vec3 world = position();
     const float worldRot = rotationZ();
@@ -69,7 +76,8 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         localRotationZ_ = worldRot - (parent() ? parent()->rotationZ() : 0.0f);
         Vec3 ps = parent() ? parent()->lossyScale() : Vec3{1, 1, 1};
         auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-        localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
+                       safeDiv(worldScale.z, ps.z)};
         setPosition(world);
     }
     if (self.activeInHierarchy() != wasActive) self.propagateActivation(!wasActive);
@@ -89,8 +97,12 @@ int Transform::siblingIndex() const {
 
 // ---- Component ----
 
-Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
@@ -124,18 +136,27 @@ RoutineHandle Component::startRoutine(Routine routine) {
     if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return {};
     return engine().routines().start(*this, std::move(routine));
 }
-void Component::stopRoutine(RoutineHandle handle) { engine().routines().stop(handle); }
-void Component::stopAllRoutines() { engine().routines().stopAll(*this); }
+void Component::stopRoutine(RoutineHandle handle) {
+    engine().routines().stop(handle);
+}
+void Component::stopAllRoutines() {
+    engine().routines().stopAll(*this);
+}
 
 void Component::invoke(std::string_view operation, float seconds) {
-    engine().invokes().add(*this, operation, engine().time().time + seconds, 0, engine().frameCount());
+    engine().invokes().add(*this, operation, engine().time().time + seconds, 0,
+                           engine().frameCount());
 }
 void Component::invokeRepeating(std::string_view operation, float seconds, float repeatRate) {
     engine().invokes().add(*this, operation, engine().time().time + seconds, repeatRate,
                            engine().frameCount());
 }
-void Component::cancelInvoke(std::string_view operation) { engine().invokes().cancel(*this, operation); }
-void Component::cancelInvoke() { engine().invokes().cancelAll(*this); }
+void Component::cancelInvoke(std::string_view operation) {
+    engine().invokes().cancel(*this, operation);
+}
+void Component::cancelInvoke() {
+    engine().invokes().cancelAll(*this);
+}
 bool Component::isInvoking(std::string_view operation) const {
     return owner_ && owner_->engine().invokes().isInvoking(*this, operation);
 }

@@ -26,7 +26,7 @@ struct RoutineHandle {
 // Local position, scale and z rotation relative to the parent; a rect transform adds a size and a
 // pivot (UI and board units). Every object has exactly one.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     GameObject& gameObject() const { return owner_; }
@@ -49,8 +49,8 @@ public:
     Vec3 right() const { return rotateZ({1, 0, 0}, rotationZ()); }
     void translate(Vec3 delta) { setPosition(position() + delta); }
 
-    Vec3 transformPoint(Vec3 local) const;          // local -> world
-    Vec3 inverseTransformPoint(Vec3 world) const;   // world -> local
+    Vec3 transformPoint(Vec3 local) const;         // local -> world
+    Vec3 inverseTransformPoint(Vec3 world) const;  // world -> local
 
     // Rect transform part (used by UI and the board): size in local units and pivot 0..1.
     bool isRect = false;
@@ -63,7 +63,7 @@ public:
     void setAsLastSibling();
     int siblingIndex() const;
 
-private:
+  private:
     GameObject& owner_;
     Vec3 localPosition_{};
     Vec3 localScale_{1, 1, 1};
@@ -71,7 +71,7 @@ private:
 };
 
 class Component : public std::enable_shared_from_this<Component> {
-public:
+  public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -119,10 +119,10 @@ public:
         return Ref<T>(std::dynamic_pointer_cast<T>(shared_from_this()));
     }
 
-protected:
+  protected:
     Component() = default;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* owner_ = nullptr;
@@ -134,7 +134,7 @@ private:
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -210,7 +210,7 @@ public:
 
     Ref<GameObject> ref() { return Ref<GameObject>(shared_from_this()); }
 
-private:
+  private:
     friend class Transform;
     friend class Engine;
     friend class Component;

@@ -13,7 +13,7 @@ namespace engine {
 class Component;
 
 class OperationTable {
-public:
+  public:
     using Operation = std::function<void(Component&)>;
 
     template <class T>
@@ -34,17 +34,18 @@ public:
     }
     bool empty() const { return ops_.empty(); }
 
-private:
+  private:
     std::map<std::string, Operation, std::less<>> ops_;
 };
 
 // Declares a component's operations, chained to a base class's table:
-//   ENGINE_OPERATIONS(MainMenuController, Component, {"StartNewGame", &MainMenuController::StartNewGame})
-#define ENGINE_OPERATIONS(Class, Base, ...)                                                  \
-    const ::engine::OperationTable& operations() const override {                            \
-        static const ::engine::OperationTable table =                                        \
-            ::engine::OperationTable::of<Class>({__VA_ARGS__}, &Base::operations());          \
-        return table;                                                                        \
+//   ENGINE_OPERATIONS(MainMenuController, Component, {"StartNewGame",
+//   &MainMenuController::StartNewGame})
+#define ENGINE_OPERATIONS(Class, Base, ...)                                          \
+    const ::engine::OperationTable& operations() const override {                    \
+        static const ::engine::OperationTable table =                                \
+            ::engine::OperationTable::of<Class>({__VA_ARGS__}, &Base::operations()); \
+        return table;                                                                \
     }
 
 }  // namespace engine

@@ -21,8 +21,8 @@ namespace engine {
 struct RoutineWait {
     enum class Kind { None, Frame, Scaled, Realtime };
     Kind kind = Kind::None;
-    double until = 0;          // scaled or real time at which the wait is over
-    std::int64_t frame = 0;    // frame in which the wait began (for Frame)
+    double until = 0;        // scaled or real time at which the wait is over
+    std::int64_t frame = 0;  // frame in which the wait began (for Frame)
 };
 
 // Shared by every frame of a nested chain: what the innermost routine waits for.
@@ -32,7 +32,7 @@ struct RoutineState {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         std::shared_ptr<RoutineState> state = std::make_shared<RoutineState>();
         std::coroutine_handle<> parent;  // set when awaited by another routine
@@ -93,7 +93,7 @@ public:
     Awaiter operator co_await() & noexcept { return {h_}; }
     Awaiter operator co_await() && noexcept { return {h_}; }
 
-private:
+  private:
     void destroy() {
         if (h_) h_.destroy();
         h_ = {};

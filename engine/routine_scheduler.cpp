@@ -7,9 +7,15 @@
 namespace engine {
 
 namespace detail {
-double scaledNow() { return Engine::current().time().time; }
-double realNow() { return Engine::current().realtimeSinceStartup(); }
-std::int64_t frameNow() { return Engine::current().time().frameCount; }
+double scaledNow() {
+    return Engine::current().time().time;
+}
+double realNow() {
+    return Engine::current().realtimeSinceStartup();
+}
+std::int64_t frameNow() {
+    return Engine::current().time().frameCount;
+}
 }  // namespace detail
 
 RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
@@ -56,10 +62,18 @@ void RoutineScheduler::resume(double scaledNow, double realNow, std::int64_t fra
         const RoutineWait& w = state.wait;
         bool ready = false;
         switch (w.kind) {
-            case RoutineWait::Kind::None: ready = true; break;
-            case RoutineWait::Kind::Frame: ready = frame > w.frame; break;
-            case RoutineWait::Kind::Scaled: ready = scaledNow + kEpsilon >= w.until && frame > w.frame; break;
-            case RoutineWait::Kind::Realtime: ready = realNow + kEpsilon >= w.until && frame > w.frame; break;
+            case RoutineWait::Kind::None:
+                ready = true;
+                break;
+            case RoutineWait::Kind::Frame:
+                ready = frame > w.frame;
+                break;
+            case RoutineWait::Kind::Scaled:
+                ready = scaledNow + kEpsilon >= w.until && frame > w.frame;
+                break;
+            case RoutineWait::Kind::Realtime:
+                ready = realNow + kEpsilon >= w.until && frame > w.frame;
+                break;
         }
         if (!ready) continue;
         state.wait = {};

@@ -11,7 +11,7 @@
 namespace engine {
 
 class RoutineScheduler {
-public:
+  public:
     // Runs the routine up to its first wait; keeps it only if it did not finish.
     RoutineHandle start(Component& owner, Routine routine);
     void stop(RoutineHandle handle);
@@ -22,7 +22,7 @@ public:
     std::size_t size() const { return tasks_.size(); }
     void clear() { tasks_.clear(); }
 
-private:
+  private:
     struct Task {
         std::uint64_t id = 0;
         Ref<Component> owner;

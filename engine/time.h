@@ -5,8 +5,8 @@
 namespace engine {
 
 struct TimeState {
-    static constexpr double kFixedStep = 0.02;      // seconds of scaled time per fixed step
-    static constexpr double kMaxFrameTime = 0.1;    // a stall moves the board at most this far
+    static constexpr double kFixedStep = 0.02;    // seconds of scaled time per fixed step
+    static constexpr double kMaxFrameTime = 0.1;  // a stall moves the board at most this far
     static constexpr int kMaxFixedStepsPerFrame = 8;
 
     double timeScale = 1.0;

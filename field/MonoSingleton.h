@@ -14,7 +14,7 @@ namespace com::velut::tolvek {
 
 template <class T>
 class MonoSingleton : public engine::Component {
-public:
+  public:
     // The remembered instance; else an active one found in the loaded scenes; else a new object
     // named after the class, kept across scene loads.
     static T* Instance() {
@@ -54,7 +54,7 @@ public:
         return colon == std::string::npos ? full : full.substr(colon + 2);
     }
 
-protected:
+  protected:
     static inline engine::Ref<T> s_Instance;
     static inline bool s_IsCreated = false;
 };

@@ -35,6 +35,8 @@ void TolvekGameUIController::Setup(TolvekGamePlay& _gameplay) {
     }
 }
 
-void TolvekGameUIController::Retry() { engine().loadScene(2); }
+void TolvekGameUIController::Retry() {
+    engine().loadScene(2);
+}
 
 }  // namespace com::velut::tolvek

@@ -10,7 +10,7 @@ namespace com::velut::tolvek {
 class TolvekGamePlay;
 
 class TolvekGameUIController : public MonoSingleton<TolvekGameUIController> {
-public:
+  public:
     engine::Ref<engine::GameObject> noteCamera;
     engine::Ref<engine::GameObject> poolRoot;
     engine::Ref<engine::GameObject> lineRoot;

@@ -3,7 +3,7 @@
 namespace com::velut::tolvek {
 
 class GameConsts {
-public:
+  public:
     // Auto-play, read by the tiles like listen mode; nothing in the game sets it.
     static inline bool isPlayAuto = false;
 };

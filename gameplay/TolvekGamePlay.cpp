@@ -44,7 +44,9 @@ void TolvekGamePlay::ResetGame() {
     PrepareNewGame();
 }
 
-void TolvekGamePlay::TileFinished() { ++numTileConsumed; }
+void TolvekGamePlay::TileFinished() {
+    ++numTileConsumed;
+}
 
 void TolvekGamePlay::GenerateAllTiles() {
     if (!listTilesData || listTilesData->empty()) return;

@@ -9,7 +9,7 @@
 namespace com::velut::tolvek {
 
 class TolvekGamePlay : public engine::Component {
-public:
+  public:
     int numTileConsumed = 0;
     bool isListenThisSong = false;
     std::shared_ptr<TileList> listTilesData;  // the loaded song's own titledata, not a copy
@@ -33,7 +33,8 @@ public:
     float GetSpeedRatio() const { return speedRatio; }
     void GenerateAllTiles();
 
-    ENGINE_OPERATIONS(TolvekGamePlay, engine::Component, {"Initialize", &TolvekGamePlay::Initialize},
+    ENGINE_OPERATIONS(TolvekGamePlay, engine::Component,
+                      {"Initialize", &TolvekGamePlay::Initialize},
                       {"SetLevelData", &TolvekGamePlay::SetLevelData},
                       {"PrepareNewGame", &TolvekGamePlay::PrepareNewGame},
                       {"ResetGame", &TolvekGamePlay::ResetGame},

@@ -14,7 +14,7 @@ namespace {
 
 // Tells the player which song is being set up, or plainly why it cannot be played.
 class SongStatusLabel : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Text> label;
     engine::Ref<MainMenuController> loader;
     engine::Ref<TolvekGamePlay> logic;
@@ -24,8 +24,8 @@ public:
         MainMenuController* l = loader.get();
         if (!text || !l) return;
         if (!l->songLoadError().empty()) {
-            text->text = "This song cannot be played (" + l->songLoadError() +
-                         "). Choose another song.";
+            text->text =
+                "This song cannot be played (" + l->songLoadError() + "). Choose another song.";
             text->color = {1.0f, 0.55f, 0.5f, 1};
         } else if (l->loadedSong()) {
             const auto rows = l->loadedSong()->titledata ? l->loadedSong()->titledata->size() : 0;
@@ -61,7 +61,8 @@ void buildGameplayScene(engine::Engine& engine) {
     canvas.worldCamera = camera.ref<engine::Camera>();
     controllerObj.transform().isRect = true;
 
-    engine::GameObject& background = uiObject(engine, "BoardBackground", &controllerObj, {1080, 1920});
+    engine::GameObject& background =
+        uiObject(engine, "BoardBackground", &controllerObj, {1080, 1920});
     background.transform().stretchToParent = true;
     background.addComponent<engine::Image>().color = {0.09f, 0.1f, 0.16f, 1};
     // The three lines between the four columns.
@@ -81,7 +82,8 @@ void buildGameplayScene(engine::Engine& engine) {
     // The start tile lands at c x 272 on the line root (c = 0..3); its picture sits 408 to the left
     // so that the four places spread over the board.
     engine::GameObject& startTile = uiObject(engine, "StartTile", &board, {264, 322});
-    engine::GameObject& startFace = uiObject(engine, "StartFace", &startTile, {264, 322}, {-408, 0});
+    engine::GameObject& startFace =
+        uiObject(engine, "StartFace", &startTile, {264, 322}, {-408, 0});
     auto& face = startFace.addComponent<engine::Image>();
     face.color = {0.2f, 0.55f, 1.0f, 1};
     face.shape = engine::DrawShape::Rounded;
@@ -95,7 +97,8 @@ void buildGameplayScene(engine::Engine& engine) {
     engine::GameObject& startDefender = uiObject(engine, "StartDefender", &board, {1080, 1920});
     startDefender.setActive(false);
 
-    engine::GameObject& status = uiObject(engine, "SongStatus", &controllerObj, {1000, 120}, {0, 860});
+    engine::GameObject& status =
+        uiObject(engine, "SongStatus", &controllerObj, {1000, 120}, {0, 860});
     auto& statusText = status.addComponent<engine::Text>();
     statusText.fontSize = 40;
     statusText.raycastTarget = false;

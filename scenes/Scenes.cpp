@@ -11,8 +11,14 @@ void registerScenes(engine::Engine& engine) {
 
 // The loading, menu and advert scenes get their components with the menus and adverts; until then
 // each holds only its root, so that loading any index works.
-void buildLoadingScene(engine::Engine& engine) { engine.createObject("LoadingScene"); }
-void buildMenuScene(engine::Engine& engine) { engine.createObject("MenuScene"); }
-void buildAdvertScene(engine::Engine& engine) { engine.createObject("AdvertScene"); }
+void buildLoadingScene(engine::Engine& engine) {
+    engine.createObject("LoadingScene");
+}
+void buildMenuScene(engine::Engine& engine) {
+    engine.createObject("MenuScene");
+}
+void buildAdvertScene(engine::Engine& engine) {
+    engine.createObject("AdvertScene");
+}
 
 }  // namespace com::velut::tolvek::scenes

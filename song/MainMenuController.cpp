@@ -10,14 +10,17 @@
 
 namespace com::velut::tolvek {
 
-void MainMenuController::start() { startRoutine(ReadDataFromByteFile()); }
+void MainMenuController::start() {
+    startRoutine(ReadDataFromByteFile());
+}
 
 engine::Routine MainMenuController::ReadDataFromByteFile() {
     const std::string songKey = engine().store().getString(StoredKeys::Levels.text);
     song_ = SaveBinarySongDataSystem::LoadTileDataFromResource(engine().resources(), songKey,
                                                                &songLoadError_);
     if (!song_) {
-        songLoadError_ = "songs/" + songKey + ": " + (songLoadError_.empty() ? "not loaded" : songLoadError_);
+        songLoadError_ =
+            "songs/" + songKey + ": " + (songLoadError_.empty() ? "not loaded" : songLoadError_);
         engine::logError("the song cannot be played: " + songLoadError_);
     }
     engine().resources().releaseUnreferenced();

@@ -13,7 +13,7 @@ namespace com::velut::tolvek {
 class TolvekGamePlay;
 
 class MainMenuController : public engine::Component {
-public:
+  public:
     engine::Ref<TolvekGamePlay> gamelogic;
 
     void start() override;
@@ -26,7 +26,7 @@ public:
     ENGINE_OPERATIONS(MainMenuController, engine::Component,
                       {"StartNewGame", &MainMenuController::StartNewGame})
 
-private:
+  private:
     engine::Routine ReadDataFromByteFile();
     std::shared_ptr<SongTileData> song_;
     std::string songLoadError_;

@@ -30,8 +30,8 @@ struct GameplayScene : ::testing::Test {
 
 TEST_F(GameplayScene, StartRoutineKeepsItsOrderAndWaits) {
     open("twinkle");
-    // Frame by frame at 60 frames a second: the 0.25 s wait ends in frame 16, then one step a frame,
-    // and the new game is asked for 0.5 s after the last step.
+    // Frame by frame at 60 frames a second: the 0.25 s wait ends in frame 16, then one step a
+    // frame, and the new game is asked for 0.5 s after the last step.
     struct Seen {
         int init = 0, levelData = 0, tiles = 0, newGame = 0;
     } seen;
