@@ -208,5 +208,16 @@ int main(int argc, char** argv) {
                                              : engine::Resources::findAssetsDir(argv[0]);
     if (options->dataDir) tv::FileUtilities::SetWritableDataFolder(*options->dataDir);
     if (options->headless) return runHeadless(*options, assets);
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
+                         std::getenv("SDL_VIDEODRIVER");
+    if (!display) {
+        // Without a display SDL would open an invisible window and play to nobody.
+        std::cerr << "tolvek: no display to open a window on (run it on a desktop, or under "
+                     "xvfb-run); showing the board's start sequence without one instead.\n";
+        Options o = *options;
+        o.report = "json";
+        if (!o.song) o.song = "twinkle";
+        return runHeadless(o, assets);
+    }
     return runDesktop(*options, assets);
 }
