@@ -111,29 +111,34 @@ inline std::vector<float> leftChannel(const std::vector<float>& stereo) {
 }
 
 // Frames at which the signal rises from below `quiet` (for at least `gap` frames) to above `loud`:
-// the starts of separated bursts.
+// the starts of separated bursts, backed up to the first frame above `quiet`.
 inline std::vector<std::int64_t> burstOnsets(const std::vector<float>& mono, float loud = 0.05f,
                                              float quiet = 0.001f, std::size_t gap = 64) {
     std::vector<std::int64_t> out;
     std::size_t quietRun = gap;
+    bool armed = true;
     for (std::size_t i = 0; i < mono.size(); ++i) {
         const float a = std::fabs(mono[i]);
-        if (a >= loud && quietRun >= gap) {
-            // Back up to the first frame of the rise.
-            std::size_t s = i;
-            while (s > 0 && std::fabs(mono[s - 1]) > quiet) --s;
-            out.push_back(static_cast<std::int64_t>(s));
-            quietRun = 0;
+        if (a < quiet) {
+            if (++quietRun >= gap) armed = true;
+            continue;
         }
-        quietRun = a < quiet ? quietRun + 1 : 0;
+        quietRun = 0;
+        if (armed && a >= loud) {
+            std::size_t s = i;
+            while (s > 0 && std::fabs(mono[s - 1]) >= quiet) --s;
+            out.push_back(static_cast<std::int64_t>(s));
+            armed = false;
+        }
     }
     return out;
 }
 
-// Note onsets in real piano audio: jumps of the short-term energy of the signal's first
-// difference (which stresses the hammer's attack over the ringing of earlier notes).
+// Note onsets in real piano audio: rises of the short-term energy of the signal's first
+// difference (which stresses the hammer's attack over the ringing of earlier notes) over its
+// level 20 to 30 ms before, so the attack's own few milliseconds of rise do not hide it.
 inline std::vector<std::int64_t> energyOnsets(const std::vector<float>& mono, int sampleRate,
-                                              double riseDb = 9.0, double floorDb = -50.0) {
+                                              double riseDb = 3.0, double floorDb = -60.0) {
     const auto hop = static_cast<std::size_t>(sampleRate / 400);  // 2.5 ms
     std::vector<double> energy;
     for (std::size_t start = 1; start + hop <= mono.size(); start += hop) {
@@ -145,13 +150,13 @@ inline std::vector<std::int64_t> energyOnsets(const std::vector<float>& mono, in
         energy.push_back(10.0 * std::log10(e / double(hop) + 1e-20));
     }
     std::vector<std::int64_t> out;
-    const std::size_t look = 8;         // compared with the 20 ms before
-    const std::size_t refractory = 24;  // 60 ms
+    const std::size_t skip = 8, look = 4, refractory = 24;  // hops: 20 ms, 10 ms, 60 ms
     std::size_t last = 0;
     bool any = false;
-    for (std::size_t k = look; k < energy.size(); ++k) {
+    for (std::size_t k = skip + look; k < energy.size(); ++k) {
         double before = -1e9;
-        for (std::size_t j = k - look; j < k; ++j) before = std::max(before, energy[j]);
+        for (std::size_t j = k - skip - look; j < k - skip; ++j)
+            before = std::max(before, energy[j]);
         if (energy[k] > floorDb && energy[k] - before >= riseDb &&
             (!any || k - last >= refractory)) {
             out.push_back(static_cast<std::int64_t>(k * hop));

@@ -1,0 +1,155 @@
+// The listening command: a song's rows played as a perfect player taps them, rendered to a WAV
+// whose note onsets follow the song.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "audio_analysis.h"
+#include "engine/audio_clip.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "sound/SongListener.h"
+#include "sound_world.h"
+
+namespace {
+
+namespace tv = com::velut::tolvek;
+constexpr double kDt = 1.0 / 60.0;
+
+NoteData note(float timeAppear, int id) {
+    NoteData n;
+    n.timeAppear = timeAppear;
+    n.nodeID = id;
+    n.volume = 1.0f;
+    return n;
+}
+
+std::shared_ptr<tv::TileData> row(float duration, std::vector<NoteData> notes,
+                                  float soundDelay = 0) {
+    auto r = std::make_shared<tv::TileData>();
+    r->type = tv::TileType::Normal;
+    r->duration = duration;
+    r->soundDelay = soundDelay;
+    r->notes = std::move(notes);
+    return r;
+}
+
+// When each note of the song is due, by the player's rules: row k tapped after the durations
+// before it over the ratio, each note its distance from the row's first note (plus the sound
+// delay) over the ratio after that.
+std::vector<double> dueTimes(const tv::SongTileData& song, double ratio) {
+    std::vector<double> out;
+    double tap = 0;
+    for (const auto& r : *song.titledata) {
+        for (const auto& n : r->notes)
+            out.push_back(tap +
+                          (n.timeAppear - r->notes.front().timeAppear + r->soundDelay) / ratio);
+        tap += r->duration / ratio;
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](double a, double b) { return std::fabs(a - b) < 1e-6; }),
+              out.end());
+    return out;
+}
+
+std::vector<double> onsetSeconds(const std::vector<std::int64_t>& frames) {
+    std::vector<double> out;
+    for (auto f : frames) out.push_back(double(f - frames.front()) / 48000.0);
+    return out;
+}
+
+TEST(SongListener, TheRenderedOnsetsFollowTheRows) {
+    const auto assets = sound_test::makeToneAssets("listener");
+    tv::SongTileData song;
+    *song.titledata = {row(0.36f, {note(0.0f, 60)}),
+                       row(0.5f, {note(0.36f, 62), note(0.66f, 64)}),  // a second note 0.25 s on
+                       row(0.3f, {note(0.86f, 65)}, 0.3f),  // sounds 0.25 s after its tap
+                       row(0.42f, {note(1.16f, 67), note(1.16f, 71)}),  // a chord
+                       row(0.6f, {note(1.58f, 72)})};
+    std::filesystem::create_directories(assets / "songs");
+    std::ofstream(assets / "songs" / "probe.json") << tv::dumpSong(song);
+    const auto wav = assets / "probe.wav";
+    std::ostringstream progress;
+    ASSERT_EQ(tv::renderListenWav("probe", wav, assets, progress), 0);
+    EXPECT_NE(progress.str().find("wrote"), std::string::npos);
+
+    auto clip = engine::AudioClip::loadFile(wav);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->channels, 2);
+    const auto heard =
+        onsetSeconds(audio_test::burstOnsets(audio_test::leftChannel(clip->samples)));
+    const auto due = dueTimes(song, tv::SongListener::kSpeedRatio);
+    ASSERT_EQ(heard.size(), due.size());
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        // A tap lands in the first frame at or after its time, and a delayed note in the first
+        // frame at or after its time from the tap: at most two frames late, never early.
+        EXPECT_GE(heard[i], due[i] - 1e-6) << i;
+        EXPECT_LE(heard[i], due[i] + 2 * kDt + 1e-6) << i;
+    }
+    std::filesystem::remove_all(assets);
+}
+
+TEST(SongListener, AMissingSongIsReportedAndWritesNothing) {
+    const auto assets = sound_test::makeToneAssets("listener_missing");
+    std::vector<std::string> logged;
+    engine::setLogSink([&](engine::LogLevel, std::string_view m) { logged.emplace_back(m); });
+    std::ostringstream progress;
+    EXPECT_EQ(tv::renderListenWav("nosuchsong", assets / "x.wav", assets, progress), 1);
+    EXPECT_EQ(tv::renderListenWav("../songs/x", assets / "x.wav", assets, progress), 1);
+    engine::setLogSink({});
+    EXPECT_FALSE(std::filesystem::exists(assets / "x.wav"));
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("nosuchsong"), std::string::npos);
+    std::filesystem::remove_all(assets);
+}
+
+// The shipped song with the real piano: every onset the song calls for is heard, on time.
+TEST(SongListener, TwinkleOnThePianoSoundsEveryNoteOnTime) {
+    const auto assets = engine::Resources::findAssetsDir(nullptr);
+    engine::Resources res(assets);
+    auto text = res.loadText("songs/twinkle");
+    ASSERT_TRUE(text);
+    auto song = tv::parseSong(*text);
+    ASSERT_NE(song, nullptr);
+    const auto wav = std::filesystem::temp_directory_path() /
+                     ("tolvek_twinkle_" + std::to_string(::getpid()) + ".wav");
+    std::ostringstream progress;
+    ASSERT_EQ(tv::renderListenWav("twinkle", wav, assets, progress), 0);
+    auto clip = engine::AudioClip::loadFile(wav);
+    std::filesystem::remove(wav);
+    ASSERT_NE(clip, nullptr);
+    const auto mono = audio_test::leftChannel(clip->samples);
+    EXPECT_LE(audio_test::peak(mono), 0.95f);
+
+    // Times from the first sound of the render.
+    std::size_t first = 0;
+    while (first < mono.size() && std::fabs(mono[first]) < 1e-4f) ++first;
+    std::vector<double> heard;
+    for (auto f : audio_test::energyOnsets(mono, 48000))
+        heard.push_back(double(f - std::int64_t(first)) / 48000.0);
+    auto isHeard = [&](double t) {
+        return t == 0.0 || std::any_of(heard.begin(), heard.end(),
+                                       [&](double h) { return std::fabs(h - t) < 0.03; });
+    };
+    // Every tap of the perfect player is heard on time.
+    double tap = 0;
+    for (const auto& r : *song->titledata) {
+        EXPECT_TRUE(isHeard(tap)) << "no onset near the tap at " << tap << " s";
+        tap += r->duration / tv::SongListener::kSpeedRatio;
+    }
+    // So is nearly every later note of a row: a soft bass note entering under ringing treble is
+    // beyond this simple detector, not missing from the mix (the tone test above times every one).
+    const auto due = dueTimes(*song, tv::SongListener::kSpeedRatio);
+    const auto matched = std::count_if(due.begin(), due.end(), isHeard);
+    EXPECT_GE(double(matched), 0.97 * double(due.size()));
+    EXPECT_LE(double(heard.size()), 1.03 * double(due.size()));  // and hardly anything else
+    // The render ends after the piano has rung out.
+    EXPECT_GT(double(mono.size()) / 48000.0, due.back() + 1.0);
+}
+
+}  // namespace
