@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/audio_device.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/window.h"
 #include "engine/engine.h"
@@ -18,6 +19,7 @@
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 #include "song/FileUtilities.h"
+#include "sound/SongListener.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ Plays Tolvek in a window. Options:
   --screenshot FILE.png  save a picture of the window after --after frames (F12 saves one too)
   --after N              frames before the screenshot (default 60)
   --frames N             close the window after N frames
+
+Listening, for song authors (plays the song as a player tapping every tile on time would):
+  --listen KEY           play the song KEY on the sound device
+  --out FILE.wav         render it to a WAV file instead (with --headless, --out is required)
 
 Headless (no window, no sound device; a fixed frame time):
   --headless             run the engine without a window
@@ -55,6 +61,8 @@ struct Options {
     std::optional<std::string> dataDir;
     std::optional<std::string> assetsDir;
     std::string report;
+    std::optional<std::string> listen;
+    std::optional<std::string> out;
     desktop::WindowOptions window = [] {
         desktop::WindowOptions w;
         w.screenshotAfterFrames = 60;
@@ -108,6 +116,10 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
             if (!(o.dataDir = value("a folder"))) return std::nullopt;
         } else if (a == "--assets") {
             if (!(o.assetsDir = value("a folder"))) return std::nullopt;
+        } else if (a == "--listen") {
+            if (!(o.listen = value("a song key"))) return std::nullopt;
+        } else if (a == "--out") {
+            if (!(o.out = value("a WAV file name"))) return std::nullopt;
         } else if (a == "--size") {
             auto v = value("a size like 540x960");
             if (!v) return std::nullopt;
@@ -170,6 +182,22 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
     return 0;
 }
 
+int runListen(const Options& o, const std::filesystem::path& assets) {
+    if (o.out) return tv::renderListenWav(*o.listen, *o.out, assets, std::cout);
+    if (o.headless) {
+        std::cerr << "tolvek: --headless --listen renders to a file: add --out FILE.wav\n";
+        return 2;
+    }
+    engine::EngineConfig config;
+    config.assetsDir = assets;
+    config.platform = std::make_unique<desktop::DesktopPlatform>();
+    config.realClock = desktop::performanceClock();
+    engine::Engine e(std::move(config));
+    desktop::AudioDevice device(e.mixer());
+    return tv::playListenLive(e, *o.listen, std::cout,
+                              [&](double frameSeconds) { device.pumpSilent(frameSeconds); });
+}
+
 int runDesktop(const Options& o, const std::filesystem::path& assets) {
     const std::filesystem::path dataDir =
         o.dataDir ? std::filesystem::path(*o.dataDir) : engine::defaultDataDir();
@@ -185,7 +213,10 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     // Until the menus exist the game opens straight on the board with the chosen song.
     e.store().setString(tv::StoredKeys::Levels.text, o.song.value_or("twinkle"));
     e.loadSceneNow(tv::scenes::kGameplayScene);
-    const int rc = desktop::runWindow(e, o.window);
+    desktop::AudioDevice device(e.mixer());
+    desktop::WindowOptions window = o.window;
+    window.afterFrame = [&](double frameSeconds) { device.pumpSilent(frameSeconds); };
+    const int rc = desktop::runWindow(e, window);
     e.store().save();  // writes are already committed; this makes them durable on the way out
     return rc;
 }
@@ -207,9 +238,10 @@ int main(int argc, char** argv) {
                                              ? std::filesystem::path(*options->assetsDir)
                                              : engine::Resources::findAssetsDir(argv[0]);
     if (options->dataDir) tv::FileUtilities::SetWritableDataFolder(*options->dataDir);
+    if (options->listen) return runListen(*options, assets);
     if (options->headless) return runHeadless(*options, assets);
-    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
-                         std::getenv("SDL_VIDEODRIVER");
+    const bool display =
+        std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
     if (!display) {
         // Without a display SDL would open an invisible window and play to nobody.
         std::cerr << "tolvek: no display to open a window on (run it on a desktop, or under "

@@ -171,6 +171,7 @@ int WindowRun::run() {
         pollEvents();
         if (stop_) break;
         engine_.step(delta);
+        if (options_.afterFrame) options_.afterFrame(delta);
         if (engine_.platform().app().quitRequested()) break;
 
         renderer_->draw(engine::buildDrawList(engine_), pixelW_, pixelH_);

@@ -21,6 +21,9 @@ struct WindowOptions {
     int maxFrames = 0;              // 0: no limit
     bool vsync = true;
     int targetFps = 60;  // used while the game sets no frame rate; 0 or less: no cap
+    // Runs after each engine step with its real frame time (a silent audio device keeps the mix
+    // moving through it).
+    std::function<void(double frameSeconds)> afterFrame;
 };
 
 // 0 when the run ended normally, 1 when no window could be opened (logged).

@@ -7,6 +7,8 @@
 #include "gameplay/TolvekGamePlay.h"
 #include "scenes/Scenes.h"
 #include "song/MainMenuController.h"
+#include "sound/AudioManager.h"
+#include "sound/MidiPlayer.h"
 
 namespace com::velut::tolvek::scenes {
 
@@ -116,6 +118,21 @@ void buildGameplayScene(engine::Engine& engine) {
     engine::GameObject& loaderObj = engine.createObject("MainMenuController");
     auto& loader = loaderObj.addComponent<MainMenuController>();
     loader.gamelogic = logic.ref<TolvekGamePlay>();
+
+    // The piano: its loading messages go to a small label in the corner.
+    engine::GameObject& pianoStatus =
+        uiObject(engine, "PianoStatus", &controllerObj, {600, 40}, {-230, -935});
+    auto& pianoStatusText = pianoStatus.addComponent<engine::Text>();
+    pianoStatusText.fontSize = 24;
+    pianoStatusText.color = {1, 1, 1, 0.35f};
+    pianoStatusText.alignment = engine::TextAlign::MiddleLeft;
+    pianoStatusText.raycastTarget = false;
+    engine.createObject("AudioManager").addComponent<Tolvek::Utils::AudioManager>();
+    engine::GameObject& pianoObj = engine.createObject("MidiPlayer");
+    auto& pianoSource = pianoObj.addComponent<engine::AudioSource>();
+    auto& piano = pianoObj.addComponent<MidiPlayer>();
+    piano.auPlaySoundNotes = pianoSource.ref<engine::AudioSource>();
+    piano.status_Text = pianoStatusText.ref<engine::Text>();
 
     auto& statusLabel = status.addComponent<SongStatusLabel>();
     statusLabel.label = statusText.ref<engine::Text>();

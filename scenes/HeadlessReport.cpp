@@ -6,6 +6,7 @@
 #include "engine/store.h"
 #include "gameplay/TolvekGamePlay.h"
 #include "song/MainMenuController.h"
+#include "sound/MidiPlayer.h"
 
 namespace com::velut::tolvek::scenes {
 
@@ -35,6 +36,12 @@ nlohmann::json gameplayReport(engine::Engine& engine) {
         r["songLoadError"] = loader->songLoadError();
     else
         r["songLoadError"] = nullptr;
+    auto* piano = engine.findObjectOfType<MidiPlayer>(true);
+    r["pianoLoaded"] = piano ? piano->IsInitialized() : false;
+    int audible = 0;
+    if (piano)
+        for (const auto& [note, id] : piano->pianoSoundIndexByID) audible += id >= 0 ? 1 : 0;
+    r["pianoSamples"] = audible;
     r["frames"] = engine.frameCount();
     r["timeScale"] = engine.time().timeScale;
     nlohmann::json store = nlohmann::json::object();
