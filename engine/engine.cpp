@@ -71,6 +71,13 @@ void Engine::setScreenSize(int w, int h) {
 
 // ---- objects ----
 
+// Marked at once so that searches skip the tree; its lifecycle ends at the end of the frame.
+void Engine::markDestroyed(GameObject& object) {
+    object.destroyed_ = true;
+    for (auto& c : object.components_) c->destroyed_ = true;
+    for (GameObject* ch : object.children_) markDestroyed(*ch);
+}
+
 GameObject& Engine::createObject(std::string name, GameObject* parent) {
     auto obj = std::make_shared<GameObject>(*this, std::move(name));
     obj->sceneIndex_ = buildingScene_ >= 0 ? buildingScene_ : activeScene_;
@@ -92,13 +99,7 @@ GameObject& Engine::instantiate(const Template& t, GameObject* parent) {
 
 void Engine::destroy(GameObject& object) {
     if (object.destroyed_) return;
-    // Marked at once so searches skip it; the object goes at the end of the frame.
-    auto mark = [](auto& self, GameObject& o) -> void {
-        o.destroyed_ = true;
-        for (auto& c : o.components_) c->destroyed_ = true;
-        for (GameObject* ch : o.children_) self(self, *ch);
-    };
-    mark(mark, object);
+    markDestroyed(object);
     pendingDestroy_.push_back(&object);
     if (!inFrame_) finishFrame();
 }
@@ -173,22 +174,26 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
     return nullptr;
 }
 
+void Engine::endComponent(Component& c) {
+    c.destroyed_ = true;
+    if (c.ended_) return;  // a component destroyed by itself and with its object ends once
+    c.ended_ = true;
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.onDisable();
+    }
+    if (c.awoken_) c.onDestroy();
+    routines_->stopAll(c);
+    invokes_->cancelAll(c);
+}
+
 void Engine::destroyNow(GameObject& object) {
     if (object.finalized_) return;  // already gone with an ancestor
     object.finalized_ = true;
     object.destroyed_ = true;
     auto kids = object.children_;
     for (GameObject* ch : kids) destroyNow(*ch);
-    for (auto& c : object.components_) {
-        c->destroyed_ = true;
-        if (c->enabledCalled_) {
-            c->enabledCalled_ = false;
-            c->onDisable();
-        }
-        if (c->awoken_) c->onDestroy();
-        routines_->stopAll(*c);
-        invokes_->cancelAll(*c);
-    }
+    for (auto& c : object.components_) endComponent(*c);
     auto& list = object.parent_ ? object.parent_->children_ : roots_;
     std::erase(list, &object);
     object.parent_ = nullptr;
@@ -202,15 +207,7 @@ void Engine::finishFrame() {
         for (GameObject* o : objs) destroyNow(*o);
         auto comps = std::move(pendingDestroyComponents_);
         pendingDestroyComponents_.clear();
-        for (Component* c : comps) {
-            if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                c->onDisable();
-            }
-            if (c->awoken_) c->onDestroy();
-            routines_->stopAll(*c);
-            invokes_->cancelAll(*c);
-        }
+        for (Component* c : comps) endComponent(*c);
         auto dead = [](Component* c) { return c->destroyed_; };
         std::erase_if(components_, dead);
         std::erase_if(pendingStart_, dead);
@@ -249,12 +246,7 @@ void Engine::loadSceneNow(int index) {
     auto roots = roots_;
     for (GameObject* r : roots)
         if (!r->keep_) {
-            auto mark = [](auto& self, GameObject& o) -> void {
-                o.destroyed_ = true;
-                for (auto& c : o.components_) c->destroyed_ = true;
-                for (GameObject* ch : o.children_) self(self, *ch);
-            };
-            mark(mark, *r);
+            markDestroyed(*r);
             destroyNow(*r);
         }
     auto dead = [](Component* c) { return c->destroyed_; };

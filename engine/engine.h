@@ -124,6 +124,8 @@ class Engine {
     void runPendingStarts();
     template <class F>
     void forEachLive(F&& f);
+    void markDestroyed(GameObject& object);
+    void endComponent(Component& c);
     void destroyNow(GameObject& object);
     void finishFrame();
 

@@ -131,6 +131,7 @@ class Component : public std::enable_shared_from_this<Component> {
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and not yet matched by onDisable
     bool destroyed_ = false;
+    bool ended_ = false;  // onDisable/onDestroy delivered for good
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {

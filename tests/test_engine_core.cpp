@@ -269,3 +269,26 @@ TEST(Transforms, ReparentKeepsWorldPositionAndSiblingOrder) {
     EXPECT_TRUE(b.activeSelf());
     EXPECT_FALSE(b.activeInHierarchy());
 }
+
+TEST(Lifecycle, ComponentDestroyedWithItsObjectInOneFrameEndsOnce) {
+    std::vector<std::string> log;
+    Engine e;
+    struct Both : Component {
+        Ref<GameObject> victim;
+        Component* part = nullptr;
+        void update() override {
+            if (GameObject* v = victim.get()) {
+                engine().destroy(*part);
+                engine().destroy(*v);
+            }
+        }
+    };
+    GameObject& victim = e.createObject("victim");
+    auto& r = victim.addComponent<Recorder>(&log);
+    auto& both = e.createObject("both").addComponent<Both>();
+    both.victim = victim.ref();
+    both.part = &r;
+    e.step(kDt);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "destroy"), 1);
+    EXPECT_FALSE(both.victim);
+}
