@@ -214,13 +214,40 @@ void Mixer::mixVoice(std::uint32_t slot, float* acc, int frames) {
     const double length = static_cast<double>(c.frames());
     const bool stereo = c.channels >= 2;
     const float gainStep = 1.0f / static_cast<float>(rampFrames_);
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < frames;) {
         if (v.position >= length) {
             if (!v.loop) {
                 endVoice(slot);
                 return;
             }
             v.position = std::fmod(v.position, length);
+        }
+        // The common case: the device's rate, a steady volume, no fade. A straight run of
+        // samples up to the end of the block or of the clip.
+        if (v.step == 1.0 && v.fadeLeft < 0 && v.gain == v.target &&
+            v.position == std::floor(v.position)) {
+            const auto i0 = static_cast<std::size_t>(v.position);
+            const int n =
+                static_cast<int>(std::min(static_cast<double>(frames - i), length - v.position));
+            const float g = v.gain;
+            const float* src = c.samples.data() + i0 * static_cast<std::size_t>(c.channels);
+            float* dst = acc + 2 * static_cast<std::ptrdiff_t>(i);
+            if (!stereo) {
+                for (int k = 0; k < n; ++k) {
+                    const float s = src[k] * g;
+                    dst[2 * k] += s;
+                    dst[2 * k + 1] += s;
+                }
+            } else {
+                const int ch = c.channels;
+                for (int k = 0; k < n; ++k) {
+                    dst[2 * k] += src[k * ch] * g;
+                    dst[2 * k + 1] += src[k * ch + 1] * g;
+                }
+            }
+            v.position += n;
+            i += n;
+            continue;
         }
         if (v.gain < v.target)
             v.gain = std::min(v.target, v.gain + gainStep);
@@ -242,6 +269,7 @@ void Mixer::mixVoice(std::uint32_t slot, float* acc, int frames) {
         acc[2 * i] += l * g;
         acc[2 * i + 1] += r * g;
         v.position += v.step;
+        ++i;
     }
     shared_[slot].position.store(v.position, std::memory_order_relaxed);
 }
@@ -251,6 +279,19 @@ void Mixer::mixVoice(std::uint32_t slot, float* acc, int frames) {
 void Mixer::limit(float* acc, float* out, int frames) {
     constexpr float knee = kLimiterKnee;
     constexpr float range = kLimiterCeiling - knee;
+    // Below the knee the gain is 1 whatever the envelope's exact value, and the first frame above
+    // it sets the envelope at once: a quiet block is only copied.
+    float blockPeak = 0;
+    float nonFinite = 0;  // stays 0 unless a sample is NaN or infinite (0 times either is NaN)
+    for (int i = 0; i < 2 * frames; ++i) {
+        blockPeak = std::max(blockPeak, std::fabs(acc[i]));
+        nonFinite += acc[i] * 0.0f;
+    }
+    if (envelope_ <= knee && blockPeak <= knee && nonFinite == 0.0f) {
+        std::copy_n(acc, 2 * frames, out);
+        envelope_ = blockPeak;
+        return;
+    }
     for (int i = 0; i < frames; ++i) {
         float l = acc[2 * i], r = acc[2 * i + 1];
         if (!std::isfinite(l) || !std::isfinite(r)) l = r = 0.0f;

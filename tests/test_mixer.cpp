@@ -190,13 +190,16 @@ TEST(Mixer, FiveLoudPianoKeysAtMasterVolumeNeverClip) {
 }
 
 TEST(Mixer, BadSamplesDoNotReachTheOutput) {
-    auto c = std::make_shared<AudioClip>();
-    c->samples = {NAN, INFINITY, 0.5f};
-    Mixer m;
-    m.play(c, 1.0f);
-    auto out = render(m, 3);
-    for (float s : out) EXPECT_TRUE(std::isfinite(s));
-    EXPECT_FLOAT_EQ(out[4], 0.5f);
+    for (const std::vector<float>& samples :
+         {std::vector<float>{NAN, INFINITY, 0.5f}, std::vector<float>{0.1f, NAN, 0.5f}}) {
+        auto c = std::make_shared<AudioClip>();
+        c->samples = samples;
+        Mixer m;
+        m.play(c, 1.0f);
+        auto out = render(m, 3);
+        for (float s : out) EXPECT_TRUE(std::isfinite(s));
+        EXPECT_FLOAT_EQ(out[4], 0.5f);
+    }
 }
 
 // The audio thread only lets go of a clip; the main thread frees it in collectReleased().
