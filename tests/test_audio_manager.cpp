@@ -51,10 +51,10 @@ TEST_F(AudioManagerTest, FirstUseCreatesTheMusicSourceAndFiveQuietVoices) {
 }
 
 TEST_F(AudioManagerTest, SixSoundsAtPositionZeroCutVoiceZero) {
-    for (int i = 0; i < 6; ++i) backEnd().LoadSound(tone("s" + std::to_string(i), 2));
+    for (int i = 0; i < 6; ++i) backEnd().LoadSound(tone(std::to_string(i), 2));
     for (int i = 0; i < 6; ++i) backEnd().PlaySound(i, -1);
-    EXPECT_EQ(clipOnVoice(0), "s5");
-    for (int i = 1; i < 5; ++i) EXPECT_EQ(clipOnVoice(i), "s" + std::to_string(i));
+    EXPECT_EQ(clipOnVoice(0), "5");
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(clipOnVoice(i), std::to_string(i));
     for (auto& v : backEnd().sfxPlayers) EXPECT_TRUE(v->isPlaying());
 }
 
