@@ -345,12 +345,20 @@ TEST(MidiImport, PicksTheMelodyFromTheOptionsOrTheHighestSoundingNote) {
         MidiImportOptions options;
         std::vector<int> leads;  // first note of each row
     };
+    // Built by a function: g++ 12 at -O2 warns falsely on braced strings in this table.
+    auto options = [](const char* track, int channel, int transpose) {
+        MidiImportOptions o;
+        o.track = track;
+        o.channel = channel;
+        o.transpose = transpose;
+        return o;
+    };
     const std::vector<Case> cases{
-        {{}, {79, 77}},  // the descant is on top; the tune moves under its held note
-        {{"Tune", 0, 0}, {72, 74, 76}},
-        {{"2", 0, 0}, {72, 74, 76}},
-        {{"", 1, 0}, {72, 74, 76}},
-        {{"", 4, -12}, {67, 65}},
+        {options("", 0, 0), {79, 77}},  // the descant is on top; the tune moves under its held note
+        {options("Tune", 0, 0), {72, 74, 76}},
+        {options("2", 0, 0), {72, 74, 76}},
+        {options("", 1, 0), {72, 74, 76}},
+        {options("", 4, -12), {67, 65}},
     };
     for (const Case& c : cases) {
         const MidiImportResult r = importOk(file, c.options);
