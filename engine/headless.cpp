@@ -1,13 +1,12 @@
 #include "engine/headless.h"
 
-#include <sndfile.h>
-
 #include <cmath>
 
 #include "engine/log.h"
 #include "engine/mixer.h"
 #include "engine/random.h"
 #include "engine/store.h"
+#include "engine/wav.h"
 
 namespace engine {
 
@@ -70,20 +69,7 @@ int HeadlessRunner::audioSampleRate() const {
 }
 
 bool HeadlessRunner::writeAudioWav(const std::filesystem::path& path) const {
-    SF_INFO info{};
-    info.samplerate = audioSampleRate();
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) {
-        logError("cannot write " + path.string() + ": " + sf_strerror(nullptr));
-        return false;
-    }
-    const sf_count_t frames = static_cast<sf_count_t>(audio_.size() / 2);
-    const bool ok = sf_writef_float(f, audio_.data(), frames) == frames;
-    sf_close(f);
-    if (!ok) logError("could not write all of " + path.string());
-    return ok;
+    return writeWav(path, audio_, 2, audioSampleRate());
 }
 
 }  // namespace engine
