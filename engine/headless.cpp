@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/mixer.h"
 #include "engine/random.h"
 #include "engine/store.h"
+#include "engine/ui.h"
 #include "engine/wav.h"
 
 namespace engine {
@@ -62,6 +64,14 @@ void HeadlessRunner::move(int finger, Vec2 screen) {
 }
 void HeadlessRunner::release(int finger, Vec2 screen) {
     engine_->input().queue({InputEvent::Kind::Up, finger, screen, elapsed_});
+}
+
+Vec2 HeadlessRunner::screenPointOf(const GameObject& object, Vec3 local) const {
+    const Vec3 world = object.transform().transformPoint(local);
+    if (const Canvas* canvas = object.getComponentInParent<Canvas>())
+        return canvas->worldToScreen(world);
+    if (const Camera* camera = Camera::main()) return camera->worldToScreenPoint(world).xy();
+    return world.xy();
 }
 
 int HeadlessRunner::audioSampleRate() const {

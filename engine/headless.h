@@ -49,6 +49,16 @@ class HeadlessRunner {
     void move(int finger, Vec2 screen);
     void release(int finger, Vec2 screen);
 
+    // A point in the local units of a board object (e.g. the line root), as screen pixels: through
+    // the canvas above it, else through the main camera.
+    Vec2 screenPointOf(const GameObject& object, Vec3 local = {}) const;
+    void pressAt(int finger, const GameObject& object, Vec3 local = {}) {
+        press(finger, screenPointOf(object, local));
+    }
+    void releaseAt(int finger, const GameObject& object, Vec3 local = {}) {
+        release(finger, screenPointOf(object, local));
+    }
+
     // Real seconds run so far (the sum of frame times).
     double elapsed() const { return elapsed_; }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/headless.h"
+#include "engine/ui_events.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/TolvekGamePlay.h"
 #include "progress/StoredKeys.h"
@@ -120,4 +121,25 @@ TEST(ControllerFirstFrame, ScaleAndLivesCeiling) {
         EXPECT_FLOAT_EQ(ctl->scale, c.scale) << c.w << "x" << c.h;
         EXPECT_EQ(runner.engine().store().getInt(StoredKeys::Lifes.text), c.lifesAfter);
     }
+}
+
+TEST_F(GameplayScene, ScriptedPressAtABoardPointReachesTheStartTile) {
+    open("twinkle");
+    runner.seconds(1);  // the start tile has been placed on the line root
+    engine::GameObject* face = runner.engine().findObject("StartFace");
+    engine::GameObject* background = runner.engine().findObject("BoardBackground");
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(background, nullptr);
+    int onTile = 0, onBoard = 0;
+    face->addComponent<engine::EventTrigger>().addPress([&] { ++onTile; });
+    background->addComponent<engine::EventTrigger>().addPress([&] { ++onBoard; });
+    runner.pressAt(0, *face);
+    runner.frame();
+    EXPECT_EQ(onTile, 1);
+    EXPECT_EQ(onBoard, 0);
+    runner.releaseAt(0, *face);
+    runner.pressAt(1, *face, {0, 400, 0});  // above the tile: the board background
+    runner.frame();
+    EXPECT_EQ(onTile, 1);
+    EXPECT_EQ(onBoard, 1);
 }
