@@ -24,6 +24,7 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options) : frameTime_(options.fra
     config.screenWidth = options.screenWidth;
     config.screenHeight = options.screenHeight;
     engine_ = std::make_unique<Engine>(std::move(config));
+    engine_->mixer().setRecordPlays(true);
 }
 
 HeadlessRunner::~HeadlessRunner() = default;

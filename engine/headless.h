@@ -62,6 +62,9 @@ class HeadlessRunner {
     // Real seconds run so far (the sum of frame times).
     double elapsed() const { return elapsed_; }
 
+    // Every sound the game played (clip name, volume, output frame), in order.
+    const std::vector<Mixer::PlayRecord>& playedSounds() const { return engine_->mixer().plays(); }
+
     // Every frame renders the mix offline, exactly the frames of its frame time.
     const std::vector<float>& audio() const { return audio_; }  // interleaved stereo
     int audioSampleRate() const;

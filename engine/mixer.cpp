@@ -96,6 +96,7 @@ VoiceId Mixer::play(std::shared_ptr<const AudioClip> clip, float volume, bool lo
     slot.inUse = true;
     slot.stopped = false;
     nextSlot_ = static_cast<std::uint32_t>(s + 1) % kMaxVoices;
+    if (recordPlays_) plays_.push_back({slot.clip->name, c.volume, framesRendered()});
     return VoiceId{static_cast<std::uint32_t>(s), generation};
 }
 

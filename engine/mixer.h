@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/audio_clip.h"
@@ -88,6 +89,16 @@ class Mixer {
     // Output frames rendered so far, as last published by the audio thread.
     std::int64_t framesRendered() const { return framesRendered_.load(std::memory_order_acquire); }
 
+    // A record of every play, kept on the main thread while switched on (the headless runner and
+    // tests read which sounds the game asked for, and when).
+    struct PlayRecord {
+        std::string clip;
+        float volume = 0;
+        std::int64_t outputFrame = 0;  // framesRendered() at the call: it sounds from here on
+    };
+    void setRecordPlays(bool on) { recordPlays_ = on; }
+    const std::vector<PlayRecord>& plays() const { return plays_; }
+
     // ---- audio thread (or the main thread when rendering offline) ----
     void render(float* interleavedStereo, int frames);
 
@@ -99,6 +110,8 @@ class Mixer {
     static int framesForDuration(double seconds, int rate, double& remainder);
 
   private:
+    bool recordPlays_ = false;
+    std::vector<PlayRecord> plays_;
     enum class CommandType : std::uint8_t { Play, Stop, SetVolume };
     struct Command {
         CommandType type = CommandType::Play;

@@ -42,6 +42,7 @@ nlohmann::json gameplayReport(engine::Engine& engine) {
     if (piano)
         for (const auto& [note, id] : piano->pianoSoundIndexByID) audible += id >= 0 ? 1 : 0;
     r["pianoSamples"] = audible;
+    r["soundsPlayed"] = engine.mixer().plays().size();
     r["frames"] = engine.frameCount();
     r["timeScale"] = engine.time().timeScale;
     nlohmann::json store = nlohmann::json::object();

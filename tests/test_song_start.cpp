@@ -9,6 +9,7 @@
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 #include "song/MainMenuController.h"
+#include "sound/MidiPlayer.h"
 
 using namespace com::velut::tolvek;
 
@@ -142,4 +143,15 @@ TEST_F(GameplayScene, ScriptedPressAtABoardPointReachesTheStartTile) {
     runner.frame();
     EXPECT_EQ(onTile, 1);
     EXPECT_EQ(onBoard, 1);
+}
+
+TEST_F(GameplayScene, PlayedSoundsAreRecorded) {
+    open("twinkle");
+    ASSERT_TRUE(runner.runUntil([] { return MidiPlayer::Instance()->IsInitialized(); }, 600));
+    MidiPlayer::Instance()->PlayPianoNote(60, 0.5f);
+    runner.frame();
+    ASSERT_EQ(runner.playedSounds().size(), 1u);
+    EXPECT_EQ(runner.playedSounds()[0].clip, "60");
+    EXPECT_FLOAT_EQ(runner.playedSounds()[0].volume, 0.4f);  // master volume 0.8 x 0.5
+    EXPECT_EQ(scenes::gameplayReport(runner.engine())["soundsPlayed"], 1);
 }
