@@ -175,7 +175,7 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
     engine::HeadlessRunner runner(std::move(h));
     engine::Engine& e = runner.engine();
     tv::scenes::registerScenes(e);
-    e.store().setString(tv::StoredKeys::Levels.text, o.song.value_or(""));
+    if (o.song) e.store().setString(tv::StoredKeys::Levels.text, *o.song);
     e.loadSceneNow(tv::scenes::kGameplayScene);
     runner.seconds(o.seconds);
     if (o.report == "json") std::cout << tv::scenes::gameplayReport(e).dump() << "\n";
