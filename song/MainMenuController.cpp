@@ -19,8 +19,10 @@ engine::Routine MainMenuController::ReadDataFromByteFile() {
     song_ = SaveBinarySongDataSystem::LoadTileDataFromResource(engine().resources(), songKey,
                                                                &songLoadError_);
     if (!song_) {
-        songLoadError_ =
-            "songs/" + songKey + ": " + (songLoadError_.empty() ? "not loaded" : songLoadError_);
+        songLoadError_ = songKey.empty()
+                             ? std::string("no song was chosen (the stored song key is empty)")
+                             : "songs/" + songKey + ": " +
+                                   (songLoadError_.empty() ? "not loaded" : songLoadError_);
         engine::logError("the song cannot be played: " + songLoadError_);
     }
     engine().resources().releaseUnreferenced();
