@@ -217,7 +217,7 @@ void Engine::finishFrame() {
     }
     if (pendingScene_ >= 0) {
         int index = std::exchange(pendingScene_, -1);
-        loadSceneNow(index);
+        switchScene(index);
     }
 }
 
@@ -237,6 +237,15 @@ void Engine::loadScene(int index) {
 }
 
 void Engine::loadSceneNow(int index) {
+    // Inside a frame nothing may be freed before its end: the load waits for it.
+    if (inFrame_) {
+        loadScene(index);
+        return;
+    }
+    switchScene(index);
+}
+
+void Engine::switchScene(int index) {
     auto it = scenes_.find(index);
     if (it == scenes_.end()) {
         logError("no scene " + std::to_string(index) + " to load");
@@ -312,8 +321,8 @@ void Engine::step(double realDelta) {
 
     // 10. End of frame: deferred destruction, then a pending scene load.
     finishFrame();
-
     inFrame_ = false;
+
     g_current = saved;
 }
 

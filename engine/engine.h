@@ -128,6 +128,7 @@ class Engine {
     void endComponent(Component& c);
     void destroyNow(GameObject& object);
     void finishFrame();
+    void switchScene(int index);
 
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<KeyValueStore> store_;

@@ -292,3 +292,24 @@ TEST(Lifecycle, ComponentDestroyedWithItsObjectInOneFrameEndsOnce) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "destroy"), 1);
     EXPECT_FALSE(both.victim);
 }
+
+TEST(Scenes, ImmediateLoadAskedInsideAFrameWaitsForItsEnd) {
+    Engine e;
+    e.registerScene(1, [](Engine& eng) { eng.createObject("one"); });
+    e.registerScene(2, [](Engine& eng) { eng.createObject("two"); });
+    e.loadSceneNow(1);
+    struct Switcher : Component {
+        bool* oneStayedForTheFrame = nullptr;
+        void update() override {
+            engine().loadSceneNow(2);
+            *oneStayedForTheFrame = engine().findObject("one") != nullptr;
+        }
+    };
+    bool oneStayed = false;
+    e.createObject("switcher").addComponent<Switcher>().oneStayedForTheFrame = &oneStayed;
+    e.step(kDt);
+    EXPECT_TRUE(oneStayed);  // nothing is freed in the middle of a frame
+    EXPECT_EQ(e.activeSceneIndex(), 2);
+    EXPECT_NE(e.findObject("two"), nullptr);
+    EXPECT_EQ(e.findObject("one"), nullptr);
+}
