@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/StoredKeys.h"
 #include "desktop/audio_device.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/window.h"
@@ -15,7 +16,6 @@
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/store.h"
-#include "progress/StoredKeys.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 #include "song/FileUtilities.h"
@@ -175,7 +175,7 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
     engine::HeadlessRunner runner(std::move(h));
     engine::Engine& e = runner.engine();
     tv::scenes::registerScenes(e);
-    if (o.song) e.store().setString(tv::StoredKeys::Levels.text, *o.song);
+    if (o.song) tv::writeText(e.store(), tv::StoredKeys::Levels, *o.song);
     e.loadSceneNow(tv::scenes::kGameplayScene);
     runner.seconds(o.seconds);
     if (o.report == "json") std::cout << tv::scenes::gameplayReport(e).dump() << "\n";
@@ -211,7 +211,7 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     engine::Engine e(std::move(config));
     tv::scenes::registerScenes(e);
     // Until the menus exist the game opens straight on the board with the chosen song.
-    e.store().setString(tv::StoredKeys::Levels.text, o.song.value_or("twinkle"));
+    tv::writeText(e.store(), tv::StoredKeys::Levels, o.song.value_or("twinkle"));
     e.loadSceneNow(tv::scenes::kGameplayScene);
     desktop::AudioDevice device(e.mixer());
     desktop::WindowOptions window = o.window;

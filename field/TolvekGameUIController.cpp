@@ -1,9 +1,9 @@
 #include "field/TolvekGameUIController.h"
 
+#include "common/StoredKeys.h"
 #include "engine/random.h"
 #include "engine/store.h"
 #include "gameplay/TolvekGamePlay.h"
-#include "progress/StoredKeys.h"
 
 namespace com::velut::tolvek {
 
@@ -13,18 +13,16 @@ void TolvekGameUIController::start() {
     starforspeed2 = false;
     animScore = 0;
     auto& store = engine().store();
-    store.setInt(StoredKeys::Score.text, 0);
+    writeInt(store, StoredKeys::Score, 0);
     screenRatioCurrent = static_cast<float>(static_cast<double>(engine().screenWidth()) /
                                             static_cast<double>(engine().screenHeight()));
     scale = screenRatioDefault / screenRatioCurrent;
-    if (store.getInt(StoredKeys::Lifes.text) >= 11) store.setInt(StoredKeys::Lifes.text, 10);
-    // Stopping the menu music and hiding the banner join here with those subsystems.
+    if (readInt(store, StoredKeys::Lifes) >= 11) writeInt(store, StoredKeys::Lifes, 10);
 }
 
 void TolvekGameUIController::Setup(TolvekGamePlay& _gameplay) {
     distanceCoff = 0;
     gameplay = _gameplay.ref<TolvekGamePlay>();
-    // Pre-creating the pooled tiles joins here with the tile pools.
     engine::ClockSeededRandom random;
     const int c = random.next(0, 1 << 30) % 4;
     if (startObj && lineRoot) {

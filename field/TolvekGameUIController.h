@@ -1,9 +1,9 @@
 #pragma once
-// The gameplay scene's controller. This is its board half as far as the song start needs it: the
-// game logic hand-over, the start tile and the first-frame reset. Pools and tiles join it with the
-// tile field.
+// The gameplay scene's controller: the game logic hand-over, the start tile and the first-frame
+// reset.
+#include "common/BoardGeometry.h"
+#include "common/MonoSingleton.h"
 #include "engine/engine.h"
-#include "field/MonoSingleton.h"
 
 namespace com::velut::tolvek {
 
@@ -23,7 +23,7 @@ class TolvekGameUIController : public MonoSingleton<TolvekGameUIController> {
     float screenRatioDefault = 0.5625f;
     float screenRatioCurrent = 0;
     float scale = 0;
-    int tileWidth = 272;
+    int tileWidth = static_cast<int>(kStartTileStep);
     int animScore = 0;
     bool starforspped1 = false;
     bool starforspeed2 = false;

@@ -28,13 +28,11 @@ void TolvekGamePlay::SetTilesData(const std::shared_ptr<SongTileData>& levelData
 }
 
 void TolvekGamePlay::PrepareNewGame() {
-    // The fail detector's re-arming joins here with the fail detection.
     numTileGenerated = 0;
     GenerateAllTiles();
 }
 
 void TolvekGamePlay::ResetGame() {
-    // The score counter is cleared here once score counting exists.
     isListenThisSong = false;
     numTileGenerated = 0;
     numTileConsumed = 0;
@@ -51,7 +49,6 @@ void TolvekGamePlay::TileFinished() {
 void TolvekGamePlay::GenerateAllTiles() {
     if (!listTilesData || listTilesData->empty()) return;
     if (numTileGenerated < 0) numTileGenerated = 0;
-    // Laying the rows out as tiles comes with the tile field.
 }
 
 }  // namespace com::velut::tolvek

@@ -1,6 +1,7 @@
 // Scene 2: the board, the game logic and the song loader that starts it.
 #include <string>
 
+#include "common/BoardGeometry.h"
 #include "engine/camera.h"
 #include "engine/ui.h"
 #include "field/TolvekGameUIController.h"
@@ -69,8 +70,8 @@ void buildGameplayScene(engine::Engine& engine) {
     background.addComponent<engine::Image>().color = {0.09f, 0.1f, 0.16f, 1};
     // The three lines between the four columns.
     for (int i = 0; i < 3; ++i) {
-        engine::GameObject& line =
-            uiObject(engine, "ColumnLine", &background, {3, 1920}, {-180.0f + 180.0f * i, 0});
+        engine::GameObject& line = uiObject(engine, "ColumnLine", &background, {3, 1920},
+                                            {kColumnCentres[i] + kColumnWidth / 2, 0});
         auto& img = line.addComponent<engine::Image>();
         img.color = {1, 1, 1, 0.08f};
         img.raycastTarget = false;
@@ -81,16 +82,17 @@ void buildGameplayScene(engine::Engine& engine) {
     engine::GameObject& poolRoot = uiObject(engine, "PoolRoot", &board, {10, 10});
     poolRoot.setActive(false);
 
-    // The start tile lands at c x 272 on the line root (c = 0..3); its picture sits 408 to the left
-    // so that the four places spread over the board.
-    engine::GameObject& startTile = uiObject(engine, "StartTile", &board, {264, 322});
+    engine::GameObject& startTile =
+        uiObject(engine, "StartTile", &board, {kStartTileStep - 8, kShortTileHeight});
     engine::GameObject& startFace =
-        uiObject(engine, "StartFace", &startTile, {264, 322}, {-408, 0});
+        uiObject(engine, "StartFace", &startTile, {kStartTileStep - 8, kShortTileHeight},
+                 {kStartFaceOffset, 0});
     auto& face = startFace.addComponent<engine::Image>();
     face.color = {0.2f, 0.55f, 1.0f, 1};
     face.shape = engine::DrawShape::Rounded;
     face.cornerRadius = 18;
-    engine::GameObject& startLabel = uiObject(engine, "StartLabel", &startFace, {264, 120});
+    engine::GameObject& startLabel =
+        uiObject(engine, "StartLabel", &startFace, {kStartTileStep - 8, 120});
     auto& startText = startLabel.addComponent<engine::Text>();
     startText.text = "START";
     startText.fontSize = 56;

@@ -1,11 +1,11 @@
 #include "song/MainMenuController.h"
 
+#include "common/StoredKeys.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/store.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/TolvekGamePlay.h"
-#include "progress/StoredKeys.h"
 #include "song/SaveBinarySongDataSystem.h"
 
 namespace com::velut::tolvek {
@@ -15,7 +15,7 @@ void MainMenuController::start() {
 }
 
 engine::Routine MainMenuController::ReadDataFromByteFile() {
-    const std::string songKey = engine().store().getString(StoredKeys::Levels.text);
+    const std::string songKey = readText(engine().store(), StoredKeys::Levels);
     song_ = SaveBinarySongDataSystem::LoadTileDataFromResource(engine().resources(), songKey,
                                                                &songLoadError_);
     if (!song_) {

@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "song/MidiImport.h"
+#include "song/SongGrid.h"
 
 namespace com::velut::tolvek {
 
 namespace {
 
-constexpr double kHeldTicks = 2 * kImportTicksPerRow - kImportTickSlack;
+constexpr double kHeldTicks = 2 * kSongTicksPerRow - kSongTickSlack;
 
-bool isSilent(const TileData* row) { return row && row->notes.empty(); }
+bool isSilent(const TileData* row) {
+    return row && row->notes.empty();
+}
 
 class Checker {
-public:
+  public:
     explicit Checker(std::vector<SongProblem>& out) : out_(out) {}
 
     void add(int row, std::string message) { out_.push_back(SongProblem{row, std::move(message)}); }
@@ -27,7 +29,7 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<SongProblem>& out_;
 };
 
@@ -73,7 +75,7 @@ std::vector<SongProblem> checkSong(const SongTileData& song) {
         for (std::size_t n = 0; n < row->notes.size(); ++n) {
             const NoteData& note = row->notes[n];
             const std::string which = "note " + std::to_string(n) + " ";
-            if (note.nodeID < kImportLowestKey || note.nodeID > kImportHighestKey) {
+            if (note.nodeID < kPianoLowestKey || note.nodeID > kPianoHighestKey) {
                 check.add(i, which + "(" + std::to_string(note.nodeID) +
                                  ") is outside the piano's keys 21-108 and would be silent");
             }
@@ -82,8 +84,8 @@ std::vector<SongProblem> checkSong(const SongTileData& song) {
             check.time(i, (which + "durationInTick").c_str(), note.durationInTick);
             check.time(i, (which + "tickAppear").c_str(), note.tickAppear);
             if (!(note.volume > 0.0f && note.volume <= 1.0f)) {
-                check.add(i, which + "has volume " + std::to_string(note.volume) +
-                                 ", not within (0, 1]");
+                check.add(
+                    i, which + "has volume " + std::to_string(note.volume) + ", not within (0, 1]");
             }
             if (n > 0 && note.timeAppear < previousTime) {
                 check.add(i, which + "sounds before the note listed above it");
@@ -106,7 +108,8 @@ std::vector<SongProblem> checkSong(const SongTileData& song) {
             const NoteData& first = row->notes.front();
             const double rowStart = row->startTimeInTicks;
             const double held = std::min(double(first.tickAppear) + first.durationInTick,
-                                         rowStart + row->durationInTicks) - rowStart;
+                                         rowStart + row->durationInTicks) -
+                                rowStart;
             if (held >= kHeldTicks) {
                 check.add(i, "the first note holds for two rows or more, but the row is short");
             }

@@ -1,9 +1,9 @@
 #include "sound/AudioManager.h"
 
+#include "common/StoredKeys.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "engine/store.h"
-#include "progress/StoredKeys.h"
 #include "sound/MidiPlayer.h"
 
 namespace Tolvek::Utils {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/MonoSingleton.h"
 #include "engine/audio_clip.h"
 #include "engine/audio_source.h"
-#include "field/MonoSingleton.h"
 
 namespace Tolvek::Utils {
 

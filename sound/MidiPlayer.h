@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/MonoSingleton.h"
 #include "engine/audio_source.h"
 #include "engine/routine.h"
 #include "engine/ui.h"
-#include "field/MonoSingleton.h"
 #include "song/SongTileData.h"
 
 namespace com::velut::tolvek {

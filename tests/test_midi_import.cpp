@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "engine/resources.h"
-#include "song/ImportCommand.h"
-#include "song/MidiFile.h"
-#include "song/MidiImport.h"
 #include "song/SaveBinarySongDataSystem.h"
 #include "song/SongChecker.h"
 #include "song/SongTileData.h"
+#include "tools/import/ImportCommand.h"
+#include "tools/import/MidiFile.h"
+#include "tools/import/MidiImport.h"
 
 using namespace com::velut::tolvek;
 namespace fs = std::filesystem;
@@ -89,9 +89,10 @@ std::vector<Event> noteEvents(const std::vector<Note>& notes, int channel, OffSt
     for (const Note& n : notes) {
         const uint8_t on = uint8_t(0x90 | channel);
         // Offs first at a shared tick, so a repeated key is closed before it sounds again.
-        events.push_back(Event{n.start + n.length,
-                               off == OffStyle::NoteOff ? Bytes{uint8_t(0x80 | channel), uint8_t(n.key), 64}
-                                                        : Bytes{on, uint8_t(n.key), 0}});
+        events.push_back(
+            Event{n.start + n.length, off == OffStyle::NoteOff
+                                          ? Bytes{uint8_t(0x80 | channel), uint8_t(n.key), 64}
+                                          : Bytes{on, uint8_t(n.key), 0}});
         events.push_back(Event{n.start, Bytes{on, uint8_t(n.key), uint8_t(n.velocity)}});
     }
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
@@ -114,8 +115,20 @@ Event nameEvent(const std::string& name) {
 }
 
 Bytes smf(int format, int ticksPerQuarter, const std::vector<Bytes>& tracks) {
-    Bytes out{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, uint8_t(format), 0, uint8_t(tracks.size()),
-              uint8_t(ticksPerQuarter >> 8), uint8_t(ticksPerQuarter)};
+    Bytes out{'M',
+              'T',
+              'h',
+              'd',
+              0,
+              0,
+              0,
+              6,
+              0,
+              uint8_t(format),
+              0,
+              uint8_t(tracks.size()),
+              uint8_t(ticksPerQuarter >> 8),
+              uint8_t(ticksPerQuarter)};
     for (const Bytes& t : tracks) out.insert(out.end(), t.begin(), t.end());
     return out;
 }
@@ -143,8 +156,8 @@ Bytes twoTrackFile(int tpq, bool running, OffStyle off, std::vector<Event> extra
     rh.insert(rh.begin(), nameEvent("Right"));
     std::vector<Event> lh = noteEvents(inEighths(kBass, tpq), 1, off);
     lh.insert(lh.begin(), nameEvent("Left"));
-    return smf(1, tpq, {trackChunk(tempoTrack, false), trackChunk(rh, running),
-                        trackChunk(lh, running)});
+    return smf(1, tpq,
+               {trackChunk(tempoTrack, false), trackChunk(rh, running), trackChunk(lh, running)});
 }
 
 MidiFile readOk(const Bytes& bytes) {
@@ -169,7 +182,7 @@ std::vector<int> keysOf(const TileData& row) {
 }
 
 class TempDir {
-public:
+  public:
     TempDir() {
         path_ = fs::temp_directory_path() /
                 ("tolvek-import-" + std::to_string(::getpid()) + "-" +
@@ -184,12 +197,12 @@ public:
     const fs::path& path() const { return path_; }
     fs::path write(const std::string& name, const Bytes& bytes) const {
         const fs::path p = path_ / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 std::streamsize(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return p;
     }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -213,7 +226,7 @@ TEST(MidiImport, LaysOutEighthsAsShortRowsAndHeldNotesAsLongRows) {
     ASSERT_EQ(song.titledata->size(), 4u);
     EXPECT_EQ(song.tickPerQuarterNote, 480);
     EXPECT_EQ(song.denominator, 4);
-    EXPECT_NEAR(song.BPM, 60.0 / (2 * kImportSecondsPerRow), 1e-3);
+    EXPECT_NEAR(song.BPM, 60.0 / (2 * kSongSecondsPerRow), 1e-3);
 
     const std::vector<TileType> types{TileType::Normal, TileType::Normal, TileType::LongNote,
                                       TileType::LongNote};
@@ -223,7 +236,7 @@ TEST(MidiImport, LaysOutEighthsAsShortRowsAndHeldNotesAsLongRows) {
         const TileData& row = *(*song.titledata)[i];
         EXPECT_EQ(row.type, types[i]) << "row " << i;
         EXPECT_EQ(row.durationInTicks, ticks[i]) << "row " << i;
-        EXPECT_NEAR(row.duration, ticks[i] / 240.0 * kImportSecondsPerRow, 1e-5);
+        EXPECT_NEAR(row.duration, ticks[i] / 240.0 * kSongSecondsPerRow, 1e-5);
         EXPECT_NEAR(row.startTime, start, 1e-5);
         EXPECT_EQ(row.notes.front().timeAppear, row.startTime) << "the melody note leads its row";
         start += row.duration;
@@ -257,7 +270,8 @@ TEST(MidiImport, LaysOutEighthsAsShortRowsAndHeldNotesAsLongRows) {
 // Running status, velocity-0 note-offs, format 0 and other tick rates are encodings of the same
 // music: every one of them must give the same song, byte for byte.
 TEST(MidiImport, EncodingsOfTheSameMusicGiveTheSameSong) {
-    const std::string reference = dumpSong(*importOk(twoTrackFile(480, false, OffStyle::NoteOff)).song);
+    const std::string reference =
+        dumpSong(*importOk(twoTrackFile(480, false, OffStyle::NoteOff)).song);
     struct Case {
         const char* name;
         Bytes file;
@@ -281,8 +295,8 @@ TEST(MidiImport, EncodingsOfTheSameMusicGiveTheSameSong) {
 
 TEST(MidiImport, RunningStatusIsReadAsTheRepeatedStatus) {
     // One note-on status, then two more notes in running status, each ended by velocity 0.
-    Bytes body{0x00, 0x90, 60, 90, 0x60, 60, 0, 0x00, 62, 91, 0x60, 62, 0,
-               0x00, 64, 92, 0x60, 64, 0, 0x00, 0xFF, 0x2F, 0x00};
+    Bytes body{0x00, 0x90, 60, 90, 0x60, 60, 0, 0x00, 62,   91,   0x60, 62,
+               0,    0x00, 64, 92, 0x60, 64, 0, 0x00, 0xFF, 0x2F, 0x00};
     Bytes chunk{'M', 'T', 'r', 'k'};
     put32(chunk, uint32_t(body.size()));
     chunk.insert(chunk.end(), body.begin(), body.end());
@@ -307,24 +321,25 @@ TEST(MidiImport, TempoChangesMapTicksToSecondsButNotTheRowGrid) {
     EXPECT_DOUBLE_EQ(f.secondsAt(1920), 3.0);
 
     const MidiImportResult slowed = importOk(file);
-    EXPECT_EQ(dumpSong(*slowed.song), dumpSong(*importOk(twoTrackFile(480, false, OffStyle::NoteOff)).song))
+    EXPECT_EQ(dumpSong(*slowed.song),
+              dumpSong(*importOk(twoTrackFile(480, false, OffStyle::NoteOff)).song))
         << "the board scrolls at one speed, so rows keep the notated rhythm";
     EXPECT_NEAR(slowed.summary.fileSeconds, 3.0, 1e-9);  // the last half note lasts 2 s
-    EXPECT_NEAR(slowed.summary.playSeconds, 8 * kImportSecondsPerRow, 1e-9);
+    EXPECT_NEAR(slowed.summary.playSeconds, 8 * kSongSecondsPerRow, 1e-9);
 }
 
 TEST(MidiImport, NotesQuickerThanAnEighthFoldIntoTheirRowAsTimedInnerNotes) {
     // Eighth, two sixteenths, eighth, then a quarter, at 480 ticks per quarter.
-    const std::vector<Note> melody{{60, 0, 240}, {62, 240, 120}, {64, 360, 120}, {65, 480, 240},
-                                   {67, 720, 480}};
+    const std::vector<Note> melody{
+        {60, 0, 240}, {62, 240, 120}, {64, 360, 120}, {65, 480, 240}, {67, 720, 480}};
     const MidiImportResult r =
         importOk(smf(0, 480, {trackChunk(noteEvents(melody, 0, OffStyle::NoteOff), false)}));
     const TileList& rows = *r.song->titledata;
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(keysOf(*rows[1]), (std::vector<int>{62, 64}));
     EXPECT_EQ(rows[1]->durationInTicks, 240);
-    EXPECT_NEAR(rows[1]->notes[1].timeAppear - rows[1]->notes[0].timeAppear,
-                kImportSecondsPerRow / 2, 1e-6);
+    EXPECT_NEAR(rows[1]->notes[1].timeAppear - rows[1]->notes[0].timeAppear, kSongSecondsPerRow / 2,
+                1e-6);
     EXPECT_EQ(rows[3]->type, TileType::LongNote);
     EXPECT_TRUE(checkSong(*r.song).empty());
 }
@@ -338,8 +353,9 @@ TEST(MidiImport, PicksTheMelodyFromTheOptionsOrTheHighestSoundingNote) {
         a.insert(a.begin(), nameEvent("Tune"));
         std::vector<Event> b = noteEvents(descant, 3, OffStyle::NoteOff);
         b.insert(b.begin(), nameEvent("Descant"));
-        return smf(1, 480, {trackChunk({tempoEvent(0, 500000)}, false), trackChunk(a, false),
-                            trackChunk(b, false)});
+        return smf(1, 480,
+                   {trackChunk({tempoEvent(0, 500000)}, false), trackChunk(a, false),
+                    trackChunk(b, false)});
     }();
     struct Case {
         MidiImportOptions options;
@@ -355,16 +371,15 @@ TEST(MidiImport, PicksTheMelodyFromTheOptionsOrTheHighestSoundingNote) {
     };
     const std::vector<Case> cases{
         {options("", 0, 0), {79, 77}},  // the descant is on top; the tune moves under its held note
-        {options("Tune", 0, 0), {72, 74, 76}},
-        {options("2", 0, 0), {72, 74, 76}},
-        {options("", 1, 0), {72, 74, 76}},
-        {options("", 4, -12), {67, 65}},
+        {options("Tune", 0, 0), {72, 74, 76}}, {options("2", 0, 0), {72, 74, 76}},
+        {options("", 1, 0), {72, 74, 76}},     {options("", 4, -12), {67, 65}},
     };
     for (const Case& c : cases) {
         const MidiImportResult r = importOk(file, c.options);
         std::vector<int> leads;
         for (const auto& row : *r.song->titledata) leads.push_back(row->notes.front().nodeID);
-        EXPECT_EQ(leads, c.leads) << "track \"" << c.options.track << "\" channel " << c.options.channel;
+        EXPECT_EQ(leads, c.leads) << "track \"" << c.options.track << "\" channel "
+                                  << c.options.channel;
     }
     std::string error;
     MidiImportOptions missing;
@@ -380,7 +395,8 @@ TEST(MidiImport, PicksTheMelodyFromTheOptionsOrTheHighestSoundingNote) {
 TEST(MidiImport, NotesOutsideThePianoMoveByOctavesAndDrumsStayOut) {
     const std::vector<Note> low{{12, 0, 480}, {120, 480, 480}};
     std::vector<Event> events = noteEvents(low, 0, OffStyle::NoteOff);
-    const std::vector<Event> drums = noteEvents({{36, 0, 240}, {38, 240, 240}}, 9, OffStyle::NoteOff);
+    const std::vector<Event> drums =
+        noteEvents({{36, 0, 240}, {38, 240, 240}}, 9, OffStyle::NoteOff);
     events.insert(events.end(), drums.begin(), drums.end());
     const MidiImportResult r = importOk(smf(0, 480, {trackChunk(events, false)}));
     ASSERT_EQ(r.song->titledata->size(), 2u);
@@ -428,7 +444,8 @@ TEST(MidiImport, MalformedFilesNameTheProblemAndItsOffset) {
         MidiReadError error;
         EXPECT_FALSE(readMidiFile(m.bytes, &error)) << m.name;
         EXPECT_EQ(error.offset, m.offset) << m.name << ": " << error.message;
-        EXPECT_NE(error.message.find(m.words), std::string::npos) << m.name << ": " << error.message;
+        EXPECT_NE(error.message.find(m.words), std::string::npos)
+            << m.name << ": " << error.message;
     }
 }
 
@@ -444,7 +461,8 @@ TEST(MidiImport, TheCommandExitsTwoAndWritesNothingOnMalformedInput) {
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
             << m.name << ": no temporary file is left behind";
     }
-    const CommandRun missing = run({(dir.path() / "none.mid").string(), (dir.path() / "o.json").string()});
+    const CommandRun missing =
+        run({(dir.path() / "none.mid").string(), (dir.path() / "o.json").string()});
     EXPECT_EQ(missing.code, kImportBadInput);
     EXPECT_EQ(run({"--transpose", "x", "a.mid", "b.json"}).code, kImportUsage);
     EXPECT_EQ(run({"only-one.mid"}).code, kImportUsage);
@@ -456,7 +474,8 @@ TEST(MidiImport, NeverCrashesOnDamagedInput) {
     const Bytes good = twoTrackFile(96, true, OffStyle::VelocityZero, {tempoEvent(96, 400000)});
     std::mt19937 rng(20240611);
     std::vector<Bytes> inputs;
-    for (std::size_t n = 0; n < good.size(); ++n) inputs.emplace_back(good.begin(), good.begin() + std::ptrdiff_t(n));
+    for (std::size_t n = 0; n < good.size(); ++n)
+        inputs.emplace_back(good.begin(), good.begin() + std::ptrdiff_t(n));
     for (int i = 0; i < 600; ++i) {
         Bytes damaged = good;
         const int hits = 1 + int(rng() % 4);
@@ -464,8 +483,20 @@ TEST(MidiImport, NeverCrashesOnDamagedInput) {
         inputs.push_back(std::move(damaged));
     }
     for (int i = 0; i < 300; ++i) {
-        Bytes noise = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, uint8_t(rng() % 2), 0, uint8_t(1 + rng() % 3),
-                       uint8_t(rng() % 8), uint8_t(rng())};
+        Bytes noise = {'M',
+                       'T',
+                       'h',
+                       'd',
+                       0,
+                       0,
+                       0,
+                       6,
+                       0,
+                       uint8_t(rng() % 2),
+                       0,
+                       uint8_t(1 + rng() % 3),
+                       uint8_t(rng() % 8),
+                       uint8_t(rng())};
         const std::size_t length = rng() % 200;
         for (std::size_t b = 0; b < length; ++b) noise.push_back(uint8_t(rng()));
         if (i % 2 == 0 && noise.size() > 22) {
@@ -508,7 +539,8 @@ TEST(MidiImport, AnUnseenFolkTuneImportsIntoASongThatLoadsAndPassesTheCheck) {
     };
     for (int twice = 0; twice < 2; ++twice) add(rh, {{60, 2}, {62, 2}, {64, 2}, {60, 2}});
     for (int twice = 0; twice < 2; ++twice) add(rh, {{64, 2}, {65, 2}, {67, 4}});
-    for (int twice = 0; twice < 2; ++twice) add(rh, {{67, 1}, {69, 1}, {67, 1}, {65, 1}, {64, 2}, {60, 2}});
+    for (int twice = 0; twice < 2; ++twice)
+        add(rh, {{67, 1}, {69, 1}, {67, 1}, {65, 1}, {64, 2}, {60, 2}});
     for (int twice = 0; twice < 2; ++twice) add(rh, {{60, 2}, {55, 2}, {60, 4}});
     const uint32_t end = t;
     std::vector<Note> lh;
@@ -518,8 +550,9 @@ TEST(MidiImport, AnUnseenFolkTuneImportsIntoASongThatLoadsAndPassesTheCheck) {
     }
     std::vector<Event> right = noteEvents(rh, 0, OffStyle::VelocityZero);
     right.insert(right.begin(), nameEvent("Melody"));
-    const Bytes file = smf(1, q, {trackChunk({tempoEvent(0, 545454)}, false), trackChunk(right, true),
-                                  trackChunk(noteEvents(lh, 1, OffStyle::NoteOff), true)});
+    const Bytes file = smf(1, q,
+                           {trackChunk({tempoEvent(0, 545454)}, false), trackChunk(right, true),
+                            trackChunk(noteEvents(lh, 1, OffStyle::NoteOff), true)});
 
     TempDir dir;
     const fs::path input = dir.write("jacques.mid", file);
@@ -536,7 +569,8 @@ TEST(MidiImport, AnUnseenFolkTuneImportsIntoASongThatLoadsAndPassesTheCheck) {
     EXPECT_EQ(song->titledata->size(), 32u);
     for (const SongProblem& p : checkSong(*song)) ADD_FAILURE() << describeProblem(p);
 
-    const CommandRun checked = run({"--assets", (dir.path() / "assets").string(), "--check", "jacques"});
+    const CommandRun checked =
+        run({"--assets", (dir.path() / "assets").string(), "--check", "jacques"});
     EXPECT_EQ(checked.code, kImportOk) << checked.err;
     EXPECT_NE(checked.out.find("jacques: ok, 32 rows (24 long)"), std::string::npos) << checked.out;
     const CommandRun all = run({"--assets", (dir.path() / "assets").string(), "--check-all"});

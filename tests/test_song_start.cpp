@@ -1,11 +1,11 @@
 // The gameplay scene's start sequence, run as a real scene in the headless engine.
 #include <gtest/gtest.h>
 
+#include "common/StoredKeys.h"
 #include "engine/headless.h"
 #include "engine/ui_events.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/TolvekGamePlay.h"
-#include "progress/StoredKeys.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 #include "song/MainMenuController.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/StoredKeys.h"
+#include "common/StoredTime.h"
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/store.h"
-#include "progress/StoredKeys.h"
-#include "progress/StoredTime.h"
 
 namespace tolvek = com::velut::tolvek;
 using namespace std::chrono_literals;

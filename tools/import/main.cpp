@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "song/ImportCommand.h"
+#include "tools/import/ImportCommand.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -1,15 +1,15 @@
 // tolvek_window_demo [--screenshot FILE.png] [--after N] [--frames N] [--size WxH] [--fullscreen]
-// Shows the desktop renderer's demo scene; see desktop/demo_scene.h.
+// Shows the desktop renderer's demo scene; see demo_scene.h.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "desktop/demo_scene.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/window.h"
 #include "engine/engine.h"
+#include "tools/window_demo/demo_scene.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "song/MidiImport.h"
+#include "tools/import/MidiImport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@ namespace com::velut::tolvek {
 namespace {
 
 constexpr int kPercussionChannel = 9;  // channel 10 as musicians count
-constexpr double kSecondsPerTick = kImportSecondsPerRow / kImportTicksPerRow;
+constexpr double kSecondsPerTick = kSongSecondsPerRow / kSongTicksPerRow;
 // Generation scores a long row by its ticks over this, so a two-row tile is worth 2.
 constexpr int kScoreTicksPerRow = 239;
 
@@ -44,13 +44,13 @@ int64_t rescale(int64_t tick, int ticksPerQuarter) {
 }
 
 int intoPianoRange(int key, int& shifted) {
-    if (key < kImportLowestKey) {
+    if (key < kPianoLowestKey) {
         ++shifted;
-        return key + 12 * ((kImportLowestKey - key + 11) / 12);
+        return key + 12 * ((kPianoLowestKey - key + 11) / 12);
     }
-    if (key > kImportHighestKey) {
+    if (key > kPianoHighestKey) {
         ++shifted;
-        return key - 12 * ((key - kImportHighestKey + 11) / 12);
+        return key - 12 * ((key - kPianoHighestKey + 11) / 12);
     }
     return key;
 }
@@ -116,7 +116,7 @@ void markSkyline(std::vector<Note>& notes) {
     std::size_t i = 0;
     while (i < order.size()) {
         const int64_t t = notes[order[i]].start;
-        while (!ending.empty() && ending.top().first <= t + kImportTickSlack) {
+        while (!ending.empty() && ending.top().first <= t + kSongTickSlack) {
             held.erase(held.find(ending.top().second));
             ending.pop();
         }
@@ -130,12 +130,12 @@ void markSkyline(std::vector<Note>& notes) {
 }
 
 bool isEighthRow(const Row& r) {
-    return !r.isLong && std::llabs(r.span - kImportTicksPerRow) <= kImportTickSlack;
+    return !r.isLong && std::llabs(r.span - kSongTicksPerRow) <= kSongTickSlack;
 }
 
 bool onBeat(int64_t tick) {
     const int64_t inBeat = tick % kImportTickPerQuarterNote;
-    return inBeat <= kImportTickSlack || inBeat >= kImportTickPerQuarterNote - kImportTickSlack;
+    return inBeat <= kSongTickSlack || inBeat >= kImportTickPerQuarterNote - kSongTickSlack;
 }
 
 // A quick two-note figure: exactly two eighth rows from a beat, set off by longer rows (or the
@@ -150,11 +150,14 @@ void markDualPairs(std::vector<Row>& rows) {
     }
 }
 
-int roundHalfEven(double v) { return int(std::nearbyint(v)); }
+int roundHalfEven(double v) {
+    return int(std::nearbyint(v));
+}
 
 }  // namespace
 
-std::optional<MidiImportResult> importMidiSong(const MidiFile& file, const MidiImportOptions& options,
+std::optional<MidiImportResult> importMidiSong(const MidiFile& file,
+                                               const MidiImportOptions& options,
                                                std::string* error) {
     if (file.ticksPerQuarter <= 0) {
         fail(error, "the file has no time division");
@@ -244,7 +247,7 @@ std::optional<MidiImportResult> importMidiSong(const MidiFile& file, const MidiI
     std::vector<Row> rows;
     for (std::size_t j = 0; j < melody.size(); ++j) {
         const int64_t s = notes[melody[j]].start;
-        if (rows.empty() || s - rows.back().start >= kImportTicksPerRow - kImportTickSlack) {
+        if (rows.empty() || s - rows.back().start >= kSongTicksPerRow - kSongTickSlack) {
             Row r;
             r.start = s;
             r.firstMelody = j;
@@ -261,15 +264,15 @@ std::optional<MidiImportResult> importMidiSong(const MidiFile& file, const MidiI
             for (std::size_t j = r.firstMelody; j <= r.lastMelody; ++j) {
                 end = std::max(end, notes[melody[j]].end);
             }
-            r.span = std::max<int64_t>(kImportTicksPerRow, end - r.start);
+            r.span = std::max<int64_t>(kSongTicksPerRow, end - r.start);
         }
         // Long when the row's last melody note is held into the second row, or its first one
         // sounds on through two rows.
-        const int64_t twoRows = 2 * kImportTicksPerRow - kImportTickSlack;
+        const int64_t twoRows = 2 * kSongTicksPerRow - kSongTickSlack;
         const int64_t heldTo = holdEnd(r.lastMelody);
         const int64_t firstTo = std::min(notes[melody[r.firstMelody]].end, r.start + r.span);
-        r.isLong = (heldTo - r.start >= twoRows &&
-                    heldTo - notes[melody[r.lastMelody]].start >= kImportTicksPerRow - kImportTickSlack) ||
+        r.isLong = (heldTo - r.start >= twoRows && heldTo - notes[melody[r.lastMelody]].start >=
+                                                       kSongTicksPerRow - kSongTickSlack) ||
                    firstTo - r.start >= twoRows;
     }
     markDualPairs(rows);
@@ -295,11 +298,11 @@ std::optional<MidiImportResult> importMidiSong(const MidiFile& file, const MidiI
     }
 
     auto song = std::make_shared<SongTileData>();
-    song->BPM = float(60.0 / (2.0 * kImportSecondsPerRow));
+    song->BPM = float(60.0 / (2.0 * kSongSecondsPerRow));
     song->tickPerQuarterNote = kImportTickPerQuarterNote;
     song->denominator = file.timeSignatureDenominator;
-    summary.lowestKey = kImportHighestKey;
-    summary.highestKey = kImportLowestKey;
+    summary.lowestKey = kPianoHighestKey;
+    summary.highestKey = kPianoLowestKey;
     for (Row& r : rows) {
         std::stable_sort(r.notes.begin(), r.notes.end(), [&](std::size_t a, std::size_t b) {
             if (notes[a].start != notes[b].start) return notes[a].start < notes[b].start;

@@ -35,8 +35,9 @@ struct MidiFile {
     int format = 0;
     int ticksPerQuarter = 0;
     std::vector<MidiTrack> tracks;
-    std::vector<MidiNote> notes;    // by start tick, then track, then key
-    std::vector<MidiTempo> tempos;  // by tick; the first is at tick 0 (120 BPM when the file sets none)
+    std::vector<MidiNote> notes;  // by start tick, then track, then key
+    std::vector<MidiTempo>
+        tempos;  // by tick; the first is at tick 0 (120 BPM when the file sets none)
     int timeSignatureNumerator = 4;
     int timeSignatureDenominator = 4;
     std::vector<std::string> warnings;  // oddities that were read past, in plain words
@@ -56,7 +57,8 @@ struct MidiReadError {
 inline constexpr std::size_t kMaxMidiFileBytes = 64u * 1024u * 1024u;
 
 // None on malformed or unsupported input, with *error naming the problem and its offset.
-std::optional<MidiFile> readMidiFile(std::span<const uint8_t> bytes, MidiReadError* error = nullptr);
+std::optional<MidiFile> readMidiFile(std::span<const uint8_t> bytes,
+                                     MidiReadError* error = nullptr);
 
 // "C4" for 60, "F#2" for 42.
 std::string midiNoteName(int key);

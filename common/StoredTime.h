@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/StoredKeys.h"
 #include "engine/clock.h"
 #include "engine/store.h"
-#include "progress/StoredKeys.h"
 
 namespace com::velut::tolvek {
 

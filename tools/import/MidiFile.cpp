@@ -1,4 +1,4 @@
-#include "song/MidiFile.h"
+#include "tools/import/MidiFile.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,9 @@ uint32_t be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+uint16_t be16(const uint8_t* p) {
+    return uint16_t((p[0] << 8) | p[1]);
+}
 
 struct OpenNote {
     int64_t start;
@@ -45,12 +47,12 @@ struct OpenQueue {
 };
 
 class Parser {
-public:
+  public:
     Parser(std::span<const uint8_t> bytes, MidiReadError* error) : bytes_(bytes), error_(error) {}
 
     std::optional<MidiFile> run();
 
-private:
+  private:
     bool fail(std::string message, std::size_t offset) {
         if (error_) *error_ = MidiReadError{std::move(message), offset};
         return false;
@@ -88,10 +90,12 @@ bool Parser::readHeader(int& trackCount) {
     }
     if (size < 8) return fail("the file ends inside the MThd header", size);
     const uint32_t length = be32(bytes_.data() + 4);
-    if (length < 6) return fail("the MThd header length is " + std::to_string(length) + ", not 6", 4);
+    if (length < 6)
+        return fail("the MThd header length is " + std::to_string(length) + ", not 6", 4);
     if (length > size - 8) {
-        return fail("the MThd header length " + std::to_string(length) +
-                        " runs past the end of the file", 4);
+        return fail(
+            "the MThd header length " + std::to_string(length) + " runs past the end of the file",
+            4);
     }
     const int format = be16(bytes_.data() + 8);
     trackCount = be16(bytes_.data() + 10);
@@ -102,12 +106,13 @@ bool Parser::readHeader(int& trackCount) {
     if (format > 2) return fail("unknown MIDI file format " + std::to_string(format), 8);
     if (trackCount == 0) return fail("the file declares no tracks", 10);
     if (format == 0 && trackCount != 1) {
-        return fail("a format 0 file must hold one track, this one declares " +
-                        std::to_string(trackCount), 10);
+        return fail(
+            "a format 0 file must hold one track, this one declares " + std::to_string(trackCount),
+            10);
     }
     if (division & 0x8000u) {
-        return fail("SMPTE time division is not supported: save the file with ticks per quarter note",
-                    12);
+        return fail(
+            "SMPTE time division is not supported: save the file with ticks per quarter note", 12);
     }
     if (division == 0) return fail("the time division is 0 ticks per quarter note", 12);
     file_.format = format;
@@ -163,8 +168,9 @@ bool Parser::readTrack(int index, std::size_t begin, std::size_t end) {
                 if (pos >= end) return fail(where + " ends inside a channel event", eventOffset);
                 data[std::size_t(i)] = bytes_[pos];
                 if (data[std::size_t(i)] & 0x80u) {
-                    return fail(where + ": channel event data byte " + hexByte(data[std::size_t(i)]) +
-                                    " has its high bit set", pos);
+                    return fail(where + ": channel event data byte " +
+                                    hexByte(data[std::size_t(i)]) + " has its high bit set",
+                                pos);
                 }
                 ++pos;
             }
@@ -191,7 +197,8 @@ bool Parser::readTrack(int index, std::size_t begin, std::size_t end) {
             if (length > end - pos) {
                 return fail(where + ": meta event length " + std::to_string(length) +
                                 " runs past the end of the track (" + std::to_string(end - pos) +
-                                " bytes left)", lengthOffset);
+                                " bytes left)",
+                            lengthOffset);
             }
             const uint8_t* data = bytes_.data() + pos;
             switch (type) {
@@ -209,8 +216,8 @@ bool Parser::readTrack(int index, std::size_t begin, std::size_t end) {
                         file_.warnings.push_back(where + ": a tempo event of " +
                                                  std::to_string(length) + " bytes was ignored");
                     } else {
-                        const int32_t micros = int32_t((uint32_t(data[0]) << 16) |
-                                                       (uint32_t(data[1]) << 8) | data[2]);
+                        const int32_t micros =
+                            int32_t((uint32_t(data[0]) << 16) | (uint32_t(data[1]) << 8) | data[2]);
                         if (micros == 0) {
                             file_.warnings.push_back(where + ": a tempo of 0 was ignored");
                         } else {
@@ -240,12 +247,14 @@ bool Parser::readTrack(int index, std::size_t begin, std::size_t end) {
             if (length > end - pos) {
                 return fail(where + ": system exclusive length " + std::to_string(length) +
                                 " runs past the end of the track (" + std::to_string(end - pos) +
-                                " bytes left)", lengthOffset);
+                                " bytes left)",
+                            lengthOffset);
             }
             pos += length;
         } else {
-            return fail(where + ": status byte " + hexByte(status) +
-                            " does not belong in a MIDI file", eventOffset);
+            return fail(
+                where + ": status byte " + hexByte(status) + " does not belong in a MIDI file",
+                eventOffset);
         }
     }
     if (!ended) file_.warnings.push_back(where + " has no End of Track event");
@@ -276,7 +285,8 @@ std::optional<MidiFile> Parser::run() {
     while (tracksRead < trackCount) {
         if (pos >= size) {
             fail("the file ends after " + std::to_string(tracksRead) + " of " +
-                     std::to_string(trackCount) + " tracks", pos);
+                     std::to_string(trackCount) + " tracks",
+                 pos);
             return std::nullopt;
         }
         if (size - pos < 8) {
@@ -288,8 +298,10 @@ std::optional<MidiFile> Parser::run() {
         const bool isTrack = be32(chunk) == 0x4D54726Bu;  // "MTrk"
         if (length > size - pos - 8) {
             fail(std::string(isTrack ? "track " + std::to_string(tracksRead + 1) : "chunk") +
-                     ": chunk length " + std::to_string(length) + " runs past the end of the file (" +
-                     std::to_string(size - pos - 8) + " bytes left)", pos + 4);
+                     ": chunk length " + std::to_string(length) +
+                     " runs past the end of the file (" + std::to_string(size - pos - 8) +
+                     " bytes left)",
+                 pos + 4);
             return std::nullopt;
         }
         if (isTrack) {
@@ -307,11 +319,12 @@ std::optional<MidiFile> Parser::run() {
     if (file_.tempos.empty() || file_.tempos.front().tick > 0) {
         file_.tempos.insert(file_.tempos.begin(), MidiTempo{0, 500000});
     }
-    std::stable_sort(file_.notes.begin(), file_.notes.end(), [](const MidiNote& a, const MidiNote& b) {
-        if (a.startTick != b.startTick) return a.startTick < b.startTick;
-        if (a.track != b.track) return a.track < b.track;
-        return a.key < b.key;
-    });
+    std::stable_sort(file_.notes.begin(), file_.notes.end(),
+                     [](const MidiNote& a, const MidiNote& b) {
+                         if (a.startTick != b.startTick) return a.startTick < b.startTick;
+                         if (a.track != b.track) return a.track < b.track;
+                         return a.key < b.key;
+                     });
     return std::move(file_);
 }
 
@@ -343,8 +356,8 @@ std::optional<MidiFile> readMidiFile(std::span<const uint8_t> bytes, MidiReadErr
 }
 
 std::string midiNoteName(int key) {
-    static constexpr std::array<const char*, 12> kNames{"C", "C#", "D", "D#", "E", "F",
-                                                        "F#", "G", "G#", "A", "A#", "B"};
+    static constexpr std::array<const char*, 12> kNames{"C",  "C#", "D",  "D#", "E",  "F",
+                                                        "F#", "G",  "G#", "A",  "A#", "B"};
     if (key < 0 || key > 127) return "?";
     return std::string(kNames[std::size_t(key % 12)]) + std::to_string(key / 12 - 1);
 }

@@ -1,4 +1,4 @@
-#include "song/ImportCommand.h"
+#include "tools/import/ImportCommand.h"
 
 #include <unistd.h>
 
@@ -11,10 +11,10 @@
 #include <system_error>
 
 #include "engine/resources.h"
-#include "song/MidiFile.h"
-#include "song/MidiImport.h"
 #include "song/SaveBinarySongDataSystem.h"
 #include "song/SongChecker.h"
+#include "tools/import/MidiFile.h"
+#include "tools/import/MidiImport.h"
 
 namespace com::velut::tolvek {
 
@@ -131,8 +131,8 @@ bool parseArgs(const std::vector<std::string>& args, Command& cmd, std::string& 
 
 int checkSongs(const Command& cmd, std::vector<std::string> keys, std::ostream& out,
                std::ostream& err, const char* argv0) {
-    const fs::path assets = cmd.assets.empty() ? engine::Resources::findAssetsDir(argv0)
-                                               : fs::path(cmd.assets);
+    const fs::path assets =
+        cmd.assets.empty() ? engine::Resources::findAssetsDir(argv0) : fs::path(cmd.assets);
     if (cmd.checkAll) {
         std::error_code ec;
         for (const fs::directory_entry& e : fs::directory_iterator(assets / "songs", ec)) {
@@ -161,7 +161,8 @@ int checkSongs(const Command& cmd, std::vector<std::string> keys, std::ostream& 
             if (row && row->type == TileType::LongNote) ++longRows;
         }
         if (problems.empty()) {
-            out << key << ": ok, " << song->titledata->size() << " rows (" << longRows << " long)\n";
+            out << key << ": ok, " << song->titledata->size() << " rows (" << longRows
+                << " long)\n";
         } else {
             ++failed;
             for (const SongProblem& p : problems) err << key << ": " << describeProblem(p) << "\n";
@@ -218,7 +219,8 @@ int importFile(const Command& cmd, std::ostream& out, std::ostream& err) {
         return kImportBadInput;
     }
     std::ifstream in(input, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     if (in.bad()) {
         err << "tolvek-import: " << input << ": cannot read the file\n";
         return kImportBadInput;

@@ -1,4 +1,4 @@
-#include "progress/StoredTime.h"
+#include "common/StoredTime.h"
 
 #include <algorithm>
 #include <cassert>

@@ -13,8 +13,8 @@ namespace com::velut::tolvek {
 
 enum ImportExitCode : int {
     kImportOk = 0,
-    kImportFailed = 1,     // a song failed its check, no melody, or the output could not be written
-    kImportBadInput = 2,   // the input is missing, malformed or truncated; nothing is written
+    kImportFailed = 1,    // a song failed its check, no melody, or the output could not be written
+    kImportBadInput = 2,  // the input is missing, malformed or truncated; nothing is written
     kImportUsage = 64,
 };
 

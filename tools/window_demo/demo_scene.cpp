@@ -1,4 +1,4 @@
-#include "desktop/demo_scene.h"
+#include "tools/window_demo/demo_scene.h"
 
 #include <cmath>
 #include <string>

@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "song/MidiFile.h"
+#include "song/SongGrid.h"
 #include "song/SongTileData.h"
+#include "tools/import/MidiFile.h"
 
 namespace com::velut::tolvek {
 
-inline constexpr int kImportTicksPerRow = 240;
 inline constexpr int kImportTickPerQuarterNote = 480;
-// A short tile is 322 units tall and a long tile is drawn 1190.74 units per second of duration.
-inline constexpr double kImportSecondsPerRow = 322.0 / 1190.74;
-// Slack, in rescaled ticks, for performed timing: a note counts as held for two rows when it lasts
-// 450 ticks, and an onset at least 210 ticks after its row's start begins a row of its own.
-inline constexpr int kImportTickSlack = 30;
-inline constexpr int kImportLowestKey = 21;
-inline constexpr int kImportHighestKey = 108;
 
 struct MidiImportOptions {
     std::string track;  // melody track: its name, or its number counted from 1; empty: not chosen
@@ -50,7 +43,8 @@ struct MidiImportResult {
 
 // None when there is nothing to lay out or the options name no melody in the file (*error says
 // which). Channel 10 is percussion and never part of a song.
-std::optional<MidiImportResult> importMidiSong(const MidiFile& file, const MidiImportOptions& options,
+std::optional<MidiImportResult> importMidiSong(const MidiFile& file,
+                                               const MidiImportOptions& options,
                                                std::string* error = nullptr);
 
 // One line for the author: rows, long rows, notes, range and length.
