@@ -1,17 +1,24 @@
-// The headless runner: its offline mix is written to a file as it is rendered, and kept nowhere
-// else.
+// The headless runner: its offline mix is written to a file as it is rendered (and kept nowhere
+// else), and its report is made of the fields each subsystem contributes, under stable names.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/StoredKeys.h"
 #include "engine/audio_clip.h"
 #include "engine/headless.h"
 #include "engine/log.h"
+#include "engine/report.h"
 #include "engine/wav.h"
+#include "scenes/HeadlessReport.h"
+#include "scenes/Scenes.h"
+
+using namespace com::velut::tolvek;
 
 namespace {
 
@@ -91,6 +98,57 @@ TEST(HeadlessAudio, WithoutAFileTheMixStillRunsAndNothingIsKept) {
     EXPECT_FALSE(runner.writeAudioTo("/nonexistent/dir/x.wav", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(runner.finishAudio());  // nothing to finish
+}
+
+TEST(Report, FragmentsEachAddTheirOwnFields) {
+    engine::HeadlessRunner runner;
+    engine::Report report;
+    report.add("a", [](engine::Engine&, nlohmann::json& r) { r["one"] = 1; });
+    report.add("b", [](engine::Engine& e, nlohmann::json& r) { r["frames"] = e.frameCount(); });
+    report.add("a", [](engine::Engine&, nlohmann::json& r) { r["two"] = 2; });  // replaces "a"
+    runner.frames(3);
+    EXPECT_EQ(report.names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(report.has("b"));
+    EXPECT_FALSE(report.has("c"));
+    EXPECT_EQ(report.build(runner.engine()), (nlohmann::json{{"two", 2}, {"frames", 3}}));
+
+    std::vector<std::string> logged;
+    engine::setLogSink([&](engine::LogLevel, std::string_view m) { logged.emplace_back(m); });
+    report.add("c", [](engine::Engine&, nlohmann::json& r) { r["two"] = 22; });
+    const auto built = report.build(runner.engine());
+    engine::setLogSink({});
+    EXPECT_EQ(built["two"], 2);  // the first writer keeps the field
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("\"two\""), std::string::npos);
+}
+
+TEST(Report, SinglePrecisionRealsReadAsTheyPrint) {
+    EXPECT_EQ(engine::reportReal(1.2f), 1.2);
+    EXPECT_EQ(engine::reportReal(0.0f), 0.0);
+    EXPECT_EQ(engine::reportReal(-0.1f), -0.1);
+}
+
+// The report's fields are read by scripts: every one of them stays, under its name.
+TEST(Report, TheGameplaySceneReportKeepsItsFields) {
+    engine::HeadlessRunner runner;
+    scenes::registerScenes(runner.engine());
+    writeText(runner.engine().store(), StoredKeys::Levels, "twinkle");
+    runner.engine().loadSceneNow(scenes::kGameplayScene);
+    runner.seconds(2);
+    const auto report = scenes::gameplayReport(runner.engine());
+    std::set<std::string> names;
+    for (auto it = report.begin(); it != report.end(); ++it) names.insert(it.key());
+    EXPECT_EQ(names, (std::set<std::string>{
+                         "frames", "isInit", "lastDualTileIndex", "numTileGenerated", "pianoLoaded",
+                         "pianoSamples", "rows", "songLoadError", "soundsPlayed", "speedModifier",
+                         "speedRatio", "store", "ticksPerTile", "tileRowHeight", "timeScale"}));
+    EXPECT_EQ(report["frames"], 120);
+    EXPECT_EQ(report["rows"], 167);
+    EXPECT_TRUE(report["songLoadError"].is_null());
+    EXPECT_EQ(report["speedRatio"], 1.2);
+    EXPECT_EQ(report["pianoSamples"], 88);
+    EXPECT_EQ(report["store"]["Levels"], "twinkle");
+    EXPECT_EQ(report["timeScale"], 1.0);
 }
 
 }  // namespace
