@@ -8,6 +8,7 @@
 
 #include "common/StoredKeys.h"
 #include "desktop/audio_device.h"
+#include "desktop/listen_command.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/window.h"
 #include "engine/engine.h"
@@ -19,7 +20,6 @@
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 #include "song/FileUtilities.h"
-#include "sound/SongListener.h"
 
 namespace {
 
@@ -170,8 +170,8 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
     engine::HeadlessOptions h;
     h.frameTime = o.dt;
     h.seed = o.seed;
-    h.assetsDir = assets;
-    if (o.dataDir) h.store = openStore(*o.dataDir);
+    h.config.assetsDir = assets;
+    if (o.dataDir) h.config.store = openStore(*o.dataDir);
     engine::HeadlessRunner runner(std::move(h));
     engine::Engine& e = runner.engine();
     tv::scenes::registerScenes(e);
@@ -183,19 +183,12 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
 }
 
 int runListen(const Options& o, const std::filesystem::path& assets) {
-    if (o.out) return tv::renderListenWav(*o.listen, *o.out, assets, std::cout);
+    if (o.out) return desktop::renderListenWav(*o.listen, *o.out, assets, std::cout);
     if (o.headless) {
         std::cerr << "tolvek: --headless --listen renders to a file: add --out FILE.wav\n";
         return 2;
     }
-    engine::EngineConfig config;
-    config.assetsDir = assets;
-    config.platform = std::make_unique<desktop::DesktopPlatform>();
-    config.realClock = desktop::performanceClock();
-    engine::Engine e(std::move(config));
-    desktop::AudioDevice device(e.mixer());
-    return tv::playListenLive(e, *o.listen, std::cout,
-                              [&](double frameSeconds) { device.pumpSilent(frameSeconds); });
+    return desktop::playListenLive(*o.listen, assets, std::cout);
 }
 
 int runDesktop(const Options& o, const std::filesystem::path& assets) {

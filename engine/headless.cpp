@@ -1,28 +1,21 @@
 #include "engine/headless.h"
 
-#include <cmath>
-
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/mixer.h"
 #include "engine/random.h"
 #include "engine/store.h"
 #include "engine/ui.h"
-#include "engine/wav.h"
 
 namespace engine {
 
 HeadlessRunner::HeadlessRunner(HeadlessOptions options) : frameTime_(options.frameTime) {
     if (options.seed) Random::seed(*options.seed);
+    EngineConfig& config = options.config;
     auto platform = std::make_unique<RecordingPlatform>();
     platform_ = platform.get();
-    platform_->setScreenSize(options.screenWidth, options.screenHeight);
-    EngineConfig config;
-    config.assetsDir = std::move(options.assetsDir);
-    config.store = std::move(options.store);
+    platform_->setScreenSize(config.screenWidth, config.screenHeight);
     config.platform = std::move(platform);
-    config.screenWidth = options.screenWidth;
-    config.screenHeight = options.screenHeight;
     engine_ = std::make_unique<Engine>(std::move(config));
     engine_->mixer().setRecordPlays(true);
 }
@@ -32,20 +25,12 @@ HeadlessRunner::~HeadlessRunner() = default;
 void HeadlessRunner::frame() {
     engine_->step(frameTime_);
     elapsed_ += frameTime_;
-    // Render exactly the output frames this frame time covers, carrying the fraction, so the
-    // offline mix stays aligned with game time.
-    const double exact = frameTime_ * engine_->mixer().sampleRate() + audioRemainder_;
-    const int frames = static_cast<int>(std::floor(exact));
-    audioRemainder_ = exact - frames;
+    Mixer& mixer = engine_->mixer();
+    const int frames = Mixer::framesForDuration(frameTime_, mixer.sampleRate(), audioRemainder_);
     if (frames <= 0) return;
-    const std::size_t at = audio_.size();
-    if (recordAudio_) {
-        audio_.resize(at + static_cast<std::size_t>(frames) * 2);
-        engine_->mixer().render(audio_.data() + at, frames);
-    } else {
-        scratch_.resize(static_cast<std::size_t>(frames) * 2);
-        engine_->mixer().render(scratch_.data(), frames);
-    }
+    mix_.clear();
+    mixer.renderAppend(mix_, frames);
+    if (wav_.isOpen()) wav_.write(mix_.data(), static_cast<std::size_t>(frames));
 }
 
 void HeadlessRunner::frames(int count) {
@@ -79,8 +64,12 @@ int HeadlessRunner::audioSampleRate() const {
     return engine_->mixer().sampleRate();
 }
 
-bool HeadlessRunner::writeAudioWav(const std::filesystem::path& path) const {
-    return writeWav(path, audio_, 2, audioSampleRate());
+bool HeadlessRunner::writeAudioTo(const std::filesystem::path& wav, std::string* error) {
+    return wav_.open(wav, Mixer::kChannels, audioSampleRate(), error);
+}
+
+bool HeadlessRunner::finishAudio(std::string* error) {
+    return wav_.close(error);
 }
 
 }  // namespace engine

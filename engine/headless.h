@@ -6,19 +6,23 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/platform_fake.h"
+#include "engine/wav.h"
 
 namespace engine {
 
 struct HeadlessOptions {
-    double frameTime = 1.0 / 60.0;
-    std::optional<std::uint64_t> seed;     // seeds the shared engine generator
-    std::unique_ptr<KeyValueStore> store;  // none: in memory
-    std::filesystem::path assetsDir;       // empty: found as the game finds it
-    int screenWidth = 1080;
-    int screenHeight = 1920;
+    static constexpr double kDefaultFrameTime = 1.0 / 60.0;
+
+    double frameTime = kDefaultFrameTime;
+    std::optional<std::uint64_t> seed;  // seeds the shared engine generator
+    // The engine's own configuration; its platform is always the runner's recording platform,
+    // which reports the configured screen size.
+    EngineConfig config;
 };
 
 class HeadlessRunner {
@@ -65,21 +69,24 @@ class HeadlessRunner {
     // Every sound the game played (clip name, volume, output frame), in order.
     const std::vector<Mixer::PlayRecord>& playedSounds() const { return engine_->mixer().plays(); }
 
-    // Every frame renders the mix offline, exactly the frames of its frame time.
-    const std::vector<float>& audio() const { return audio_; }  // interleaved stereo
+    // Every frame renders the mix offline, exactly the output frames of its frame time, so voices
+    // advance and end as they would on a device. The audio is kept only while it goes to a file:
+    // from the next frame on, each frame's mix is written to it as it is rendered.
+    bool writeAudioTo(const std::filesystem::path& wav, std::string* error = nullptr);
+    // Fixes up the file's header and closes it. False (and *error set) when a write or the close
+    // failed.
+    bool finishAudio(std::string* error = nullptr);
+    std::int64_t audioFramesWritten() const { return wav_.framesWritten(); }
     int audioSampleRate() const;
-    bool writeAudioWav(const std::filesystem::path& path) const;
-    void setRecordAudio(bool on) { recordAudio_ = on; }
 
   private:
     std::unique_ptr<Engine> engine_;
     RecordingPlatform* platform_ = nullptr;  // owned by the engine
     double frameTime_;
     double elapsed_ = 0;
-    double audioRemainder_ = 0;
-    bool recordAudio_ = true;
-    std::vector<float> audio_;
-    std::vector<float> scratch_;
+    double audioRemainder_ = 0;  // the fraction of an output frame carried to the next frame
+    std::vector<float> mix_;     // one frame's mix, reused
+    WavWriter wav_;
 };
 
 }  // namespace engine

@@ -1,11 +1,15 @@
 #pragma once
-// The JSON report of `tolvek --headless`: the state of the gameplay scene and the store.
+// The JSON report of `tolvek --headless`: the gameplay scene's state and the store, composed of
+// the fragments each subsystem writes of its own fields.
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/report.h"
 
 namespace com::velut::tolvek::scenes {
 
+// The engine's, the song loader's, the game logic's and the piano's fragments.
+engine::Report gameplaySceneReport();
 nlohmann::json gameplayReport(engine::Engine& engine);
 
 }  // namespace com::velut::tolvek::scenes

@@ -1,14 +1,9 @@
 #pragma once
 // Listening to a song as a player who taps every row on time: row k is tapped when the rows before
 // it have lasted their duration divided by the speed ratio, and its notes go through the piano
-// note player with the game's own timing rules (speed ratio, sound delay). For song authors:
-//   tolvek --listen KEY              plays on the audio device
-//   tolvek --headless --listen KEY --out FILE.wav   renders the offline mix to a WAV file
-#include <filesystem>
-#include <functional>
+// note player with the game's own timing rules (speed ratio, sound delay). The listening command
+// (desktop/listen_command.h) runs it for song authors.
 #include <memory>
-#include <ostream>
-#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -43,20 +38,9 @@ class SongListener : public engine::Component {
     bool finished_ = false;
 };
 
-// Puts the piano note player (unless the scene has one) and a listener for "songs/" + songKey into
-// the engine's scene. None, with the reason logged, when the song cannot be loaded.
-engine::Ref<SongListener> startListening(engine::Engine& eng, std::string_view songKey,
+// Puts the piano note player (unless the scene has one) and a listener for `song` into the
+// engine's scene. None when there is no song.
+engine::Ref<SongListener> startListening(engine::Engine& eng, std::shared_ptr<SongTileData> song,
                                          float speedRatio = SongListener::kSpeedRatio);
-
-// Renders the song headless, frame by frame, into a 48 kHz stereo WAV file, printing progress.
-// Returns the process exit code (0 when the file was written).
-int renderListenWav(std::string_view songKey, const std::filesystem::path& out,
-                    const std::filesystem::path& assetsDir, std::ostream& progress);
-
-// Plays the song in real time on `eng`, whose mixer an audio device renders, stepping frames at
-// about 60 per second until it has rung out, printing progress. `afterFrame` runs after each
-// frame with its frame time (for a silent device to keep the mix moving). Returns the exit code.
-int playListenLive(engine::Engine& eng, std::string_view songKey, std::ostream& progress,
-                   const std::function<void(double frameSeconds)>& afterFrame = {});
 
 }  // namespace com::velut::tolvek

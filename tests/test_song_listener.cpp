@@ -5,10 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
 #include "audio_analysis.h"
+#include "desktop/listen_command.h"
 #include "engine/audio_clip.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -75,7 +77,7 @@ TEST(SongListener, TheRenderedOnsetsFollowTheRows) {
     std::ofstream(assets / "songs" / "probe.json") << tv::dumpSong(song);
     const auto wav = assets / "probe.wav";
     std::ostringstream progress;
-    ASSERT_EQ(tv::renderListenWav("probe", wav, assets, progress), 0);
+    ASSERT_EQ(desktop::renderListenWav("probe", wav, assets, progress), 0);
     EXPECT_NE(progress.str().find("wrote"), std::string::npos);
 
     auto clip = engine::AudioClip::loadFile(wav);
@@ -99,12 +101,73 @@ TEST(SongListener, AMissingSongIsReportedAndWritesNothing) {
     std::vector<std::string> logged;
     engine::setLogSink([&](engine::LogLevel, std::string_view m) { logged.emplace_back(m); });
     std::ostringstream progress;
-    EXPECT_EQ(tv::renderListenWav("nosuchsong", assets / "x.wav", assets, progress), 1);
-    EXPECT_EQ(tv::renderListenWav("../songs/x", assets / "x.wav", assets, progress), 1);
+    EXPECT_EQ(desktop::renderListenWav("nosuchsong", assets / "x.wav", assets, progress), 1);
+    EXPECT_EQ(desktop::renderListenWav("../songs/x", assets / "x.wav", assets, progress), 1);
     engine::setLogSink({});
     EXPECT_FALSE(std::filesystem::exists(assets / "x.wav"));
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_NE(logged[0].find("nosuchsong"), std::string::npos);
+    std::filesystem::remove_all(assets);
+}
+
+// A key that leaves "songs/" (here for a subfolder) is refused as the game's song loader refuses
+// it, even where a file is there to be read.
+TEST(SongListener, ASongKeyIsCheckedAsTheGameChecksIt) {
+    const auto assets = sound_test::makeToneAssets("listener_key");
+    tv::SongTileData song;
+    *song.titledata = {row(0.5f, {note(0.0f, 60)})};
+    std::filesystem::create_directories(assets / "songs" / "sub");
+    std::ofstream(assets / "songs" / "sub" / "probe.json") << tv::dumpSong(song);
+    std::ofstream(assets / "songs" / "probe.json") << tv::dumpSong(song);
+    std::vector<std::string> logged;
+    engine::setLogSink([&](engine::LogLevel, std::string_view m) { logged.emplace_back(m); });
+    std::ostringstream progress;
+    EXPECT_EQ(desktop::renderListenWav("sub/probe", assets / "x.wav", assets, progress), 1);
+    engine::setLogSink({});
+    EXPECT_FALSE(std::filesystem::exists(assets / "x.wav"));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "cannot listen to \"sub/probe\": bad store id");
+    EXPECT_EQ(desktop::renderListenWav("probe", assets / "x.wav", assets, progress), 0);
+    std::filesystem::remove_all(assets);
+}
+
+// A progress stream that looks at the output file each time a line is flushed.
+struct ProgressWatcher : std::stringbuf {
+    std::function<void(const std::string&)> onLine;
+    int sync() override {
+        onLine(str());
+        str({});
+        return 0;
+    }
+};
+
+// The render goes to the file as it is made, not kept whole in memory until the end.
+TEST(SongListener, TheRenderIsWrittenToTheFileAsItGoes) {
+    const auto assets = sound_test::makeToneAssets("listener_stream");
+    tv::SongTileData song;
+    for (int i = 0; i < 16; ++i) song.titledata->push_back(row(0.6f, {note(0.6f * i, 60 + i)}));
+    std::filesystem::create_directories(assets / "songs");
+    std::ofstream(assets / "songs" / "long.json") << tv::dumpSong(song);
+    const auto wav = assets / "long.wav";
+    std::uintmax_t bytesAtFiveSeconds = 0;
+    bool sawFiveSeconds = false;
+    ProgressWatcher watcher;
+    watcher.onLine = [&](const std::string& line) {
+        if (line.find(": 5 s, row") == std::string::npos) return;
+        sawFiveSeconds = true;
+        std::error_code ec;
+        bytesAtFiveSeconds = std::filesystem::file_size(wav, ec);
+        if (ec) bytesAtFiveSeconds = 0;
+    };
+    std::ostream progress(&watcher);
+    ASSERT_EQ(desktop::renderListenWav("long", wav, assets, progress), 0);
+    ASSERT_TRUE(sawFiveSeconds);
+    // 16-bit stereo at 48 kHz: at least the five seconds already rendered are on disk.
+    EXPECT_GE(bytesAtFiveSeconds, 5u * 48000 * 2 * 2);
+    auto clip = engine::AudioClip::loadFile(wav);
+    ASSERT_NE(clip, nullptr);  // and the finished file's header tells its real length
+    EXPECT_NEAR(double(clip->samples.size() / 2) / 48000.0,
+                std::filesystem::file_size(wav) / 192000.0, 0.01);
     std::filesystem::remove_all(assets);
 }
 
@@ -119,7 +182,7 @@ TEST(SongListener, TwinkleOnThePianoSoundsEveryNoteOnTime) {
     const auto wav = std::filesystem::temp_directory_path() /
                      ("tolvek_twinkle_" + std::to_string(::getpid()) + ".wav");
     std::ostringstream progress;
-    ASSERT_EQ(tv::renderListenWav("twinkle", wav, assets, progress), 0);
+    ASSERT_EQ(desktop::renderListenWav("twinkle", wav, assets, progress), 0);
     auto clip = engine::AudioClip::loadFile(wav);
     std::filesystem::remove(wav);
     ASSERT_NE(clip, nullptr);

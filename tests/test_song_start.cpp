@@ -111,8 +111,8 @@ TEST(ControllerFirstFrame, ScaleAndLivesCeiling) {
     for (Case c : {Case{1080, 1920, 1.0f, 15, 10}, Case{1080, 2340, 1.21875f, 11, 10},
                    Case{1080, 1920, 1.0f, 10, 10}, Case{1080, 1920, 1.0f, 3, 3}}) {
         engine::HeadlessOptions o;
-        o.screenWidth = c.w;
-        o.screenHeight = c.h;
+        o.config.screenWidth = c.w;
+        o.config.screenHeight = c.h;
         engine::HeadlessRunner runner(std::move(o));
         runner.engine().store().setInt(StoredKeys::Lifes.text, c.lifes);
         scenes::registerScenes(runner.engine());

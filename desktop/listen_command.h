@@ -1,0 +1,23 @@
+#pragma once
+// The listening command, for song authors: a song played as a player who taps every row on time
+// (sound/SongListener.h), loaded from its key by the game's own song loader.
+//   tolvek --listen KEY                              plays it on the sound device
+//   tolvek --headless --listen KEY --out FILE.wav    renders the offline mix to a WAV file
+// Both print their progress to `progress` and return the process exit code.
+#include <filesystem>
+#include <ostream>
+#include <string_view>
+
+namespace desktop {
+
+// Renders the song headless, frame by frame, into a 48 kHz stereo WAV file written as it is
+// rendered. 0 when the file was written.
+int renderListenWav(std::string_view songKey, const std::filesystem::path& out,
+                    const std::filesystem::path& assetsDir, std::ostream& progress);
+
+// Plays the song in real time on the sound device (silent, but still timed, without one), until
+// it has rung out.
+int playListenLive(std::string_view songKey, const std::filesystem::path& assetsDir,
+                   std::ostream& progress);
+
+}  // namespace desktop

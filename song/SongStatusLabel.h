@@ -1,0 +1,18 @@
+#pragma once
+// Tells the player which song is being set up, or plainly why it cannot be played.
+#include "engine/engine.h"
+#include "engine/ui.h"
+
+namespace com::velut::tolvek {
+
+class MainMenuController;
+
+class SongStatusLabel : public engine::Component {
+  public:
+    engine::Ref<engine::Text> label;
+    engine::Ref<MainMenuController> loader;
+
+    void update() override;
+};
+
+}  // namespace com::velut::tolvek
