@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/resources.h"
-#include "song/MidiImport.h"
 #include "song/SaveBinarySongDataSystem.h"
+#include "song/SongGrid.h"
 #include "song/SongTileData.h"
 
 using namespace com::velut::tolvek;
@@ -74,12 +74,12 @@ std::vector<int> heardLine(const SongTileData& song, int lowest, std::size_t cou
         const int t = notes[i].tick;
         int top = notes[i].key;
         std::size_t j = i;
-        for (; j < notes.size() && notes[j].tick <= t + kImportTickSlack; ++j) {
+        for (; j < notes.size() && notes[j].tick <= t + kSongTickSlack; ++j) {
             top = std::max(top, notes[j].key);
         }
         bool covered = false;
         for (std::size_t k = 0; k < i; ++k) {
-            covered = covered || (notes[k].end > t + kImportTickSlack && notes[k].key > top);
+            covered = covered || (notes[k].end > t + kSongTickSlack && notes[k].key > top);
         }
         if (!covered) line.push_back(top);
         i = j;
