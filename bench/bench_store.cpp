@@ -56,7 +56,7 @@ class WriteTimes {
     std::vector<double> micros_;
 };
 
-// Enough writes that the journal passes its automatic checkpoint size (4096 pages) a few times.
+// Several times the 4096 journal pages at which SQLite would checkpoint by itself.
 constexpr int kWrites = 20000;
 
 void BM_SetInt(benchmark::State& state) {

@@ -256,10 +256,10 @@ Opened openFile(const std::filesystem::path& file) {
         problem = {Trouble::Other, "could not switch to a write-ahead journal"};
         return out;
     }
-    // A checkpoint flushes the disk, a hitch in a frame: it comes with save(), and only a long
-    // session without one reaches this journal size (4096 pages, about 16 MB).
+    // A checkpoint flushes the disk, a stall of tens of milliseconds: writes never start one
+    // (only save() does), so the journal grows until the next quiet moment.
     if (problem = execute(db,
-                          "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4096;"
+                          "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;"
                           " PRAGMA journal_size_limit=4194304;");
         problem.trouble != Trouble::None)
         return out;

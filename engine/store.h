@@ -53,10 +53,11 @@ class MemoryStore : public KeyValueStore {
 };
 
 // A SQLite file. Every write is its own committed transaction in a WAL journal with
-// synchronous=NORMAL: a killed process loses nothing and a write costs no disk flush; save()
-// checkpoints the journal into the file with flushes, which survives power loss. All values are
-// also kept in memory, so reads never touch the disk and a failing disk does not change what the
-// game reads during the session. The file is held exclusively while open.
+// synchronous=NORMAL: a killed process loses nothing and a write costs no disk flush. A write never
+// checkpoints the journal (that flushes the disk, tens of milliseconds in the middle of a frame):
+// save() does, with flushes, which survives power loss; the engine calls it on scene loads and
+// focus loss. All values are also kept in memory, so reads never touch the disk and a failing disk
+// does not change what the game reads during the session. The file is held exclusively while open.
 class SqliteStore final : public KeyValueStore {
   public:
     // Never none: a file that cannot be opened or is corrupt is moved aside to

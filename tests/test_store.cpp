@@ -214,6 +214,19 @@ TEST_F(SqliteFile, SaveLeavesEverythingInTheFileItself) {
     EXPECT_TRUE(logs.empty()) << logs.front();
 }
 
+TEST_F(SqliteFile, WritesNeverCheckpointOnlySaveDoes) {
+    auto store = SqliteStore::open(file);
+    ASSERT_TRUE(store->persistent());
+    store->setInt("Score", 0);
+    store->save();
+    const std::string saved = readFile(file);
+    // Far past the 4096 journal pages at which SQLite would checkpoint by itself.
+    for (int32_t score = 1; score <= 5000; ++score) store->setInt("Score", score);
+    EXPECT_TRUE(readFile(file) == saved) << "a write moved the journal into the file";
+    store->save();
+    EXPECT_FALSE(readFile(file) == saved);
+}
+
 void damagePages(const fs::path& file) {
     std::string bytes = readFile(file);
     ASSERT_GT(bytes.size(), 3 * 4096u);
