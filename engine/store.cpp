@@ -330,6 +330,10 @@ Opened openFile(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::filesystem::path SqliteStore::fileIn(const std::filesystem::path& dataFolder) {
+    return dataFolder / "progress.db";
+}
+
 SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {}
 
 // Closing the last connection checkpoints the journal into the file.

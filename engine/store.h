@@ -60,6 +60,9 @@ class MemoryStore : public KeyValueStore {
 // does not change what the game reads during the session. The file is held exclusively while open.
 class SqliteStore final : public KeyValueStore {
   public:
+    // The store file inside the game's data folder.
+    static std::filesystem::path fileIn(const std::filesystem::path& dataFolder);
+
     // Never none: a file that cannot be opened or is corrupt is moved aside to
     // "<name>.corrupt-<unix time>" and a fresh file is started; when no file can be used at all
     // (or another process holds it) the store keeps this session's values in memory only. Each
@@ -97,11 +100,5 @@ class SqliteStore final : public KeyValueStore {
 // $HOME/.local/share/tolvek (the home directory from the user database when HOME is unset).
 // Empty when no home directory is known.
 std::filesystem::path defaultDataDir();
-
-// The store file inside a data directory.
-inline constexpr std::string_view kStoreFileName = "progress.db";
-inline std::filesystem::path storeFileIn(const std::filesystem::path& dataDir) {
-    return dataDir / kStoreFileName;
-}
 
 }  // namespace engine

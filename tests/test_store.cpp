@@ -439,7 +439,7 @@ TEST(DefaultDataDir, FollowsXdgDataHomeElseHome) {
         EXPECT_EQ(engine::defaultDataDir(), fs::path(c.expected))
             << c.xdgDataHome.value_or("unset");
     }
-    EXPECT_EQ(engine::storeFileIn("/x/data/tolvek"), fs::path("/x/data/tolvek/progress.db"));
+    EXPECT_EQ(SqliteStore::fileIn("/x/data/tolvek"), fs::path("/x/data/tolvek/progress.db"));
 }
 
 }  // namespace
