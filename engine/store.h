@@ -63,10 +63,12 @@ class SqliteStore final : public KeyValueStore {
     // The store file inside the game's data folder.
     static std::filesystem::path fileIn(const std::filesystem::path& dataFolder);
 
-    // Never none: a file that cannot be opened or is corrupt is moved aside to
-    // "<name>.corrupt-<unix time>" and a fresh file is started; when no file can be used at all
-    // (or another process holds it) the store keeps this session's values in memory only. Each
-    // case is logged once.
+    // Never none. Only a file that is damaged or not a store of this game (or a folder in its
+    // place) is moved aside to "<name>.corrupt-<unix time>" and a fresh file is started. A file
+    // that can be read but not written gives this session its values, and nothing is saved; a
+    // file in use by another process, or one that cannot be opened at all, is left as it is and
+    // the session starts empty. Whenever nothing can be saved the store keeps this session's
+    // values in memory only. Each case is logged once.
     static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
@@ -80,7 +82,7 @@ class SqliteStore final : public KeyValueStore {
     void save() override;
     std::vector<std::pair<std::string, StoredValue>> entries() const override;
 
-    // False when the store fell back to memory only.
+    // False when nothing of this session is saved.
     bool persistent() const { return db_ != nullptr; }
     const std::filesystem::path& file() const { return file_; }
 
