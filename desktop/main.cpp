@@ -160,7 +160,7 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
 }
 
 std::unique_ptr<engine::KeyValueStore> openStore(const std::filesystem::path& dir) {
-    auto store = engine::SqliteStore::open(dir / "progress.db");
+    auto store = engine::SqliteStore::open(engine::SqliteStore::fileIn(dir));
     if (store) return store;
     engine::logError("progress cannot be kept in " + dir.string() + "; playing without saving");
     return std::make_unique<engine::MemoryStore>();

@@ -90,14 +90,16 @@ namespace {
 // What went wrong opening a file decides whether the file is set aside.
 enum class Trouble {
     None,
-    Unusable,  // corrupt, not a database, not ours, or cannot be opened: set aside, start fresh
-    Busy,      // another process holds it: leave it alone
-    Other,     // disk full, I/O error, out of memory: leave it alone, it may be fine next time
+    Unusable,    // corrupt, not a database, not ours, a folder in its place: set aside, start fresh
+    Unwritable,  // no permission to write it or its journal: read what it holds, leave it alone
+    Busy,        // another process holds it: leave it alone
+    Other,       // disk full, I/O error, out of memory: leave it alone, it may be fine next time
 };
 
 struct Problem {
     Trouble trouble = Trouble::None;
-    std::string what;  // "is corrupt (database disk image is malformed)"
+    std::string what;    // "is corrupt (database disk image is malformed)"
+    std::string reason;  // SQLite's words, when it gave some: "database disk image is malformed"
 };
 
 Problem classify(int rc, sqlite3* db) {
@@ -105,17 +107,18 @@ Problem classify(int rc, sqlite3* db) {
     switch (rc & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return {Trouble::Busy, "is in use by another process (" + message + ")"};
+            return {Trouble::Busy, "is in use by another process (" + message + ")", message};
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-            return {Trouble::Unusable, "is corrupt (" + message + ")"};
+            return {Trouble::Unusable, "is corrupt (" + message + ")", message};
+        // Permissions say nothing about the file's contents: it is never set aside for them.
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
         case SQLITE_READONLY:
         case SQLITE_AUTH:
-            return {Trouble::Unusable, "could not be opened (" + message + ")"};
+            return {Trouble::Unwritable, "cannot be written (" + message + ")", message};
         default:
-            return {Trouble::Other, "could not be used (" + message + ")"};
+            return {Trouble::Other, "could not be used (" + message + ")", message};
     }
 }
 
@@ -159,6 +162,11 @@ std::string text(const std::filesystem::path& p) {
     return p.string();
 }
 
+bool present(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
 // Moves the file (and its journals) to "<name>.corrupt-<unix time>"; the new name, or none with
 // *error set.
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file,
@@ -167,8 +175,7 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
     std::string base = text(file) + ".corrupt-" + std::to_string(std::time(nullptr));
     fs::path target = base;
     std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
-        target = base + "-" + std::to_string(n);
+    for (int n = 2; present(target); ++n) target = base + "-" + std::to_string(n);
     fs::rename(file, target, ec);
     if (ec) {
         *error = ec.message();
@@ -177,7 +184,7 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
     // A journal left beside a fresh file would be replayed into it: it goes with the old file.
     for (const char* suffix : {"-wal", "-journal"}) {
         fs::path journal = text(file) + suffix;
-        if (!fs::exists(fs::symlink_status(journal, ec))) continue;
+        if (!present(journal)) continue;
         // Opening the file makes an empty journal: nothing to keep.
         if (fs::is_regular_file(journal, ec) && fs::file_size(journal, ec) == 0) {
             fs::remove(journal, ec);
@@ -200,15 +207,80 @@ void flushFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+using Entries = std::vector<std::pair<std::string, StoredValue>>;
+
 struct Opened {
     std::unique_ptr<detail::SqliteConnection> db;
-    std::vector<std::pair<std::string, StoredValue>> values;
+    Entries values;
     Problem problem;
 };
 
+// Only reads, so a foreign file stays unchanged: whether the file is a sound store of this game;
+// *empty when it holds nothing at all yet.
+Problem inspect(sqlite3* db, bool* empty) {
+    Problem problem;
+    auto check = queryText(db, "PRAGMA quick_check", problem);
+    if (problem.trouble != Trouble::None) return problem;
+    if (check != "ok")
+        return {Trouble::Unusable, "is corrupt (integrity check: " + check.value_or("") + ")"};
+    auto applicationId = queryInt(db, "PRAGMA application_id", problem);
+    auto version = queryInt(db, "PRAGMA user_version", problem);
+    auto objects = queryInt(db, "SELECT count(*) FROM sqlite_schema", problem);
+    if (problem.trouble != Trouble::None) return problem;
+    *empty = objects == 0 && applicationId == 0 && version == 0;
+    if (!*empty && (applicationId != kApplicationId || version != kSchemaVersion))
+        return {Trouble::Unusable, "is not a store of this game"};
+    return {};
+}
+
+Problem readEntries(sqlite3* db, const std::filesystem::path& file, Entries* values) {
+    Problem problem;
+    Statement select = prepare(db, "SELECT key, value FROM entries", problem);
+    if (!select) {
+        // A plain SQL error here means the table is missing or has other columns.
+        if ((sqlite3_errcode(db) & 0xff) == SQLITE_ERROR)
+            problem = {Trouble::Unusable,
+                       "has no valid entries table (" + std::string(sqlite3_errmsg(db)) + ")"};
+        return problem;
+    }
+    int ignored = 0;
+    std::string firstIgnored;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        sqlite3_stmt* s = select.get();
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+        int type = sqlite3_column_type(s, 1);
+        int64_t number = type == SQLITE_INTEGER ? sqlite3_column_int64(s, 1) : 0;
+        if (type == SQLITE_INTEGER && number >= std::numeric_limits<int32_t>::min() &&
+            number <= std::numeric_limits<int32_t>::max()) {
+            values->emplace_back(std::move(key), static_cast<int32_t>(number));
+        } else if (type == SQLITE_TEXT) {
+            const auto* valueText = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+            values->emplace_back(std::move(key),
+                                 std::string(valueText ? valueText : "",
+                                             static_cast<size_t>(sqlite3_column_bytes(s, 1))));
+        } else if (ignored++ == 0) {
+            firstIgnored = std::move(key);
+        }
+    }
+    if (rc != SQLITE_DONE) return classify(rc, db);
+    if (ignored > 0)
+        logWarning("store " + text(file) + ": ignored " + std::to_string(ignored) +
+                   " entries that hold neither a 32-bit integer nor a text (first: \"" +
+                   firstIgnored + "\"); they read as absent");
+    return {};
+}
+
+// Opens the file for reading and writing, or says why it cannot be.
 Opened openFile(const std::filesystem::path& file) {
     Opened out;
     Problem& problem = out.problem;
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        problem = {Trouble::Unusable, "is a folder, not a store file"};
+        return out;
+    }
     sqlite3* raw = nullptr;
     int rc =
         sqlite3_open_v2(file.c_str(), &raw,
@@ -225,7 +297,8 @@ Opened openFile(const std::filesystem::path& file) {
     // A file we turn down is closed without merging its journal into it: it is set aside as found.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (sqlite3_db_readonly(db, "main") == 1) {
-        problem = {Trouble::Unusable, "could not be opened for writing"};
+        problem = {Trouble::Unwritable, "cannot be written (the file is read-only)",
+                   "the file is read-only"};
         return out;
     }
     // Exclusive before the first access: no shared-memory index, and a second copy of the game
@@ -233,22 +306,8 @@ Opened openFile(const std::filesystem::path& file) {
     if (problem = execute(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;");
         problem.trouble != Trouble::None)
         return out;
-    // Only reads until the file is known to be ours (or empty): a foreign file stays unchanged.
-    auto check = queryText(db, "PRAGMA quick_check", problem);
-    if (problem.trouble != Trouble::None) return out;
-    if (check != "ok") {
-        problem = {Trouble::Unusable, "is corrupt (integrity check: " + check.value_or("") + ")"};
-        return out;
-    }
-    auto applicationId = queryInt(db, "PRAGMA application_id", problem);
-    auto version = queryInt(db, "PRAGMA user_version", problem);
-    auto objects = queryInt(db, "SELECT count(*) FROM sqlite_schema", problem);
-    if (problem.trouble != Trouble::None) return out;
-    const bool empty = objects == 0 && applicationId == 0 && version == 0;
-    if (!empty && (applicationId != kApplicationId || version != kSchemaVersion)) {
-        problem = {Trouble::Unusable, "is not a store of this game"};
-        return out;
-    }
+    bool empty = false;
+    if (problem = inspect(db, &empty); problem.trouble != Trouble::None) return out;
 
     auto mode = queryText(db, "PRAGMA journal_mode=WAL", problem);
     if (problem.trouble != Trouble::None) return out;
@@ -256,10 +315,10 @@ Opened openFile(const std::filesystem::path& file) {
         problem = {Trouble::Other, "could not switch to a write-ahead journal"};
         return out;
     }
-    // A checkpoint flushes the disk, a hitch in a frame: it comes with save(), and only a long
-    // session without one reaches this journal size (4096 pages, about 16 MB).
+    // A checkpoint flushes the disk, a stall of tens of milliseconds: writes never start one
+    // (only save() does), so the journal grows until the next quiet moment.
     if (problem = execute(db,
-                          "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4096;"
+                          "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;"
                           " PRAGMA journal_size_limit=4194304;");
         problem.trouble != Trouble::None)
         return out;
@@ -278,43 +337,7 @@ Opened openFile(const std::filesystem::path& file) {
         problem = execute(db, create.c_str());
         if (problem.trouble != Trouble::None) return out;
     }
-
-    Statement select = prepare(db, "SELECT key, value FROM entries", problem);
-    if (!select) {
-        // A plain SQL error here means the table is missing or has other columns.
-        if ((sqlite3_errcode(db) & 0xff) == SQLITE_ERROR)
-            problem = {Trouble::Unusable,
-                       "has no valid entries table (" + std::string(sqlite3_errmsg(db)) + ")"};
-        return out;
-    }
-    int ignored = 0;
-    std::string firstIgnored;
-    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-        sqlite3_stmt* s = select.get();
-        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
-        int type = sqlite3_column_type(s, 1);
-        int64_t number = type == SQLITE_INTEGER ? sqlite3_column_int64(s, 1) : 0;
-        if (type == SQLITE_INTEGER && number >= std::numeric_limits<int32_t>::min() &&
-            number <= std::numeric_limits<int32_t>::max()) {
-            out.values.emplace_back(std::move(key), static_cast<int32_t>(number));
-        } else if (type == SQLITE_TEXT) {
-            const auto* valueText = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-            out.values.emplace_back(std::move(key),
-                                    std::string(valueText ? valueText : "",
-                                                static_cast<size_t>(sqlite3_column_bytes(s, 1))));
-        } else if (ignored++ == 0) {
-            firstIgnored = std::move(key);
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        problem = classify(rc, db);
-        return out;
-    }
-    if (ignored > 0)
-        logWarning("store " + text(file) + ": ignored " + std::to_string(ignored) +
-                   " entries that hold neither a 32-bit integer nor a text (first: \"" +
-                   firstIgnored + "\"); they read as absent");
+    if (problem = readEntries(db, file, &out.values); problem.trouble != Trouble::None) return out;
 
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     auto result = std::make_unique<detail::SqliteConnection>();
@@ -328,7 +351,78 @@ Opened openFile(const std::filesystem::path& file) {
     return out;
 }
 
+// A URI that names the file and nothing else: every byte that could end or change the path is
+// escaped.
+std::string fileUri(const std::filesystem::path& file, const char* query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string path = file.string();
+    std::string uri = path.rfind('/', 0) == 0 ? "file://" : "file:";
+    for (unsigned char c : path) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xf];
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Reads a file that cannot be written, leaving it as it is: the values, or why they cannot be
+// had. Never gives a connection. It takes a shared lock (an exclusive one needs a writable file),
+// so a copy of the game that writes the file is waited for, never read halfway.
+Opened readFile(const std::filesystem::path& file) {
+    const std::string wal = text(file) + "-wal";
+    const std::string shm = text(file) + "-shm";
+    const bool hadWal = present(wal);
+    const bool hadShm = present(shm);
+    Opened out;
+    auto attempt = [&](const std::string& name, int flags) {
+        out.values.clear();
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        Connection connection(raw);
+        if (rc != SQLITE_OK) return classify(rc, raw);
+        sqlite3* db = connection.get();
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 250);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        bool empty = false;
+        if (Problem p = inspect(db, &empty); p.trouble != Trouble::None) return p;
+        return empty ? Problem{} : readEntries(db, file, &out.values);
+    };
+    out.problem = attempt(file.string(), SQLITE_OPEN_READONLY);
+    // In a folder we cannot write, the journal's index cannot be made. Without a journal the file
+    // alone holds everything, and it can be read as a file that nothing changes.
+    std::error_code ec;
+    if (out.problem.trouble == Trouble::Unwritable &&
+        (!present(wal) || std::filesystem::file_size(wal, ec) == 0))
+        out.problem = attempt(fileUri(file, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    // Reading made an empty journal and its index beside the file: they go again.
+    if (!hadShm && present(shm)) std::filesystem::remove(shm, ec);
+    if (!hadWal && present(wal) && std::filesystem::file_size(wal, ec) == 0)
+        std::filesystem::remove(wal, ec);
+    if (out.problem.trouble == Trouble::Unwritable)
+        out.problem.what = "could not be opened (" + out.problem.reason + ")";
+    return out;
+}
+
+void fill(MemoryStore& store, const Entries& values) {
+    for (const auto& [key, value] : values) {
+        if (const auto* number = std::get_if<int32_t>(&value))
+            store.setInt(key, *number);
+        else
+            store.setString(key, std::get<std::string>(value));
+    }
+}
+
 }  // namespace
+
+std::filesystem::path SqliteStore::fileIn(const std::filesystem::path& dataFolder) {
+    return dataFolder / "progress.db";
+}
 
 SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -350,12 +444,24 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
         return store;
     }
 
+    const bool existed = present(file);
     Opened opened = openFile(file);
-    std::error_code existsError;
-    if (opened.problem.trouble == Trouble::Unusable &&
-        !std::filesystem::exists(std::filesystem::symlink_status(file, existsError))) {
-        logError(name + " does not exist and " + opened.problem.what + memoryOnly);
-        return store;
+    if (opened.problem.trouble == Trouble::Unwritable) {
+        if (!existed) {
+            logError(name + " does not exist and could not be created (" + opened.problem.reason +
+                     ")" + memoryOnly);
+            return store;
+        }
+        Opened read = readFile(file);
+        if (read.problem.trouble == Trouble::None) {
+            logError(name + " " + opened.problem.what +
+                     ": its progress is read, but nothing of this session will be saved; the "
+                     "file is left as it is");
+            fill(store->values_, read.values);
+            return store;
+        }
+        // Reading tells what the file holds: damaged, in use, or nothing we can open.
+        opened.problem = std::move(read.problem);
     }
     if (opened.problem.trouble == Trouble::Unusable) {
         std::string moveError;
@@ -381,12 +487,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
     }
 
     store->db_ = std::move(opened.db);
-    for (auto& [key, value] : opened.values) {
-        if (const auto* number = std::get_if<int32_t>(&value))
-            store->values_.setInt(key, *number);
-        else
-            store->values_.setString(key, std::get<std::string>(value));
-    }
+    fill(store->values_, opened.values);
     return store;
 }
 

@@ -53,16 +53,22 @@ class MemoryStore : public KeyValueStore {
 };
 
 // A SQLite file. Every write is its own committed transaction in a WAL journal with
-// synchronous=NORMAL: a killed process loses nothing and a write costs no disk flush; save()
-// checkpoints the journal into the file with flushes, which survives power loss. All values are
-// also kept in memory, so reads never touch the disk and a failing disk does not change what the
-// game reads during the session. The file is held exclusively while open.
+// synchronous=NORMAL: a killed process loses nothing and a write costs no disk flush. A write never
+// checkpoints the journal (that flushes the disk, tens of milliseconds in the middle of a frame):
+// save() does, with flushes, which survives power loss; the engine calls it on scene loads and
+// focus loss. All values are also kept in memory, so reads never touch the disk and a failing disk
+// does not change what the game reads during the session. The file is held exclusively while open.
 class SqliteStore final : public KeyValueStore {
   public:
-    // Never none: a file that cannot be opened or is corrupt is moved aside to
-    // "<name>.corrupt-<unix time>" and a fresh file is started; when no file can be used at all
-    // (or another process holds it) the store keeps this session's values in memory only. Each
-    // case is logged once.
+    // The store file inside the game's data folder.
+    static std::filesystem::path fileIn(const std::filesystem::path& dataFolder);
+
+    // Never none. Only a file that is damaged or not a store of this game (or a folder in its
+    // place) is moved aside to "<name>.corrupt-<unix time>" and a fresh file is started. A file
+    // that can be read but not written gives this session its values, and nothing is saved; a
+    // file in use by another process, or one that cannot be opened at all, is left as it is and
+    // the session starts empty. Whenever nothing can be saved the store keeps this session's
+    // values in memory only. Each case is logged once.
     static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
@@ -76,7 +82,7 @@ class SqliteStore final : public KeyValueStore {
     void save() override;
     std::vector<std::pair<std::string, StoredValue>> entries() const override;
 
-    // False when the store fell back to memory only.
+    // False when nothing of this session is saved.
     bool persistent() const { return db_ != nullptr; }
     const std::filesystem::path& file() const { return file_; }
 
@@ -96,11 +102,5 @@ class SqliteStore final : public KeyValueStore {
 // $HOME/.local/share/tolvek (the home directory from the user database when HOME is unset).
 // Empty when no home directory is known.
 std::filesystem::path defaultDataDir();
-
-// The store file inside a data directory.
-inline constexpr std::string_view kStoreFileName = "progress.db";
-inline std::filesystem::path storeFileIn(const std::filesystem::path& dataDir) {
-    return dataDir / kStoreFileName;
-}
 
 }  // namespace engine

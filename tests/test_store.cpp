@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -14,7 +16,9 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -214,6 +218,19 @@ TEST_F(SqliteFile, SaveLeavesEverythingInTheFileItself) {
     EXPECT_TRUE(logs.empty()) << logs.front();
 }
 
+TEST_F(SqliteFile, WritesNeverCheckpointOnlySaveDoes) {
+    auto store = SqliteStore::open(file);
+    ASSERT_TRUE(store->persistent());
+    store->setInt("Score", 0);
+    store->save();
+    const std::string saved = readFile(file);
+    // Far past the 4096 journal pages at which SQLite would checkpoint by itself.
+    for (int32_t score = 1; score <= 5000; ++score) store->setInt("Score", score);
+    EXPECT_TRUE(readFile(file) == saved) << "a write moved the journal into the file";
+    store->save();
+    EXPECT_FALSE(readFile(file) == saved);
+}
+
 void damagePages(const fs::path& file) {
     std::string bytes = readFile(file);
     ASSERT_GT(bytes.size(), 3 * 4096u);
@@ -231,6 +248,10 @@ struct Damage {
     const char* name;
     std::function<void(const fs::path& file)> apply;
 };
+
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.name;
+}
 
 class DamagedFile : public StoreFolder, public testing::WithParamInterface<Damage> {};
 
@@ -385,6 +406,194 @@ TEST_F(SqliteFile, FailingWritesAreLoggedOnceAndTheGameReadsOn) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Files this user may not write. Root passes every permission check, so as root the session runs
+// in a child process that has become "nobody"; any other user runs it as itself.
+
+// What a session saw.
+struct Seen {
+    std::string skipped;  // why the session could not run as a plain user
+    bool persistent = true;
+    int32_t gems = -1;
+    std::string levels;
+    int32_t gemsAfterAWrite = -1;
+    std::vector<std::string> logs;
+};
+
+Seen sessionAsPlainUser(const fs::path& testFolder, const fs::path& file,
+                        const std::vector<std::string>& logs) {
+    int fds[2];
+    if (pipe(fds) != 0) return {"no pipe"};
+    pid_t child = fork();
+    if (child < 0) return {"no fork"};
+    if (child == 0) {
+        close(fds[0]);
+        std::string out;
+        auto finish = [&](int code) {
+            for (size_t done = 0; done < out.size();) {
+                ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+            }
+            _exit(code);
+        };
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+                setuid(nobody->pw_uid) != 0) {
+                out = "running as root, and could not become the user nobody";
+                finish(2);
+            }
+        }
+        if (access(testFolder.c_str(), R_OK | W_OK | X_OK) != 0) {
+            out = "the user " + std::to_string(geteuid()) + " cannot use " + testFolder.string() +
+                  " (is TMPDIR open to other users?)";
+            finish(2);
+        }
+        auto store = SqliteStore::open(file);
+        out = std::to_string(store->persistent()) + "\n" +
+              std::to_string(store->getInt("Gems", -1)) + "\n" + store->getString("Levels") + "\n";
+        store->setInt("Gems", store->getInt("Gems") + 1);
+        out += std::to_string(store->getInt("Gems", -1)) + "\n";
+        store.reset();
+        for (const auto& line : logs) out += line + "\n";
+        finish(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return {out};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the session's process failed (status " << status << ")";
+        return {};
+    }
+    Seen seen;
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);
+    seen.persistent = line == "1";
+    std::getline(lines, line);
+    seen.gems = std::stoi(line);
+    std::getline(lines, seen.levels);
+    std::getline(lines, line);
+    seen.gemsAfterAWrite = std::stoi(line);
+    while (std::getline(lines, line)) seen.logs.push_back(line);
+    return seen;
+}
+
+// Every file in the folder with its bytes.
+std::map<std::string, std::string> contents(const fs::path& folder) {
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::directory_iterator(folder))
+        all[e.path().filename().string()] = readFile(e.path());
+    return all;
+}
+
+// A session that is killed leaves its last write in the journal only.
+void killedAfterWriting(const fs::path& file, int32_t gems) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto store = SqliteStore::open(file);
+        store->setInt("Gems", gems);
+        kill(getpid(), SIGKILL);
+        _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+}
+
+constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr auto kOpenFolder = fs::perms::all;
+constexpr auto kClosedFolder =
+    kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+struct Locked {
+    const char* name;
+    std::function<void(const fs::path& file)> lock;  // takes away the right to write
+    int32_t gems;                                    // what the session reads; -1: nothing
+};
+
+void PrintTo(const Locked& locked, std::ostream* out) {
+    *out << locked.name;
+}
+
+class LockedFile : public StoreFolder, public testing::WithParamInterface<Locked> {};
+
+TEST_P(LockedFile, KeepsItsProgressAndIsLeftAsItIs) {
+    const fs::path folder = dir / "data";
+    const fs::path file = folder / "progress.db";
+    fs::create_directory(folder);
+    {
+        auto store = SqliteStore::open(file);
+        store->setInt("Gems", 50);
+        store->setString("Levels", "twinkle");
+    }
+    fs::permissions(dir, kOpenFolder);
+    fs::permissions(folder, kOpenFolder);
+    // Permissions back at the end, so that any user can remove the folder.
+    struct Unlock {
+        fs::path folder;
+        ~Unlock() {
+            std::error_code ec;
+            fs::permissions(folder, kOpenFolder, ec);
+            for (const auto& e : fs::directory_iterator(folder, ec))
+                fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write, ec);
+        }
+    } unlock{folder};
+    GetParam().lock(file);
+    const auto before = contents(folder);
+
+    Seen seen = sessionAsPlainUser(dir, file, logs);
+    if (!seen.skipped.empty()) GTEST_SKIP() << seen.skipped;
+
+    const bool readable = GetParam().gems >= 0;
+    EXPECT_FALSE(seen.persistent);
+    EXPECT_EQ(seen.gems, GetParam().gems);
+    EXPECT_EQ(seen.levels, readable ? "twinkle" : "");
+    EXPECT_EQ(seen.gemsAfterAWrite, readable ? GetParam().gems + 1 : 1);  // kept in memory
+    EXPECT_TRUE(contents(folder) == before) << "the folder or a file in it was changed";
+    ASSERT_EQ(seen.logs.size(), 1u);
+    EXPECT_THAT(seen.logs[0], HasSubstr(file.string()));
+    EXPECT_THAT(seen.logs[0], HasSubstr("the file is left as it is"));
+    if (readable) {
+        EXPECT_THAT(seen.logs[0], HasSubstr("cannot be written"));
+        EXPECT_THAT(seen.logs[0], HasSubstr("nothing of this session will be saved"));
+    } else {
+        EXPECT_THAT(seen.logs[0], HasSubstr("could not be opened"));
+        EXPECT_THAT(seen.logs[0], HasSubstr("memory only"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, LockedFile,
+    testing::Values(Locked{"ReadOnlyFile", [](const fs::path& f) { fs::permissions(f, kReadOnly); },
+                           50},
+                    Locked{"ReadOnlyFileWithAJournal",
+                           [](const fs::path& f) {
+                               killedAfterWriting(f, 60);
+                               fs::permissions(f, kReadOnly);
+                               fs::permissions(f.string() + "-wal", kReadOnly);
+                           },
+                           60},
+                    Locked{"ReadOnlyFolder",
+                           [](const fs::path& f) {
+                               fs::permissions(f, fs::perms::all & ~fs::perms::owner_exec &
+                                                      ~fs::perms::group_exec &
+                                                      ~fs::perms::others_exec);
+                               fs::permissions(f.parent_path(), kClosedFolder);
+                           },
+                           50},
+                    Locked{"UnreadableFile",
+                           [](const fs::path& f) { fs::permissions(f, fs::perms::none); }, -1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // Where the file lives.
 
 class Environment {
@@ -426,7 +635,7 @@ TEST(DefaultDataDir, FollowsXdgDataHomeElseHome) {
         EXPECT_EQ(engine::defaultDataDir(), fs::path(c.expected))
             << c.xdgDataHome.value_or("unset");
     }
-    EXPECT_EQ(engine::storeFileIn("/x/data/tolvek"), fs::path("/x/data/tolvek/progress.db"));
+    EXPECT_EQ(SqliteStore::fileIn("/x/data/tolvek"), fs::path("/x/data/tolvek/progress.db"));
 }
 
 }  // namespace
