@@ -7,8 +7,31 @@
 #include "field/TolvekGameUIController.h"
 #include "gameplay/TolvekGamePlay.h"
 #include "song/SaveBinarySongDataSystem.h"
+#include "song/SongChecker.h"
 
 namespace com::velut::tolvek {
+
+namespace {
+
+// A song that maps still plays, but not silently when it breaks a rule the checker knows: one
+// line names what it found, the first few problems in full.
+void logSongProblems(const std::string& name, const SongTileData& song) {
+    constexpr std::size_t kListed = 8;
+    const std::vector<SongProblem> problems = checkSong(song);
+    if (problems.empty()) return;
+    std::string line = name + ": the song checker found " + std::to_string(problems.size()) +
+                       (problems.size() == 1 ? " problem: " : " problems: ");
+    for (std::size_t i = 0; i < problems.size() && i < kListed; ++i) {
+        if (i > 0) line += "; ";
+        line += describeProblem(problems[i]);
+    }
+    if (problems.size() > kListed) {
+        line += "; and " + std::to_string(problems.size() - kListed) + " more";
+    }
+    engine::logWarning(line);
+}
+
+}  // namespace
 
 void MainMenuController::start() {
     startRoutine(ReadDataFromByteFile());
@@ -24,6 +47,8 @@ engine::Routine MainMenuController::ReadDataFromByteFile() {
                              : "songs/" + songKey + ": " +
                                    (songLoadError_.empty() ? "not loaded" : songLoadError_);
         engine::logError("the song cannot be played: " + songLoadError_);
+    } else {
+        logSongProblems("songs/" + songKey, *song_);
     }
     engine().resources().releaseUnreferenced();
     co_await engine::WaitForSeconds{0.25};

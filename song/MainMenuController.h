@@ -1,6 +1,7 @@
 #pragma once
-// The gameplay scene's song loader: reads the chosen song key, loads the song and drives the
-// start of the game logic in a fixed order of steps and waits.
+// The gameplay scene's song loader: reads the chosen song key, loads the song (logging once what
+// the song checker finds in it) and drives the start of the game logic in a fixed order of steps
+// and waits.
 #include <memory>
 #include <string>
 

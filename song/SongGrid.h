@@ -10,6 +10,9 @@ inline constexpr double kSongSecondsPerRow = kShortTileHeight / kLongTileUnitsPe
 // Slack, in ticks, for performed timing: a note counts as held for two rows when it lasts 450
 // ticks, and an onset at least 210 ticks after its row's start begins a row of its own.
 inline constexpr int kSongTickSlack = 30;
+// The speed ratio of play (the level's speed modifier): it divides the gaps between a row's notes,
+// and a player tapping on time taps each row its duration over it after the one before.
+inline constexpr float kSongSpeedRatio = 1.2f;
 inline constexpr int kPianoLowestKey = 21;
 inline constexpr int kPianoHighestKey = 108;
 

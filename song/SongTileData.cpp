@@ -1,11 +1,12 @@
 #include "song/SongTileData.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -18,15 +19,23 @@ std::string memberPath(const std::string& where, const char* name) {
 
 const char* describe(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::object: return "an object";
-        case json::value_t::array: return "an array";
-        case json::value_t::string: return "a string";
-        case json::value_t::boolean: return "a boolean";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::boolean:
+            return "a boolean";
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a real number";
-        default: return "an unknown value";
+        case json::value_t::number_unsigned:
+            return "an integer";
+        case json::value_t::number_float:
+            return "a real number";
+        default:
+            return "an unknown value";
     }
 }
 
@@ -39,41 +48,76 @@ void requireObject(const json& j, const std::string& where) {
     if (!j.is_object()) wrongType(j, where.empty() ? "the song" : where, "an object");
 }
 
-// nlohmann would truncate 99.7 into an int without a word; a real number where an integer is
-// required is a wrong type here, and so is one that does not fit 32 bits.
-void readInt(const json& obj, const char* name, int32_t& out, const std::string& where) {
+// A member that is absent or null leaves its field at the default.
+const json* member(const json& obj, const char* name) {
     auto it = obj.find(name);
-    if (it == obj.end()) return;
+    if (it == obj.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+[[noreturn]] void doesNotFit(const json& j, const std::string& path) {
+    throw json::out_of_range::create(406, path + " does not fit 32 bits", &j);
+}
+
+// nlohmann would truncate 99.7 into an int without a word: a real number is taken only when its
+// value is whole (480.0, as other tools write it), and nothing that does not fit 32 bits is.
+void readInt(const json& obj, const char* name, int32_t& out, const std::string& where) {
+    const json* v = member(obj, name);
+    if (!v) return;
     const std::string path = memberPath(where, name);
-    if (!it->is_number_integer()) wrongType(*it, path, "an integer");
-    if (it->is_number_unsigned()) {
-        if (it->get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max()))
-            throw json::out_of_range::create(406, path + " does not fit 32 bits", &*it);
-        out = int32_t(it->get<uint64_t>());
-        return;
+    if (v->is_number_unsigned()) {
+        if (v->get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max()))
+            doesNotFit(*v, path);
+        out = int32_t(v->get<uint64_t>());
+    } else if (v->is_number_integer()) {
+        const int64_t i = v->get<int64_t>();
+        if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max())
+            doesNotFit(*v, path);
+        out = int32_t(i);
+    } else if (v->is_number_float()) {
+        const double d = v->get<double>();
+        if (!std::isfinite(d) || d != std::trunc(d)) wrongType(*v, path, "an integer");
+        if (d < double(std::numeric_limits<int32_t>::min()) ||
+            d > double(std::numeric_limits<int32_t>::max()))
+            doesNotFit(*v, path);
+        out = int32_t(d);
+    } else {
+        wrongType(*v, path, "an integer");
     }
-    const int64_t v = it->get<int64_t>();
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        throw json::out_of_range::create(406, path + " does not fit 32 bits", &*it);
-    out = int32_t(v);
 }
 
 void readReal(const json& obj, const char* name, float& out, const std::string& where) {
-    auto it = obj.find(name);
-    if (it == obj.end()) return;
+    const json* v = member(obj, name);
+    if (!v) return;
     const std::string path = memberPath(where, name);
-    if (!it->is_number()) wrongType(*it, path, "a number");
-    const double v = it->get<double>();
-    if (!(std::fabs(v) <= double(FLT_MAX)))
-        throw json::out_of_range::create(406, path + " is out of range", &*it);
-    out = float(v);
+    if (!v->is_number()) wrongType(*v, path, "a number");
+    const double d = v->get<double>();
+    if (!(std::fabs(d) <= double(FLT_MAX)))
+        throw json::out_of_range::create(406, path + " is out of range", v);
+    out = float(d);
+}
+
+// Seconds: a time beyond a day is no song's (3e38 s would make a length of 1e39 s).
+void readTime(const json& obj, const char* name, float& out, const std::string& where) {
+    const json* v = member(obj, name);
+    if (!v) return;
+    const std::string path = memberPath(where, name);
+    if (!v->is_number()) wrongType(*v, path, "a number");
+    const double d = v->get<double>();
+    if (!(std::fabs(d) <= com::velut::tolvek::kSongTimeLimitSeconds)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", d);
+        throw json::out_of_range::create(
+            406, path + " is out of range: " + text + " s lies beyond a day (86400 s)", v);
+    }
+    out = float(d);
 }
 
 void readBool(const json& obj, const char* name, bool& out, const std::string& where) {
-    auto it = obj.find(name);
-    if (it == obj.end()) return;
-    if (!it->is_boolean()) wrongType(*it, memberPath(where, name), "true or false");
-    out = it->get<bool>();
+    const json* v = member(obj, name);
+    if (!v) return;
+    if (!v->is_boolean()) wrongType(*v, memberPath(where, name), "true or false");
+    out = v->get<bool>();
 }
 
 void readTileType(const json& obj, const char* name, com::velut::tolvek::TileType& out,
@@ -85,17 +129,17 @@ void readTileType(const json& obj, const char* name, com::velut::tolvek::TileTyp
 
 const json& requireArray(const json& obj, const char* name, const std::string& where) {
     const std::string path = memberPath(where, name);
-    auto it = obj.find(name);
-    if (it == obj.end()) throw json::out_of_range::create(403, path + " is missing", &obj);
-    if (!it->is_array()) wrongType(*it, path, "an array");
-    return *it;
+    const json* v = member(obj, name);
+    if (!v) throw json::out_of_range::create(403, path + " is missing", &obj);
+    if (!v->is_array()) wrongType(*v, path, "an array");
+    return *v;
 }
 
 void readNote(const json& j, NoteData& n, const std::string& where) {
     requireObject(j, where);
-    readReal(j, "timeAppear", n.timeAppear, where);
+    readTime(j, "timeAppear", n.timeAppear, where);
     readInt(j, "nodeID", n.nodeID, where);
-    readReal(j, "duration", n.duration, where);
+    readTime(j, "duration", n.duration, where);
     readInt(j, "durationInTick", n.durationInTick, where);
     readInt(j, "tickAppear", n.tickAppear, where);
     readReal(j, "volume", n.volume, where);
@@ -115,11 +159,11 @@ void readRow(const json& j, com::velut::tolvek::TileData& row, const std::string
     row.notes = std::move(read);
     readTileType(j, "type", row.type, where);
     readTileType(j, "subType", row.subType, where);
-    readReal(j, "soundDelay", row.soundDelay, where);
-    readReal(j, "startTime", row.startTime, where);
+    readTime(j, "soundDelay", row.soundDelay, where);
+    readTime(j, "startTime", row.startTime, where);
     readReal(j, "startTimeInTicks", row.startTimeInTicks, where);
     readInt(j, "durationInTicks", row.durationInTicks, where);
-    readReal(j, "duration", row.duration, where);
+    readTime(j, "duration", row.duration, where);
     readInt(j, "score", row.score, where);
     readBool(j, "lastile", row.lastile, where);
     // "postra" names a scene transform: a file cannot fill it.
@@ -165,15 +209,14 @@ std::string withoutPrefix(const char* what) {
 }  // namespace
 
 void to_json(nlohmann::json& j, const NoteData& n) {
-    j = nlohmann::json{{"timeAppear", shortest(n.timeAppear)},
-                       {"nodeID", n.nodeID},
-                       {"duration", shortest(n.duration)},
-                       {"durationInTick", n.durationInTick},
-                       {"tickAppear", n.tickAppear},
-                       {"volume", shortest(n.volume)}};
+    j = nlohmann::json{{"timeAppear", shortest(n.timeAppear)}, {"nodeID", n.nodeID},
+                       {"duration", shortest(n.duration)},     {"durationInTick", n.durationInTick},
+                       {"tickAppear", n.tickAppear},           {"volume", shortest(n.volume)}};
 }
 
-void from_json(const nlohmann::json& j, NoteData& n) { readNote(j, n, "note"); }
+void from_json(const nlohmann::json& j, NoteData& n) {
+    readNote(j, n, "note");
+}
 
 namespace com::velut::tolvek {
 
@@ -190,9 +233,13 @@ void to_json(nlohmann::json& j, const TileData& row) {
                        {"lastile", row.lastile}};
 }
 
-void from_json(const nlohmann::json& j, TileData& row) { readRow(j, row, "row"); }
+void from_json(const nlohmann::json& j, TileData& row) {
+    readRow(j, row, "row");
+}
 
-void to_json(nlohmann::json& j, const SongDataModel&) { j = nlohmann::json::object(); }
+void to_json(nlohmann::json& j, const SongDataModel&) {
+    j = nlohmann::json::object();
+}
 
 void to_json(nlohmann::json& j, const SongTileData& song) {
     nlohmann::json rows = nlohmann::json::array();
@@ -208,7 +255,9 @@ void to_json(nlohmann::json& j, const SongTileData& song) {
                        {"denominator", song.denominator}};
 }
 
-void from_json(const nlohmann::json& j, SongTileData& song) { readSong(j, song); }
+void from_json(const nlohmann::json& j, SongTileData& song) {
+    readSong(j, song);
+}
 
 std::shared_ptr<SongTileData> parseSong(std::string_view text, std::string* error) {
     nlohmann::json j;
@@ -228,6 +277,27 @@ std::shared_ptr<SongTileData> parseSong(std::string_view text, std::string* erro
         if (error) *error = std::string("song could not be read: ") + e.what();
     }
     return nullptr;
+}
+
+double songLengthSeconds(const SongTileData& song, float speedRatio) {
+    if (!(speedRatio > 0.0f) || !std::isfinite(speedRatio) || !song.titledata) return 0.0;
+    double tap = 0.0;
+    double end = 0.0;
+    for (const auto& row : *song.titledata) {
+        if (!row) continue;
+        // Each note is due its distance from the row's first note, plus the sound delay, after
+        // the tap: the piano note player's own rule.
+        if (!row->notes.empty()) {
+            const float first = row->notes.front().timeAppear;
+            for (const NoteData& n : row->notes) {
+                const double due = double(n.timeAppear - first + row->soundDelay) / speedRatio;
+                if (std::isfinite(due)) end = std::max(end, tap + due);
+            }
+        }
+        if (std::isfinite(row->duration) && row->duration > 0.0f) tap += row->duration / speedRatio;
+        end = std::max(end, tap);
+    }
+    return end;
 }
 
 std::string dumpSong(const SongTileData& song) {

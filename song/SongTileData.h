@@ -3,11 +3,10 @@
 // tile and carries the piano notes that sound when it is played. Plain records, no behaviour.
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 // One piano note of a row. Declared outside the game's namespace, as the song files expect.
 struct NoteData {
@@ -16,7 +15,7 @@ struct NoteData {
     float duration = 0.0f;    // seconds, carried
     int32_t durationInTick = 0;
     int32_t tickAppear = 0;
-    float volume = 0.0f;      // gain, 1 = full
+    float volume = 0.0f;  // gain, 1 = full
 };
 
 void to_json(nlohmann::json& j, const NoteData& note);
@@ -51,13 +50,13 @@ struct TileData {
     std::vector<NoteData> notes;  // in time order; notes[0] is the row's timing reference
     TileType type = TileType::Empty;
     TileType subType = TileType::Normal;
-    float soundDelay = 0.0f;        // seconds
-    float startTime = 0.0f;         // seconds, carried
-    float startTimeInTicks = 0.0f;  // carried
-    int32_t durationInTicks = 0;    // long-row score
-    float duration = 0.0f;          // seconds, long-tile height
-    int32_t score = 0;              // rewritten when the row is generated
-    bool lastile = false;           // set on the last row when generated
+    float soundDelay = 0.0f;              // seconds
+    float startTime = 0.0f;               // seconds, carried
+    float startTimeInTicks = 0.0f;        // carried
+    int32_t durationInTicks = 0;          // long-row score
+    float duration = 0.0f;                // seconds, long-tile height
+    int32_t score = 0;                    // rewritten when the row is generated
+    bool lastile = false;                 // set on the last row when generated
     TransformReference postra = nullptr;  // never serialised
 };
 
@@ -79,9 +78,20 @@ void to_json(nlohmann::json& j, const SongDataModel& model);
 void to_json(nlohmann::json& j, const SongTileData& song);
 void from_json(const nlohmann::json& j, SongTileData& song);
 
+// Song times in seconds (of notes and rows) lie within a day either way of zero; a file with one
+// beyond is refused.
+inline constexpr double kSongTimeLimitSeconds = 86400.0;
+
 // Maps song file text onto a new song; none (and *error set to the reason) when the text is not
-// JSON or does not map onto the model. Never throws.
+// JSON or does not map onto the model. A member that is null counts as absent; an integer field
+// takes a real number of whole value (480.0). Never throws.
 std::shared_ptr<SongTileData> parseSong(std::string_view json, std::string* error = nullptr);
+
+// How long the song lasts in play, in seconds from the first tap, when every row is played on
+// time at the speed ratio (row k is tapped once the rows before it have lasted their durations
+// over the ratio): until the last row has passed or its last note is due, whichever is later.
+// A row without a finite positive duration takes no time; none for a ratio that is not above 0.
+double songLengthSeconds(const SongTileData& song, float speedRatio);
 
 // The song as compact JSON with every non-ASCII character escaped, so it survives ASCII encoding.
 std::string dumpSong(const SongTileData& song);

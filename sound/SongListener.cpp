@@ -33,15 +33,7 @@ int SongListener::rowCount() const {
 }
 
 double SongListener::lengthSeconds() const {
-    const float ratio = speedRatio > 0 ? speedRatio : kSpeedRatio;
-    double tap = 0, end = 0;
-    if (song && song->titledata)
-        for (const auto& row : *song->titledata) {
-            if (!row) continue;
-            end = std::max(end, tap + lastNoteDelay(*row, ratio));
-            tap += rowSeconds(*row, ratio);
-        }
-    return end;
+    return song ? songLengthSeconds(*song, speedRatio > 0 ? speedRatio : kSpeedRatio) : 0.0;
 }
 
 void SongListener::start() {

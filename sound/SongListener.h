@@ -23,7 +23,7 @@ class SongListener : public engine::Component {
 
     int rowCount() const;
     int rowsPlayed() const { return static_cast<int>(taps_.size()); }
-    // Seconds from the first tap to the last note, by the song's durations.
+    // The song's length in play at this speed ratio (songLengthSeconds).
     double lengthSeconds() const;
     // Game time of each row's tap, counted from the first.
     const std::vector<double>& tapTimes() const { return taps_; }

@@ -1,14 +1,17 @@
 // The MIDI importer: reading Standard MIDI Files, laying them out as rows, and the command's
 // promises on bad input (exit 2, an offset in the message, no output file).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "song/SaveBinarySongDataSystem.h"
 #include "song/SongChecker.h"
 #include "song/SongTileData.h"
+#include "sound/SongListener.h"
 #include "tools/import/ImportCommand.h"
 #include "tools/import/MidiFile.h"
 #include "tools/import/MidiImport.h"
@@ -325,7 +329,31 @@ TEST(MidiImport, TempoChangesMapTicksToSecondsButNotTheRowGrid) {
               dumpSong(*importOk(twoTrackFile(480, false, OffStyle::NoteOff)).song))
         << "the board scrolls at one speed, so rows keep the notated rhythm";
     EXPECT_NEAR(slowed.summary.fileSeconds, 3.0, 1e-9);  // the last half note lasts 2 s
-    EXPECT_NEAR(slowed.summary.playSeconds, 8 * kSongSecondsPerRow, 1e-9);
+    EXPECT_NEAR(slowed.summary.playSeconds, 8 * kSongSecondsPerRow / kSongSpeedRatio, 1e-6);
+}
+
+// The length the importer reports is the one the listener plays, for the same song.
+TEST(MidiImport, ThePlayLengthIsTheListeningLength) {
+    const MidiImportResult r = importOk(twoTrackFile(480, false, OffStyle::NoteOff));
+    SongListener listener;
+    listener.song = r.song;
+    EXPECT_EQ(SongListener::kSpeedRatio, kSongSpeedRatio);
+    EXPECT_DOUBLE_EQ(r.summary.playSeconds, listener.lengthSeconds());
+    EXPECT_DOUBLE_EQ(r.summary.playSeconds, songLengthSeconds(*r.song, kSongSpeedRatio));
+    char length[32];
+    std::snprintf(length, sizeof length, "length %.1f s in play", listener.lengthSeconds());
+    EXPECT_NE(describeImport(r.summary).find(length), std::string::npos)
+        << describeImport(r.summary);
+}
+
+// The loader refuses song times beyond a day, so the importer never lays out such a song.
+TEST(MidiImport, ASongLongerThanADayIsRefused) {
+    const std::vector<Note> far{{60, 0, 240}, {62, 0x0FFFFFF0, 240}};
+    std::string error;
+    EXPECT_FALSE(importMidiSong(
+        readOk(smf(0, 480, {trackChunk(noteEvents(far, 0, OffStyle::NoteOff), false)})), {},
+        &error));
+    EXPECT_NE(error.find("more than a day"), std::string::npos) << error;
 }
 
 TEST(MidiImport, NotesQuickerThanAnEighthFoldIntoTheirRowAsTimedInnerNotes) {
@@ -466,6 +494,58 @@ TEST(MidiImport, TheCommandExitsTwoAndWritesNothingOnMalformedInput) {
     EXPECT_EQ(missing.code, kImportBadInput);
     EXPECT_EQ(run({"--transpose", "x", "a.mid", "b.json"}).code, kImportUsage);
     EXPECT_EQ(run({"only-one.mid"}).code, kImportUsage);
+}
+
+// The output is never the input, under any spelling or link, nor a device, pipe, folder or link
+// that the rename into place would replace with a regular file: refused, and nothing written.
+TEST(MidiImport, TheCommandRefusesAnOutputThatIsTheInputOrNoRegularFile) {
+    TempDir dir;
+    const Bytes midi = twoTrackFile(480, false, OffStyle::NoteOff);
+    const fs::path input = dir.write("in.mid", midi);
+    const fs::path other = dir.write("other.json", Bytes{'{', '}'});
+    fs::create_hard_link(input, dir.path() / "hard.mid");
+    fs::create_symlink(input, dir.path() / "soft.mid");
+    fs::create_symlink(other, dir.path() / "link.json");
+    fs::create_directory(dir.path() / "folder");
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0644), 0);
+    const fs::path relative = fs::relative(input, fs::current_path());
+    struct Case {
+        fs::path output;
+        const char* words;
+    };
+    const std::vector<Case> cases{
+        {input, "is the input file"},
+        {dir.path() / "." / "in.mid", "is the input file"},
+        {relative, "is the input file"},
+        {dir.path() / "hard.mid", "is the input file"},
+        {dir.path() / "soft.mid", "is the input file"},
+        {dir.path() / "pipe", "is not a regular file"},
+        {dir.path() / "folder", "is not a regular file"},
+        {dir.path() / "link.json", "is not a regular file"},
+    };
+    auto listing = [&] {
+        std::set<std::pair<std::string, fs::file_type>> entries;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            entries.emplace(e.path().filename().string(), e.symlink_status().type());
+        return entries;
+    };
+    const auto before = listing();
+    for (const Case& c : cases) {
+        const CommandRun r = run({input.string(), c.output.string()});
+        EXPECT_EQ(r.code, kImportUsage) << c.output;
+        EXPECT_NE(r.err.find(c.words), std::string::npos) << c.output << ": " << r.err;
+        EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(listing(), before) << c.output << ": something was written or replaced";
+        std::ifstream in(input, std::ios::binary);
+        EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), midi) << c.output;
+    }
+    // A regular file that is not the input is replaced, and a new name is written.
+    EXPECT_EQ(run({input.string(), other.string()}).code, kImportOk);
+    std::ifstream replaced(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}),
+              dumpSong(*importOk(midi).song));
+    EXPECT_EQ(run({input.string(), (dir.path() / "new" / "song.json").string()}).code, kImportOk);
 }
 
 // Random bytes, every truncation and single-byte damage of a good file: the reader and the

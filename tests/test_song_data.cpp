@@ -3,15 +3,18 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/StoredKeys.h"
 #include "engine/headless.h"
-#include "engine/store.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/store.h"
 #include "song/FileUtilities.h"
+#include "song/MainMenuController.h"
 #include "song/SaveBinarySongDataSystem.h"
 #include "song/SongTileData.h"
 
@@ -78,7 +81,8 @@ TEST(SongMapping, EveryMemberMapsAndExtrasAreIgnoredAtEveryLevel) {
 }
 
 TEST(SongMapping, ValuesNotActedOnAreKept) {
-    auto song = parse(R"({"titledata":[{"notes":[],"type":10,"subType":3},{"notes":[],"type":42}]})");
+    auto song =
+        parse(R"({"titledata":[{"notes":[],"type":10,"subType":3},{"notes":[],"type":42}]})");
     ASSERT_NE(song, nullptr);
     EXPECT_EQ(song->titledata->at(0)->type, TileType::Big);
     EXPECT_EQ(song->titledata->at(0)->subType, TileType::Bonus);
@@ -95,18 +99,21 @@ TEST(SongMapping, BadSongsYieldNoneWithAReason) {
         {R"({})", "titledata is missing"},
         {R"({"titledata":[{}]})", "titledata[0].notes is missing"},
         {R"({"titledata":[{"notes":[]},{"type":1}]})", "titledata[1].notes is missing"},
-        {R"({"titledata":null})", "titledata must be an array"},
+        {R"({"titledata":null})", "titledata is missing"},
+        {R"({"titledata":[{"notes":null}]})", "titledata[0].notes is missing"},
         {R"({"titledata":{}})", "titledata must be an array"},
         {R"({"titledata":[{"notes":{}}]})", "notes must be an array"},
         {R"({"titledata":[3]})", "titledata[0] must be an object"},
         {R"({"titledata":[{"notes":[7]}]})", "notes[0] must be an object"},
         {R"({"titledata":[{"notes":[{"nodeID":99.7}]}]})", "nodeID must be an integer"},
-        {R"({"titledata":[{"notes":[{"nodeID":60.0}]}]})", "nodeID must be an integer"},
         {R"({"titledata":[{"notes":[{"nodeID":"60"}]}]})", "nodeID must be an integer"},
-        {R"({"titledata":[{"notes":[{"volume":null}]}]})", "volume must be a number"},
+        {R"({"titledata":[{"notes":[{"nodeID":60.5}]}]})", "nodeID must be an integer"},
+        {R"({"titledata":[{"notes":[{"nodeID":3e9}]}]})", "nodeID does not fit 32 bits"},
+        {R"({"titledata":[{"notes":[{"nodeID":-1e300}]}]})", "nodeID does not fit 32 bits"},
+        {R"({"titledata":[{"notes":[{"volume":[]}]}]})", "volume must be a number"},
         {R"({"titledata":[{"notes":[{"timeAppear":"1"}]}]})", "timeAppear must be a number"},
         {R"({"titledata":[{"notes":[],"type":true}]})", "type must be an integer"},
-        {R"({"titledata":[{"notes":[],"subType":null}]})", "subType must be an integer"},
+        {R"({"titledata":[{"notes":[],"subType":"9"}]})", "subType must be an integer"},
         {R"({"titledata":[{"notes":[],"subType":3000000000}]})", "subType does not fit"},
         {R"({"titledata":[{"notes":[],"score":-3000000000}]})", "score does not fit"},
         {R"({"titledata":[{"notes":[],"lastile":1}]})", "lastile must be true or false"},
@@ -122,6 +129,113 @@ TEST(SongMapping, BadSongsYieldNoneWithAReason) {
         std::string error;
         EXPECT_EQ(parse(c.text, &error), nullptr) << c.text;
         EXPECT_NE(error.find(c.reasonPart), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+// Other tools write whole numbers as 480.0 and leave members out as null.
+TEST(SongMapping, WholeRealsFillIntegersAndNullsCountAsAbsent) {
+    auto song = parse(R"({"BPM":null,"tickPerQuarterNote":480.0,"denominator":4e0,
+        "songDataModel":null,"titledata":[{
+            "notes":[{"timeAppear":null,"nodeID":60.0,"duration":null,"durationInTick":-0.0,
+                      "tickAppear":2147483647.0,"volume":0.5}],
+            "type":7.0,"subType":null,"soundDelay":null,"startTime":null,
+            "startTimeInTicks":null,"durationInTicks":4.8e2,"duration":null,"score":-2147483648.0,
+            "lastile":null,"postra":null}]})");
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->BPM, 0.0f);
+    EXPECT_EQ(song->tickPerQuarterNote, 480);
+    EXPECT_EQ(song->denominator, 4);
+    const TileData& row = *song->titledata->at(0);
+    EXPECT_EQ(row.type, TileType::LongNote);
+    EXPECT_EQ(row.subType, TileType::Normal);
+    EXPECT_EQ(row.durationInTicks, 480);
+    EXPECT_EQ(row.score, -2147483647 - 1);
+    EXPECT_EQ(row.duration, 0.0f);
+    EXPECT_FALSE(row.lastile);
+    const NoteData& n = row.notes.at(0);
+    EXPECT_EQ(n.nodeID, 60);
+    EXPECT_EQ(n.durationInTick, 0);
+    EXPECT_EQ(n.tickAppear, 2147483647);
+    EXPECT_EQ(n.timeAppear, 0.0f);
+    EXPECT_FLOAT_EQ(n.volume, 0.5f);
+}
+
+// Seconds of notes and rows lie within a day: 3e38 s made a listening length of 1e39 s.
+TEST(SongMapping, TimesBeyondADayAreRefusedWithTheirPlace) {
+    const BadSong cases[] = {
+        {R"({"titledata":[{"notes":[{"timeAppear":3e38}]}]})",
+         "titledata[0].notes[0].timeAppear is out of range: 3e+38 s lies beyond a day"},
+        {R"({"titledata":[{"notes":[{"duration":-86400.5}]}]})",
+         "titledata[0].notes[0].duration is out of range"},
+        {R"({"titledata":[{"notes":[]},{"notes":[],"duration":3.4e38}]})",
+         "titledata[1].duration is out of range: 3.4e+38 s lies beyond a day"},
+        {R"({"titledata":[{"notes":[],"startTime":1e6}]})",
+         "titledata[0].startTime is out of range"},
+        {R"({"titledata":[{"notes":[],"soundDelay":86401}]})",
+         "titledata[0].soundDelay is out of range"},
+        {R"({"titledata":[{"notes":[],"duration":1e300}]})",
+         "titledata[0].duration is out of range"},
+    };
+    for (const BadSong& c : cases) {
+        std::string error;
+        EXPECT_EQ(parse(c.text, &error), nullptr) << c.text;
+        EXPECT_NE(error.find(c.reasonPart), std::string::npos) << c.text << " -> " << error;
+    }
+    auto day = parse(R"({"titledata":[{"notes":[{"timeAppear":86400}],"duration":-86400,
+                                       "soundDelay":0.25,"startTime":86400}]})");
+    ASSERT_NE(day, nullptr) << "a day itself is still a song time";
+    EXPECT_EQ(day->titledata->at(0)->notes[0].timeAppear, 86400.0f);
+}
+
+std::shared_ptr<TileData> timedRow(float duration, std::vector<float> noteTimes,
+                                   float soundDelay = 0.0f) {
+    auto r = std::make_shared<TileData>();
+    r->duration = duration;
+    r->soundDelay = soundDelay;
+    for (float t : noteTimes) {
+        NoteData n;
+        n.timeAppear = t;
+        n.nodeID = 60;
+        n.volume = 1.0f;
+        r->notes.push_back(n);
+    }
+    return r;
+}
+
+// A song lasts until its last row has passed, or until a later note of it is due.
+TEST(SongLength, RowsPassAtTheSpeedRatioAndLateNotesCount) {
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<TileData>> rows;
+        float ratio;
+        double seconds;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases{
+        {"no rows", {}, 1.2f, 0.0},
+        {"rows add up",
+         {timedRow(0.6f, {0}), timedRow(1.2f, {0.6f}), timedRow(0.6f, {1.8f})},
+         1.2f,
+         2.0},
+        {"at ratio 1", {timedRow(0.6f, {0}), timedRow(1.2f, {0.6f})}, 1.0f, 1.8},
+        {"a note due after its row",
+         {timedRow(0.6f, {0}), timedRow(0.3f, {0.6f, 1.8f})},
+         1.2f,
+         0.5 + 1.0},
+        {"a sound delay", {timedRow(0.6f, {0}, 1.2f)}, 1.2f, 1.0},
+        {"a silent row takes its time", {timedRow(0.6f, {0}), timedRow(0.6f, {})}, 1.2f, 1.0},
+        {"bad durations take none",
+         {timedRow(0.6f, {0}), timedRow(nan, {0.6f}), timedRow(-3.0f, {0.6f}),
+          timedRow(0.6f, {0.6f})},
+         1.2f,
+         1.0},
+        {"a missing row", {timedRow(0.6f, {0}), nullptr, timedRow(0.6f, {0.6f})}, 1.2f, 1.0},
+        {"no ratio", {timedRow(0.6f, {0})}, 0.0f, 0.0},
+    };
+    for (const Case& c : cases) {
+        SongTileData song;
+        *song.titledata = c.rows;
+        EXPECT_NEAR(songLengthSeconds(song, c.ratio), c.seconds, 1e-6) << c.name;
     }
 }
 
@@ -192,7 +306,7 @@ TEST(SongMapping, LoadsThroughTheLiveEngine) {
 }
 
 class SongResources : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         assets = fs::temp_directory_path() / ("tolvek-songres-" + std::to_string(::getpid()));
         fs::create_directories(assets / "songs");
@@ -228,18 +342,82 @@ TEST_F(SongResources, LoadsAndSaysWhyNot) {
     }
 }
 
+// The gameplay scene's loader on songs of a folder of its own, with log lines captured.
+class SongLoaderLog : public SongResources {
+  protected:
+    std::vector<std::string> loadLogged(const std::string& key,
+                                        std::shared_ptr<SongTileData>* loaded = nullptr) {
+        std::vector<std::string> logged;
+        engine::setLogSink(
+            [&](engine::LogLevel, std::string_view line) { logged.emplace_back(line); });
+        {
+            engine::HeadlessOptions options;
+            options.assetsDir = assets;
+            engine::HeadlessRunner runner(std::move(options));
+            writeText(runner.engine().store(), StoredKeys::Levels, key);
+            auto& loader =
+                runner.engine().createObject("Loader").addComponent<MainMenuController>();
+            runner.seconds(2);
+            if (loaded) *loaded = loader.loadedSong();
+        }
+        engine::setLogSink({});
+        return logged;
+    }
+};
+
+TEST_F(SongLoaderLog, ASongTheCheckerRejectsStillLoadsAndTheLogSaysWhatItFound) {
+    // Maps onto the model, but its first row is silent and a note lies below the piano.
+    std::ofstream(assets / "songs/faulty.json")
+        << R"({"titledata":[{"notes":[],"type":1,"duration":0.27},
+                            {"notes":[{"nodeID":10,"volume":1}],"type":1,"duration":0.27}]})";
+    std::shared_ptr<SongTileData> song;
+    const std::vector<std::string> logged = loadLogged("faulty", &song);
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->titledata->size(), 2u);
+    ASSERT_EQ(logged.size(), 1u) << "once, in one line";
+    EXPECT_NE(logged[0].find("songs/faulty: the song checker found 2 problems"), std::string::npos)
+        << logged[0];
+    EXPECT_NE(logged[0].find("row 0: a silent first or last row"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("row 1: note 0 (10) is outside the piano's keys"), std::string::npos)
+        << logged[0];
+}
+
+TEST_F(SongLoaderLog, ManyProblemsAreCountedAndTheFirstListed) {
+    std::string rows;
+    for (int i = 0; i < 12; ++i) {
+        rows += std::string(i ? "," : "") +
+                R"({"notes":[{"nodeID":120,"volume":1}],"type":1,"duration":0.27})";
+    }
+    std::ofstream(assets / "songs/many.json") << R"({"titledata":[)" + rows + "]}";
+    const std::vector<std::string> logged = loadLogged("many");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("found 12 problems: row 0: note 0 (120)"), std::string::npos)
+        << logged[0];
+    EXPECT_NE(logged[0].find("row 7: note 0 (120)"), std::string::npos) << logged[0];
+    EXPECT_EQ(logged[0].find("row 8:"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("; and 4 more"), std::string::npos) << logged[0];
+}
+
+TEST_F(SongLoaderLog, ASongThatPassesTheCheckerLoadsWithoutAWord) {
+    std::ofstream(assets / "songs/fine.json")
+        << R"({"titledata":[{"notes":[{"nodeID":60,"volume":1,"durationInTick":239}],"type":1,
+                             "duration":0.27,"durationInTicks":240}]})";
+    std::shared_ptr<SongTileData> song;
+    EXPECT_TRUE(loadLogged("fine", &song).empty());
+    EXPECT_NE(song, nullptr);
+}
+
 // The save file operations in a folder of their own, with log lines captured.
 class SongFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous = FileUtilities::GetWritableDataFolder();
         parent = fs::temp_directory_path() / ("tolvek-songfiles-" + std::to_string(::getpid()));
         folder = parent / "data";
         fs::remove_all(parent);
         FileUtilities::SetWritableDataFolder(folder.string());
-        engine::setLogSink([this](engine::LogLevel, std::string_view line) {
-            logged.emplace_back(line);
-        });
+        engine::setLogSink(
+            [this](engine::LogLevel, std::string_view line) { logged.emplace_back(line); });
     }
     void TearDown() override {
         engine::setLogSink({});
@@ -279,7 +457,7 @@ TEST_F(SongFiles, SaveLoadTestDelete) {
 
     EXPECT_TRUE(SaveBinarySongDataSystem::DeleteTileData("s"));
     EXPECT_FALSE(SaveBinarySongDataSystem::IsTileDataExist("s"));
-    EXPECT_TRUE(SaveBinarySongDataSystem::DeleteTileData("s"));  // already gone: no error
+    EXPECT_TRUE(SaveBinarySongDataSystem::DeleteTileData("s"));           // already gone: no error
     EXPECT_EQ(fs::directory_iterator(folder), fs::directory_iterator());  // nothing left over
 }
 
@@ -300,7 +478,8 @@ TEST_F(SongFiles, NonAsciiNamesAndTextSurvive) {
 
 TEST_F(SongFiles, CorruptFileLogsAndYieldsNone) {
     fs::create_directories(folder);
-    std::ofstream(SaveBinarySongDataSystem::GetSavePath("bad")) << R"({"titledata":[{"notes":[{"nodeID":1.5}]}]})";
+    std::ofstream(SaveBinarySongDataSystem::GetSavePath("bad"))
+        << R"({"titledata":[{"notes":[{"nodeID":1.5}]}]})";
     EXPECT_EQ(SaveBinarySongDataSystem::LoadTileData("bad"), nullptr);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("nodeID must be an integer"), std::string::npos) << logged[0];
@@ -310,8 +489,8 @@ TEST_F(SongFiles, NamesThatAreNotPlainAreRefused) {
     // A file where "../x" would land if it were followed.
     fs::create_directories(folder);
     std::ofstream(parent / "x.bytes") << R"({"titledata":[]})";
-    const std::string bad[] = {"",     ".",        "..",   "../x", "a/b",
-                               "a\\b", "/tmp/abs", "x/..", std::string("x\0y", 3)};
+    const std::string bad[] = {
+        "", ".", "..", "../x", "a/b", "a\\b", "/tmp/abs", "x/..", std::string("x\0y", 3)};
     for (const std::string& name : bad) {
         EXPECT_EQ(SaveBinarySongDataSystem::GetSavePath(name), "") << name;
         EXPECT_FALSE(SaveBinarySongDataSystem::SaveTileData(sample(), name)) << name;

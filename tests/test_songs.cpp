@@ -1,13 +1,14 @@
-// The ten songs of the game and the checker they pass: every song loads the way the game loads
-// it and passes the checker; the checker catches each kind of mistake it is meant to catch.
+// The game's songs and the checker they pass: every song the build made loads the way the game
+// loads it and passes the checker, the catalogue names exactly those songs, and the ten songs the
+// game ships are among them; the checker catches each kind of mistake it is meant to catch.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/resources.h"
 #include "song/SaveBinarySongDataSystem.h"
@@ -18,10 +19,26 @@ using namespace com::velut::tolvek;
 
 namespace {
 
-const std::vector<std::string> kSongKeys{"christmas", "faded",   "coldwin", "kiss",    "beauti",
-                                         "moonlight", "spirit2", "tocca",   "twinkle", "eyes"};
+const std::vector<std::string> kShippedSongs{"christmas", "faded",   "coldwin", "kiss",    "beauti",
+                                             "moonlight", "spirit2", "tocca",   "twinkle", "eyes"};
 
-engine::Resources assets() { return engine::Resources(engine::Resources::findAssetsDir(nullptr)); }
+std::filesystem::path assetsDir() {
+    return engine::Resources::findAssetsDir(nullptr);
+}
+
+engine::Resources assets() {
+    return engine::Resources(assetsDir());
+}
+
+// The keys the build turned into songs (TOLVEK_SONG_KEYS), one a line beside the songs.
+std::vector<std::string> builtSongKeys() {
+    std::ifstream in(assetsDir() / "songs" / "keys.list");
+    std::vector<std::string> keys;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) keys.push_back(line);
+    }
+    return keys;
+}
 
 std::vector<std::string> problemsOf(const SongTileData& song) {
     std::vector<std::string> out;
@@ -63,12 +80,27 @@ SongTileData goodSong() {
 
 }  // namespace
 
-TEST(Songs, EveryShippedSongLoadsAndPassesTheChecker) {
+TEST(Songs, EveryBuiltSongLoadsAndPassesTheChecker) {
+    const std::vector<std::string> keys = builtSongKeys();
+    ASSERT_FALSE(keys.empty()) << "no songs/keys.list in " << assetsDir();
     engine::Resources res = assets();
-    for (const std::string& key : kSongKeys) {
+    for (const std::string& key : keys) {
         std::string error;
         auto song = SaveBinarySongDataSystem::LoadTileDataFromResource(res, key, &error);
         ASSERT_TRUE(song) << key << ": " << error;
+        for (const std::string& p : problemsOf(*song)) ADD_FAILURE() << key << ": " << p;
+    }
+}
+
+// The ten the game ships are full songs: 80 to 250 rows, with long tiles and short ones.
+TEST(Songs, TheShippedSongsAreBuiltAsFullSongs) {
+    const std::vector<std::string> built = builtSongKeys();
+    const std::set<std::string> keys(built.begin(), built.end());
+    engine::Resources res = assets();
+    for (const std::string& key : kShippedSongs) {
+        ASSERT_TRUE(keys.count(key)) << key << " is not among the built songs";
+        auto song = SaveBinarySongDataSystem::LoadTileDataFromResource(res, key);
+        ASSERT_TRUE(song) << key;
         const TileList& rows = *song->titledata;
         EXPECT_GE(rows.size(), 80u) << key;
         EXPECT_LE(rows.size(), 250u) << key;
@@ -77,36 +109,40 @@ TEST(Songs, EveryShippedSongLoadsAndPassesTheChecker) {
         EXPECT_GT(longRows, 0) << key << " has no long tiles";
         EXPECT_LT(longRows, int(rows.size())) << key << " has no short tiles";
         EXPECT_EQ(song->tickPerQuarterNote, 480) << key;
-        for (const std::string& p : problemsOf(*song)) ADD_FAILURE() << key << ": " << p;
     }
 }
 
-TEST(Songs, TheCatalogueNamesEverySongOnceWithTheFirstRowFree) {
-    std::ifstream in(engine::Resources::findAssetsDir(nullptr) / "songs" / "catalogue.json");
+TEST(Songs, TheCatalogueNamesEveryBuiltSongOnceWithTheFirstRowFree) {
+    std::ifstream in(assetsDir() / "songs" / "catalogue.json");
     ASSERT_TRUE(in.is_open());
     const nlohmann::json catalogue = nlohmann::json::parse(in, nullptr, false);
     ASSERT_TRUE(catalogue.is_object());
     const nlohmann::json& songs = catalogue["songs"];
     ASSERT_TRUE(songs.is_array());
-    ASSERT_EQ(songs.size(), kSongKeys.size());
+    ASSERT_FALSE(songs.empty());
     std::set<std::string> keys;
     for (std::size_t i = 0; i < songs.size(); ++i) {
         const nlohmann::json& s = songs[i];
         ASSERT_TRUE(s["key"].is_string()) << i;
-        keys.insert(s["key"].get<std::string>());
-        EXPECT_FALSE(s.value("title", std::string()).empty()) << i;
-        EXPECT_FALSE(s.value("composer", std::string()).empty()) << i;
-        ASSERT_TRUE(s["price"].is_number_integer()) << i;
+        const std::string key = s["key"].get<std::string>();
+        EXPECT_TRUE(keys.insert(key).second) << key << " is listed twice";
+        EXPECT_FALSE(s.value("title", std::string()).empty()) << key;
+        EXPECT_FALSE(s.value("composer", std::string()).empty()) << key;
+        ASSERT_TRUE(s["price"].is_number_integer()) << key;
         if (i == 0) {
             EXPECT_EQ(s["price"].get<int>(), 0) << "row 0 is always unlocked";
         } else {
-            EXPECT_GT(s["price"].get<int>(), 0) << i;
+            EXPECT_GT(s["price"].get<int>(), 0) << key;
         }
     }
-    EXPECT_EQ(keys, std::set<std::string>(kSongKeys.begin(), kSongKeys.end()));
+    const std::vector<std::string> built = builtSongKeys();
+    EXPECT_EQ(keys, std::set<std::string>(built.begin(), built.end()))
+        << "the catalogue and TOLVEK_SONG_KEYS list different songs";
 }
 
-TEST(SongChecker, AGoodSongHasNoProblems) { EXPECT_TRUE(problemsOf(goodSong()).empty()); }
+TEST(SongChecker, AGoodSongHasNoProblems) {
+    EXPECT_TRUE(problemsOf(goodSong()).empty());
+}
 
 TEST(SongChecker, CatchesEachKindOfMistake) {
     struct Case {
@@ -121,7 +157,8 @@ TEST(SongChecker, CatchesEachKindOfMistake) {
          "row 1: note 0 (20) is outside the piano's keys 21-108"},
         {"a note above the piano",
          [](SongTileData& s) { s.titledata->at(3)->notes[0].nodeID = 109; }, "row 3: note 0 (109)"},
-        {"a negative time", [](SongTileData& s) { s.titledata->at(0)->notes[1].timeAppear = -0.5f; },
+        {"a negative time",
+         [](SongTileData& s) { s.titledata->at(0)->notes[1].timeAppear = -0.5f; },
          "row 0: note 1 timeAppear is negative"},
         {"a negative row start", [](SongTileData& s) { s.titledata->at(2)->startTime = -1.0f; },
          "row 2: startTime is negative"},
@@ -148,7 +185,8 @@ TEST(SongChecker, CatchesEachKindOfMistake) {
          "row 1: a dual row without a partner"},
         {"an early last tile", [](SongTileData& s) { s.titledata->at(1)->lastile = true; },
          "row 1: the row is marked as the last tile"},
-        {"an unknown tile type", [](SongTileData& s) { s.titledata->at(3)->type = TileType::Bonus; },
+        {"an unknown tile type",
+         [](SongTileData& s) { s.titledata->at(3)->type = TileType::Bonus; },
          "row 3: type 3 is neither Normal (1) nor LongNote (7)"},
         {"a silent note", [](SongTileData& s) { s.titledata->at(3)->notes[0].volume = 0.0f; },
          "row 3: note 0 has volume"},

@@ -1,9 +1,12 @@
 #include "tools/import/ImportCommand.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -175,25 +178,56 @@ int checkSongs(const Command& cmd, std::vector<std::string> keys, std::ostream& 
     return kImportOk;
 }
 
+// The output may be a new name or a regular file to replace, never the input itself (under any
+// name, link or spelling) and never a device, folder, pipe or link, which the rename into place
+// would replace with a regular file.
+bool checkOutput(const fs::path& input, const fs::path& output, std::string& problem) {
+    std::error_code ec;
+    if (fs::equivalent(input, output, ec) && !ec) {
+        problem = output.string() + " is the input file: give another OUTPUT.json";
+        return false;
+    }
+    const fs::file_status status = fs::symlink_status(output, ec);
+    if (ec && status.type() != fs::file_type::not_found) {
+        problem = "cannot look at " + output.string() + ": " + ec.message();
+        return false;
+    }
+    if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular) {
+        problem = output.string() + " is not a regular file: give a new name or a song file";
+        return false;
+    }
+    return true;
+}
+
 bool writeAtomically(const fs::path& output, const std::string& text, std::string& problem) {
     std::error_code ec;
     if (output.has_parent_path()) fs::create_directories(output.parent_path(), ec);
     // Written beside and renamed over, so a failed import never leaves a partial song behind.
-    fs::path temporary = output;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file.is_open()) {
-            problem = "cannot create " + temporary.string();
-            return false;
-        }
-        file.write(text.data(), std::streamsize(text.size()));
-        file.close();
-        if (!file) {
-            fs::remove(temporary, ec);
-            problem = "cannot write " + temporary.string();
-            return false;
-        }
+    // The temporary is a new file of our own (O_EXCL, no link followed), even in a shared /tmp.
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = output;
+        temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        problem = "cannot create " + temporary.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    bool written = true;
+    for (std::size_t done = 0; written && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += std::size_t(n);
+    }
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        fs::remove(temporary, ec);
+        problem = "cannot write " + temporary.string();
+        return false;
     }
     fs::rename(temporary, output, ec);
     if (ec) {
@@ -207,11 +241,16 @@ bool writeAtomically(const fs::path& output, const std::string& text, std::strin
 int importFile(const Command& cmd, std::ostream& out, std::ostream& err) {
     const std::string& input = cmd.positional[0];
     const fs::path output = cmd.positional[1];
+    std::string problem;
     std::error_code ec;
     const auto size = fs::file_size(input, ec);
     if (ec || !fs::is_regular_file(input, ec)) {
         err << "tolvek-import: " << input << ": cannot read the file\n";
         return kImportBadInput;
+    }
+    if (!checkOutput(input, output, problem)) {
+        err << "tolvek-import: " << problem << "; nothing written\n";
+        return kImportUsage;
     }
     if (size > kMaxMidiFileBytes) {
         err << "tolvek-import: " << input << ": the file is larger than "
@@ -233,7 +272,6 @@ int importFile(const Command& cmd, std::ostream& out, std::ostream& err) {
             << readError.message << "\n";
         return kImportBadInput;
     }
-    std::string problem;
     const std::optional<MidiImportResult> result = importMidiSong(*midi, cmd.import, &problem);
     if (!result) {
         err << "tolvek-import: " << input << ": " << problem << "\n";

@@ -292,8 +292,9 @@ std::optional<MidiImportResult> importMidiSong(const MidiFile& file,
     }
     int64_t songEnd = rows.back().start + rows.back().span;
     for (const Note& n : notes) songEnd = std::max(songEnd, n.end);
-    if (songEnd - origin > std::numeric_limits<int32_t>::max() / 2) {
-        fail(error, "the song is too long to lay out");
+    // The loader refuses song times beyond a day.
+    if (double(songEnd - origin) * kSecondsPerTick > kSongTimeLimitSeconds) {
+        fail(error, "the song is too long to lay out: it would last more than a day");
         return std::nullopt;
     }
 
@@ -334,9 +335,9 @@ std::optional<MidiImportResult> importMidiSong(const MidiFile& file,
         summary.longRows += r.isLong ? 1 : 0;
         summary.dualRows += r.dual ? 1 : 0;
         summary.notes += int(r.notes.size());
-        summary.playSeconds += double(r.span) * kSecondsPerTick;
         song->titledata->push_back(std::move(row));
     }
+    summary.playSeconds = songLengthSeconds(*song, kSongSpeedRatio);
     summary.fileSeconds = file.secondsAt(fileLast) - file.secondsAt(fileFirst);
     result.song = std::move(song);
     return result;

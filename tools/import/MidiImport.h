@@ -31,7 +31,7 @@ struct MidiImportSummary {
     int lowestKey = 0;
     int highestKey = 0;
     int octaveShiftedNotes = 0;  // moved by octaves into the piano's range
-    double playSeconds = 0.0;    // length on the row grid
+    double playSeconds = 0.0;    // length in play (songLengthSeconds at the game's speed ratio)
     double fileSeconds = 0.0;    // length at the file's own tempo
     std::vector<std::string> warnings;
 };
