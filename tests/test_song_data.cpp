@@ -352,7 +352,7 @@ class SongLoaderLog : public SongResources {
             [&](engine::LogLevel, std::string_view line) { logged.emplace_back(line); });
         {
             engine::HeadlessOptions options;
-            options.assetsDir = assets;
+            options.config.assetsDir = assets;
             engine::HeadlessRunner runner(std::move(options));
             writeText(runner.engine().store(), StoredKeys::Levels, key);
             auto& loader =
