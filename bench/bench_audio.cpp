@@ -2,11 +2,15 @@
 // chunk API and FluidSynth synthesising the same notes live:
 //  - latency from a play call on the main thread to the first output frame carrying the note, in
 //    device buffers (both over SDL's real-time "dummy" driver at the same rate);
-//  - cost of mixing one buffer with five voices, as a share of the buffer's duration;
-//  - memory of the 88 loaded samples and the time to load them.
-// Run by hand from the build folder (the piano samples are read from its assets folder):
-//   ./bench_audio
-// The summary at the end gives each other system as a ratio to ours.
+//  - cost of mixing one buffer while a five-key chord is struck every second and every strike
+//    rings out its tail over the next ones (FluidSynth is struck the same way), with our clips as
+//    loaded (16-bit) and as float; and with five looped voices in a device thread, as SDL_mixer;
+//  - memory the 88 loaded samples hold and the time to load them, against the piano's budgets.
+// Run by hand from the build folder (the piano samples are read from its assets folder, or from
+// $TOLVEK_ASSETS):
+//   ./bench_audio [--benchmark_repetitions=5]
+// Every figure of the summary at the end is a median (and a worst case) over all the samples that
+// every repetition measured; it gives each other system as a ratio to ours.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
@@ -43,23 +47,49 @@ constexpr int kRate = 48000;
 constexpr int kBuffer = 256;
 constexpr double kBufferSeconds = double(kBuffer) / kRate;
 constexpr int kLatencyTrials = 150;
-constexpr std::array<int, 5> kChord{48, 52, 55, 60, 64};  // five voices
+constexpr std::array<int, 5> kChord{48, 52, 55, 60, 64};
+// The struck chord: once a second for this long, each strike left to ring out.
+constexpr int kStrikeSeconds = 8;
+constexpr int kStrikeBuffers = kStrikeSeconds * kRate / kBuffer;
 // SDL_mixer's customary chunk size (its documentation's example); also measured at ours.
 constexpr int kMixUsualChunk = 2048;
+// What the piano may take: its 88 samples in memory, and the time to load them all.
+constexpr double kPianoMemoryBudgetBytes = 16e6;
+constexpr double kPianoLoadBudgetSeconds = 0.3;
 
-// Results by name, for the summary.
-std::map<std::string, double>& results() {
-    static std::map<std::string, double> r;
+// Every sample measured, by name, over all repetitions: the summary takes their medians.
+std::map<std::string, std::vector<double>>& series() {
+    static std::map<std::string, std::vector<double>> r;
     return r;
 }
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    const auto k = static_cast<std::size_t>(q * double(v.size() - 1) + 0.5);
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k];
+}
+double median(const std::vector<double>& v) {
+    return quantile(v, 0.5);
+}
+double worst(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
 double average(const std::vector<double>& v) {
     double sum = 0;
     for (double x : v) sum += x;
     return v.empty() ? 0 : sum / double(v.size());
+}
+// Appends a run's samples to the named series; the run's own median and worst go on its row.
+void record(benchmark::State& state, const std::string& name, const std::vector<double>& v,
+            const std::string& counter, double unit) {
+    auto& all = series()[name];
+    all.insert(all.end(), v.begin(), v.end());
+    state.counters[counter + "_median"] = median(v) / unit;
+    state.counters[counter + "_worst"] = worst(v) / unit;
 }
 
 std::filesystem::path assets() {
@@ -183,91 +213,125 @@ void BM_OurLatency(benchmark::State& state) {
             piano.eng->mixer().collectReleased();
         }
     }
-    std::sort(latency.begin(), latency.end());
-    double mean = 0;
-    for (double l : latency) mean += l;
-    mean /= std::max<std::size_t>(1, latency.size());
-    state.counters["buffers_mean"] = mean / kBufferSeconds;
-    state.counters["buffers_max"] = latency.empty() ? 0 : latency.back() / kBufferSeconds;
-    state.counters["play_call_us_max"] = 1e6 * *std::max_element(callCost.begin(), callCost.end());
-    results()["latency ours"] = mean;
-    results()["play call ours"] = average(callCost);
-    results()["play call max ours"] = *std::max_element(callCost.begin(), callCost.end());
+    record(state, "latency ours", latency, "buffers", kBufferSeconds);
+    record(state, "play call ours", callCost, "play_call_us", 1e-6);
 }
 BENCHMARK(BM_OurLatency)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Mixing one device buffer with five piano voices.
-void BM_OurMixerFiveVoices(benchmark::State& state) {
+// The chord's clips as the game loads them (16-bit), or the same sound as float.
+std::vector<std::shared_ptr<const engine::AudioClip>> chordClips(bool sixteenBit) {
     engine::Resources res(assets());
-    engine::Mixer mixer;
+    std::vector<std::shared_ptr<const engine::AudioClip>> clips;
     for (int n : kChord) {
         auto clip = res.loadAudioClip("Piano/" + std::to_string(n));
-        if (!clip) {
-            state.SkipWithError("no piano samples");
-            return;
+        if (!clip) return {};
+        if (!sixteenBit && clip->is16Bit()) {
+            auto real = std::make_shared<engine::AudioClip>();
+            real->name = clip->name;
+            real->sampleRate = clip->sampleRate;
+            real->channels = clip->channels;
+            real->samples = clip->toFloat();
+            clip = std::move(real);
         }
-        mixer.play(clip, 0.8f, true);
+        clips.push_back(std::move(clip));
     }
-    std::vector<float> buffer(2 * kBuffer);
-    const auto t0 = Clock::now();
-    for (auto _ : state) {
-        mixer.render(buffer.data(), kBuffer);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    const double share = seconds(Clock::now() - t0) / double(state.iterations()) / kBufferSeconds;
-    state.counters["share_of_buffer"] = share;
-    results()["mix cost ours"] = share;
+    return clips;
 }
-BENCHMARK(BM_OurMixerFiveVoices);
 
-// The same chord mixed in a real SDL device thread (flat out on the disk driver into /dev/null),
-// timed inside the callback, as SDL_mixer is below.
-void BM_OurMixerFiveVoicesInDeviceThread(benchmark::State& state) {
-    SdlAudio sdl("disk", true);
-    engine::Resources res(assets());
-    engine::Mixer mixer;
-    for (int n : kChord)
-        if (auto clip = res.loadAudioClip("Piano/" + std::to_string(n)))
-            mixer.play(clip, 0.8f, true);
-    OurDevice device;
-    if (!sdl.ok || !device.open(mixer, kBuffer)) {
-        state.SkipWithError("no SDL disk audio");
+// The chord struck every second for kStrikeSeconds, each strike ringing out its sample over the
+// ones after it, as FluidSynth is struck below. Timed per buffer: the strikes of that buffer and
+// its mix.
+void BM_OurMixerStruckChord(benchmark::State& state) {
+    const bool sixteenBit = state.range(0) == 16;
+    const auto clips = chordClips(sixteenBit);
+    if (clips.empty()) {
+        state.SkipWithError("no piano samples");
         return;
     }
-    double share = 0;
+    std::vector<float> buffer(2 * kBuffer);
+    std::vector<double> perBuffer, voices;
+    for (auto _ : state) {
+        engine::Mixer mixer;
+        std::int64_t nextStrike = 0;
+        for (int b = 0; b < kStrikeBuffers; ++b) {
+            const auto t0 = Clock::now();
+            if (std::int64_t(b) * kBuffer >= nextStrike) {
+                for (const auto& clip : clips) mixer.play(clip, 0.8f);
+                nextStrike += kRate;
+            }
+            mixer.render(buffer.data(), kBuffer);
+            perBuffer.push_back(seconds(Clock::now() - t0));
+            benchmark::DoNotOptimize(buffer.data());
+            voices.push_back(mixer.playingCount());
+            mixer.collectReleased();
+        }
+    }
+    const std::string what = sixteenBit ? "ours" : "ours (float clips)";
+    record(state, "mix cost " + what, perBuffer, "share_of_buffer", kBufferSeconds);
+    state.counters["share_of_buffer_p99"] = quantile(perBuffer, 0.99) / kBufferSeconds;
+    state.counters["voices_mean"] = average(voices);
+    series()["voices " + what].insert(series()["voices " + what].end(), voices.begin(),
+                                      voices.end());
+}
+BENCHMARK(BM_OurMixerStruckChord)
+    ->ArgName("bits")
+    ->Arg(16)
+    ->Arg(32)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// Five looped voices mixed in a real SDL device thread (flat out on the disk driver into
+// /dev/null), timed inside the callback, as SDL_mixer is below.
+void BM_OurMixerFiveLoopedVoicesInDeviceThread(benchmark::State& state) {
+    SdlAudio sdl("disk", true);
+    engine::Mixer mixer;
+    for (const auto& clip : chordClips(true)) mixer.play(clip, 0.8f, true);
+    OurDevice device;
+    if (!sdl.ok || mixer.playingCount() != int(kChord.size()) || !device.open(mixer, kBuffer)) {
+        state.SkipWithError("no SDL disk audio or no piano samples");
+        return;
+    }
+    std::vector<double> perBuffer;  // the mean of each run
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // warm
         const auto c0 = device.callbacks.load();
         const auto n0 = device.renderNanos.load();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const double perBuffer =
-            1e-9 * double(device.renderNanos.load() - n0) / double(device.callbacks.load() - c0);
-        share = perBuffer / kBufferSeconds;
+        perBuffer.push_back(1e-9 * double(device.renderNanos.load() - n0) /
+                            double(device.callbacks.load() - c0));
     }
-    state.counters["share_of_buffer"] = share;
-    results()["mix cost ours (thread)"] = share;
+    record(state, "looped mix cost ours (thread)", perBuffer, "share_of_buffer", kBufferSeconds);
 }
-BENCHMARK(BM_OurMixerFiveVoicesInDeviceThread)
+BENCHMARK(BM_OurMixerFiveLoopedVoicesInDeviceThread)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The 88 samples loaded as the piano loads them; each load of all 88 is timed on its own.
 void BM_OurLoad88(benchmark::State& state) {
     engine::Resources res(assets());
-    std::size_t bytes = 0;
+    std::vector<double> loads;
+    double bytes = 0, frames = 0;
     for (auto _ : state) {
         std::vector<std::shared_ptr<const engine::AudioClip>> clips;
-        bytes = 0;
+        const auto t0 = Clock::now();
         for (int n = 21; n <= 108; ++n)
-            if (auto c = res.loadAudioClip("Piano/" + std::to_string(n))) {
-                bytes += c->samples.size() * sizeof(float);
+            if (auto c = res.loadAudioClip("Piano/" + std::to_string(n)))
                 clips.push_back(std::move(c));
-            }
+        loads.push_back(seconds(Clock::now() - t0));
+        bytes = frames = 0;
+        for (const auto& c : clips) {
+            bytes += double(c->bytes());
+            frames += double(c->frames());
+        }
+        if (clips.size() != 88) state.SkipWithError("not every piano sample loaded");
     }
-    state.counters["MB"] = double(bytes) / (1024.0 * 1024.0);
-    results()["memory ours"] = double(bytes);
+    record(state, "load ours", loads, "load_ms", 1e-3);
+    state.counters["MB"] = bytes / 1e6;
+    state.counters["seconds_of_sound"] = frames / kRate;
+    series()["memory ours"] = {bytes};
 }
-BENCHMARK(BM_OurLoad88)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurLoad88)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // ---- SDL_mixer: the same samples as chunks ----
 
@@ -361,13 +425,9 @@ void BM_SdlMixerLatency(benchmark::State& state) {
                 seconds(Clock::time_point(Clock::duration(g_post.heardNanos.load())) - call));
         }
     }
-    double mean = 0;
-    for (double l : latency) mean += l;
-    mean /= double(latency.size());
-    state.counters["buffers_of_ours_mean"] = mean / kBufferSeconds;
-    state.counters["play_call_us_max"] = 1e6 * *std::max_element(callCost.begin(), callCost.end());
-    results()["latency sdl_mixer " + std::to_string(chunk)] = mean;
-    results()["play call sdl_mixer " + std::to_string(chunk)] = average(callCost);
+    record(state, "latency sdl_mixer " + std::to_string(chunk), latency, "buffers_of_ours",
+           kBufferSeconds);
+    record(state, "play call sdl_mixer " + std::to_string(chunk), callCost, "play_call_us", 1e-6);
 }
 BENCHMARK(BM_SdlMixerLatency)
     ->Arg(kMixUsualChunk)
@@ -376,7 +436,7 @@ BENCHMARK(BM_SdlMixerLatency)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_SdlMixerFiveVoicesInDeviceThread(benchmark::State& state) {
+void BM_SdlMixerFiveLoopedVoicesInDeviceThread(benchmark::State& state) {
     SdlAudio sdl("disk", true);
     SdlMixer mix(kBuffer);
     if (!sdl.ok || !mix.ok) {
@@ -390,7 +450,7 @@ void BM_SdlMixerFiveVoicesInDeviceThread(benchmark::State& state) {
         }
     Mix_HookMusic(mixBegins, nullptr);
     Mix_SetPostMix(postmix, nullptr);
-    double share = 0;
+    std::vector<double> perBuffer;  // the mean of each run
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // warm
         const auto m0 = g_post.mixed.load();
@@ -401,13 +461,13 @@ void BM_SdlMixerFiveVoicesInDeviceThread(benchmark::State& state) {
             state.SkipWithError("SDL_mixer did not call the hooks");
             break;
         }
-        share = 1e-9 * double(g_post.mixNanos.load() - n0) / double(count) / kBufferSeconds;
+        perBuffer.push_back(1e-9 * double(g_post.mixNanos.load() - n0) / double(count));
     }
     Mix_HookMusic(nullptr, nullptr);
-    state.counters["share_of_buffer"] = share;
-    results()["mix cost sdl_mixer (thread)"] = share;
+    record(state, "looped mix cost sdl_mixer (thread)", perBuffer, "share_of_buffer",
+           kBufferSeconds);
 }
-BENCHMARK(BM_SdlMixerFiveVoicesInDeviceThread)
+BENCHMARK(BM_SdlMixerFiveLoopedVoicesInDeviceThread)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -419,23 +479,32 @@ void BM_SdlMixerLoad88(benchmark::State& state) {
         state.SkipWithError("no SDL_mixer");
         return;
     }
-    std::size_t bytes = 0;
+    std::vector<double> loads;
+    double bytes = 0;
     for (auto _ : state) {
-        bytes = 0;
+        std::vector<Mix_Chunk*> chunks;
+        const auto t0 = Clock::now();
         for (int n = 21; n <= 108; ++n)
-            if (Mix_Chunk* c = Mix_LoadWAV(samplePath(n).c_str())) {
-                bytes += c->alen;
-                Mix_FreeChunk(c);
-            }
+            if (Mix_Chunk* c = Mix_LoadWAV(samplePath(n).c_str())) chunks.push_back(c);
+        loads.push_back(seconds(Clock::now() - t0));
+        bytes = 0;
+        for (Mix_Chunk* c : chunks) {
+            bytes += double(c->alen);
+            Mix_FreeChunk(c);
+        }
     }
-    state.counters["MB"] = double(bytes) / (1024.0 * 1024.0);
-    results()["memory sdl_mixer"] = double(bytes);
+    record(state, "load sdl_mixer", loads, "load_ms", 1e-3);
+    state.counters["MB"] = bytes / 1e6;
+    series()["memory sdl_mixer"] = {bytes};
 }
-BENCHMARK(BM_SdlMixerLoad88)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlMixerLoad88)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// ---- FluidSynth synthesising the five notes live ----
+// ---- FluidSynth synthesising the same strikes live ----
 
-void BM_FluidSynthFiveNotesLive(benchmark::State& state) {
+// The chord struck every second, as our mixer is struck above: a strike releases the key's
+// previous note, whose release tail rings on under the new one. Timed per buffer: the strikes of
+// that buffer and its synthesis.
+void BM_FluidSynthStruckChord(benchmark::State& state) {
     fluid_settings_t* settings = new_fluid_settings();
     fluid_settings_setnum(settings, "synth.sample-rate", kRate);
     fluid_settings_setint(settings, "synth.reverb.active", 0);
@@ -448,65 +517,97 @@ void BM_FluidSynthFiveNotesLive(benchmark::State& state) {
     } else {
         fluid_synth_program_select(synth, 0, font, 0, 0);
         std::vector<float> left(kBuffer), right(kBuffer);
-        std::int64_t buffers = 0;
-        const auto t0 = Clock::now();
+        std::vector<double> perBuffer, voices;
         for (auto _ : state) {
-            // Struck again every second of sound, as a player would, so the notes keep ringing.
-            if (buffers++ % (kRate / kBuffer) == 0)
-                for (int n : kChord) {
-                    fluid_synth_noteoff(synth, 0, n);
-                    fluid_synth_noteon(synth, 0, n, 100);
+            // Every run starts from silence, as a fresh mixer does.
+            fluid_synth_all_sounds_off(synth, -1);
+            for (int b = 0; b < 8; ++b)
+                fluid_synth_write_float(synth, kBuffer, left.data(), 0, 1, right.data(), 0, 1);
+            std::int64_t nextStrike = 0;
+            for (int b = 0; b < kStrikeBuffers; ++b) {
+                const auto t0 = Clock::now();
+                if (std::int64_t(b) * kBuffer >= nextStrike) {
+                    for (int n : kChord) {
+                        fluid_synth_noteoff(synth, 0, n);
+                        fluid_synth_noteon(synth, 0, n, 100);
+                    }
+                    nextStrike += kRate;
                 }
-            fluid_synth_write_float(synth, kBuffer, left.data(), 0, 1, right.data(), 0, 1);
-            benchmark::DoNotOptimize(left.data());
+                fluid_synth_write_float(synth, kBuffer, left.data(), 0, 1, right.data(), 0, 1);
+                perBuffer.push_back(seconds(Clock::now() - t0));
+                benchmark::DoNotOptimize(left.data());
+                voices.push_back(fluid_synth_get_active_voice_count(synth));
+            }
         }
-        const double share =
-            seconds(Clock::now() - t0) / double(state.iterations()) / kBufferSeconds;
-        state.counters["share_of_buffer"] = share;
-        results()["mix cost fluidsynth"] = share;
+        record(state, "mix cost fluidsynth", perBuffer, "share_of_buffer", kBufferSeconds);
+        state.counters["share_of_buffer_p99"] = quantile(perBuffer, 0.99) / kBufferSeconds;
+        state.counters["voices_mean"] = average(voices);
+        series()["voices fluidsynth"].insert(series()["voices fluidsynth"].end(), voices.begin(),
+                                             voices.end());
     }
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
 }
-BENCHMARK(BM_FluidSynthFiveNotesLive);
-
-// Keeps the load times for the summary as the runs are reported.
-class Collect : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const std::string name = r.benchmark_name();
-            if (name.rfind("BM_OurLoad88", 0) == 0)
-                results()["load ours"] = r.GetAdjustedRealTime();
-            if (name.rfind("BM_SdlMixerLoad88", 0) == 0)
-                results()["load sdl_mixer"] = r.GetAdjustedRealTime();
-        }
-    }
-};
+BENCHMARK(BM_FluidSynthStruckChord)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void summary() {
-    auto& r = results();
-    auto ratio = [&](const char* what, const std::string& other, const std::string& ours) {
-        if (!r.count(other) || !r.count(ours) || r[ours] <= 0) return;
-        std::printf("  %-46s %8.2f x ours\n", what, r[other] / r[ours]);
+    auto& r = series();
+    auto has = [&](const std::string& name) { return r.count(name) && !r[name].empty(); };
+    auto med = [&](const std::string& name) { return has(name) ? median(r[name]) : 0.0; };
+    auto top = [&](const std::string& name) { return has(name) ? worst(r[name]) : 0.0; };
+    // A mix cost as a share of the buffer's duration, in per cent.
+    auto share = [&](const std::string& name, double q) {
+        return has(name) ? 100 * quantile(r[name], q) / kBufferSeconds : 0.0;
     };
-    std::printf(
-        "\nOurs: latency %.2f device buffers of %d frames (mean, play call to first frame); "
-        "mixing five voices %.3f %% of a buffer (%.3f %% in the device thread); 88 samples %.1f "
-        "MB, "
-        "loaded in %.0f ms; a play call takes %.1f us on average, %.1f us at most\n",
-        r["latency ours"] / kBufferSeconds, kBuffer, 100 * r["mix cost ours"],
-        100 * r["mix cost ours (thread)"], r["memory ours"] / (1024 * 1024), r["load ours"],
-        1e6 * r["play call ours"], 1e6 * r["play call max ours"]);
-    std::printf("Others as a ratio to ours:\n");
+    auto ratio = [&](const char* what, const std::string& other, const std::string& ours) {
+        if (!has(other) || !has(ours) || med(ours) <= 0) return;
+        std::printf("  %-58s %8.2f x ours\n", what, med(other) / med(ours));
+    };
+    std::printf("\nOurs (medians over every sample of every repetition; worst in brackets):\n");
+    if (has("latency ours"))
+        std::printf(
+            "  latency, play call to first frame: %.2f device buffers of %d frames (%.2f)\n",
+            med("latency ours") / kBufferSeconds, kBuffer, top("latency ours") / kBufferSeconds);
+    if (has("play call ours"))
+        std::printf("  a play call on the main thread: %.1f us (%.1f us)\n",
+                    1e6 * med("play call ours"), 1e6 * top("play call ours"));
+    for (const std::string what : {"ours", "ours (float clips)"})
+        if (has("mix cost " + what))
+            std::printf(
+                "  the struck chord, %s (%zu keys a second, tails ringing; %.1f voices on "
+                "average): %.3f %% of a buffer (99th percentile %.3f %%, worst %.3f %%)\n",
+                what == "ours" ? "16-bit clips" : "float clips", kChord.size(),
+                average(r["voices " + what]), share("mix cost " + what, 0.5),
+                share("mix cost " + what, 0.99), share("mix cost " + what, 1.0));
+    if (has("looped mix cost ours (thread)"))
+        std::printf(
+            "  five looped voices in the device thread: %.3f %% of a buffer (%.3f %%; each a "
+            "run's mean)\n",
+            share("looped mix cost ours (thread)", 0.5), share("looped mix cost ours (thread)", 1));
+    if (has("memory ours"))
+        std::printf("  the 88 piano samples hold %.0f bytes = %.2f MB, %.2f x the %.0f MB budget\n",
+                    med("memory ours"), med("memory ours") / 1e6,
+                    med("memory ours") / kPianoMemoryBudgetBytes, kPianoMemoryBudgetBytes / 1e6);
+    if (has("load ours"))
+        std::printf(
+            "  loading them: %.0f ms (%.0f ms) over %zu loads, %.2f x (worst %.2f x) the %.1f s "
+            "budget\n",
+            1e3 * med("load ours"), 1e3 * top("load ours"), r["load ours"].size(),
+            med("load ours") / kPianoLoadBudgetSeconds, top("load ours") / kPianoLoadBudgetSeconds,
+            kPianoLoadBudgetSeconds);
+    std::printf("Others as a ratio to ours (medians):\n");
     ratio("SDL_mixer latency, 2048-frame chunks", "latency sdl_mixer 2048", "latency ours");
     ratio("SDL_mixer latency, 256-frame chunks", "latency sdl_mixer 256", "latency ours");
-    ratio("SDL_mixer play call on the main thread, mean", "play call sdl_mixer 256",
-          "play call ours");
-    ratio("SDL_mixer cost per buffer, in the device thread", "mix cost sdl_mixer (thread)",
-          "mix cost ours (thread)");
-    ratio("FluidSynth live, cost per buffer", "mix cost fluidsynth", "mix cost ours");
+    ratio("SDL_mixer play call on the main thread", "play call sdl_mixer 256", "play call ours");
+    ratio("SDL_mixer cost per buffer, five looped voices, device thread",
+          "looped mix cost sdl_mixer (thread)", "looped mix cost ours (thread)");
+    if (has("voices fluidsynth"))
+        std::printf("  (FluidSynth sounds the struck chord with %.1f voices on average)\n",
+                    average(r["voices fluidsynth"]));
+    ratio("FluidSynth live, the struck chord, cost per buffer", "mix cost fluidsynth",
+          "mix cost ours");
+    ratio("our float clips, the struck chord, cost per buffer", "mix cost ours (float clips)",
+          "mix cost ours");
     ratio("SDL_mixer memory of the 88 samples", "memory sdl_mixer", "memory ours");
     ratio("SDL_mixer time to load the 88 samples", "load sdl_mixer", "load ours");
 }
@@ -516,8 +617,7 @@ void summary() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Collect reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     summary();
     return 0;

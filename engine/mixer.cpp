@@ -10,15 +10,24 @@ namespace engine {
 
 namespace {
 
-// Sample `index` of `channel` of a clip; silence outside it unless it loops.
-inline float sampleAt(const AudioClip& c, std::int64_t index, int channel, bool loop) {
-    const auto n = static_cast<std::int64_t>(c.frames());
-    if (index < 0 || index >= n) {
-        if (!loop || n == 0) return 0.0f;
-        index %= n;
-        if (index < 0) index += n;
+// A clip's samples in the form it holds them, 16-bit PCM or float. They are read as stored
+// (16-bit ones in -32768..32767); the gain they are mixed with carries the scale to -1..1.
+template <typename T>
+struct Pcm {
+    const T* data;
+    std::int64_t frames;
+    int channels;
+};
+
+// Sample `index` of `channel`; silence outside the clip unless it loops.
+template <typename T>
+inline float sampleAt(const Pcm<T>& c, std::int64_t index, int channel, bool loop) {
+    if (index < 0 || index >= c.frames) {
+        if (!loop || c.frames == 0) return 0.0f;
+        index %= c.frames;
+        if (index < 0) index += c.frames;
     }
-    return c.samples[static_cast<std::size_t>(index) * c.channels + channel];
+    return static_cast<float>(c.data[static_cast<std::size_t>(index) * c.channels + channel]);
 }
 
 // Four-point cubic (Catmull-Rom) interpolation between x0 and x1 at t in [0, 1): cheap, and much
@@ -30,7 +39,8 @@ inline float hermite(float xm1, float x0, float x1, float x2, float t) {
     return ((c3 * t + c2) * t + c1) * t + x0;
 }
 
-inline float interpolate(const AudioClip& c, std::int64_t i0, float t, int channel, bool loop) {
+template <typename T>
+inline float interpolate(const Pcm<T>& c, std::int64_t i0, float t, int channel, bool loop) {
     if (t == 0.0f) return sampleAt(c, i0, channel, loop);
     return hermite(sampleAt(c, i0 - 1, channel, loop), sampleAt(c, i0, channel, loop),
                    sampleAt(c, i0 + 1, channel, loop), sampleAt(c, i0 + 2, channel, loop), t);
@@ -210,9 +220,18 @@ void Mixer::endVoice(std::uint32_t slot) {
 }
 
 void Mixer::mixVoice(std::uint32_t slot, float* acc, int frames) {
+    const AudioClip& c = *voices_[slot].clip;
+    if (c.is16Bit())
+        mixFrom(slot, c.pcm16.data(), AudioClip::kPcm16Scale, acc, frames);
+    else
+        mixFrom(slot, c.samples.data(), 1.0f, acc, frames);
+}
+
+template <typename T>
+void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, int frames) {
     AudioVoice& v = voices_[slot];
-    const AudioClip& c = *v.clip;
-    const double length = static_cast<double>(c.frames());
+    const Pcm<T> c{data, static_cast<std::int64_t>(v.clip->frames()), v.clip->channels};
+    const double length = static_cast<double>(c.frames);
     const bool stereo = c.channels >= 2;
     const float gainStep = 1.0f / static_cast<float>(rampFrames_);
     for (int i = 0; i < frames;) {
@@ -230,20 +249,20 @@ void Mixer::mixVoice(std::uint32_t slot, float* acc, int frames) {
             const auto i0 = static_cast<std::size_t>(v.position);
             const int n =
                 static_cast<int>(std::min(static_cast<double>(frames - i), length - v.position));
-            const float g = v.gain;
-            const float* src = c.samples.data() + i0 * static_cast<std::size_t>(c.channels);
+            const float g = v.gain * scale;
+            const T* src = c.data + i0 * static_cast<std::size_t>(c.channels);
             float* dst = acc + 2 * static_cast<std::ptrdiff_t>(i);
             if (!stereo) {
                 for (int k = 0; k < n; ++k) {
-                    const float s = src[k] * g;
+                    const float s = static_cast<float>(src[k]) * g;
                     dst[2 * k] += s;
                     dst[2 * k + 1] += s;
                 }
             } else {
                 const int ch = c.channels;
                 for (int k = 0; k < n; ++k) {
-                    dst[2 * k] += src[k * ch] * g;
-                    dst[2 * k + 1] += src[k * ch + 1] * g;
+                    dst[2 * k] += static_cast<float>(src[k * ch]) * g;
+                    dst[2 * k + 1] += static_cast<float>(src[k * ch + 1]) * g;
                 }
             }
             v.position += n;
@@ -263,6 +282,7 @@ void Mixer::mixVoice(std::uint32_t slot, float* acc, int frames) {
             g *= static_cast<float>(v.fadeLeft) / static_cast<float>(rampFrames_);
             --v.fadeLeft;
         }
+        g *= scale;
         const auto i0 = static_cast<std::int64_t>(v.position);
         const auto t = static_cast<float>(v.position - static_cast<double>(i0));
         const float l = interpolate(c, i0, t, 0, v.loop);

@@ -1,6 +1,8 @@
 #pragma once
 // The mixer: every playing voice (a clip, a volume, a position, a loop flag) summed into 48 kHz
-// stereo float, resampled where a clip's rate differs, then through a limiter.
+// stereo float, resampled where a clip's rate differs, then through a limiter. A voice reads its
+// clip in the form the clip holds (16-bit PCM, as sound files decode, or float) and scales 16-bit
+// samples as it mixes them, so clips stay at half the memory and nothing is converted up front.
 //
 // How the main thread and the audio thread meet
 // ---------------------------------------------
@@ -26,6 +28,7 @@
 //   stopped and faded out) it says so through the slot's "ended" generation, and
 //   collectReleased(), run on the main thread once per frame, drops the reference there. So a clip
 //   is never freed on the audio thread and never freed while the audio thread may still read it.
+//   The audio thread reads a clip's samples in place, 16-bit or float, and never copies them.
 // * Lifetime: the device must be closed (its callback finished) before the Mixer is destroyed.
 //
 // Offline (headless) rendering calls render() on the main thread instead; then no device may run,
@@ -161,6 +164,8 @@ class Mixer {
     void applyCommands(std::int64_t frameIndex);
     void endVoice(std::uint32_t slot);
     void mixVoice(std::uint32_t slot, float* acc, int frames);
+    template <typename T>
+    void mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, int frames);
     void limit(float* acc, float* out, int frames);
 
     int sampleRate_;

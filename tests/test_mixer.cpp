@@ -1,10 +1,12 @@
 // The mixer: voices start at the frame they report, keep their pitch across sample rates, never
 // clip, and hand their clips back to the main thread to be freed.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -278,13 +280,98 @@ TEST(Wav, WritesWhatTheDecoderReadsBack) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->channels, 2);
     EXPECT_EQ(back->sampleRate, 48000);
-    ASSERT_EQ(back->samples.size(), stereo.size());
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(back->samples[i], stereo[i], 1.0 / 32768);
-    EXPECT_NEAR(back->samples[4], 1.0f, 1e-3);  // clipped, not wrapped
-    EXPECT_NEAR(back->samples[5], -1.0f, 1e-3);
+    ASSERT_EQ(back->sampleCount(), stereo.size());
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(back->sample(i), stereo[i], 1.0 / 32768);
+    EXPECT_NEAR(back->sample(4), 1.0f, 1e-3);  // clipped, not wrapped
+    EXPECT_NEAR(back->sample(5), -1.0f, 1e-3);
     std::string error;
     EXPECT_FALSE(engine::writeWav("/nonexistent/dir/x.wav", stereo, 2, 48000, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// A file of 16 bits a sample is held as it is stored, at two bytes a sample; one of more bits
+// keeps its precision as float.
+TEST(AudioClipFile, SixteenBitFilesStaySixteenBitAndDeeperOnesKeepTheirPrecision) {
+    struct Case {
+        int format;
+        bool sixteenBit;
+        std::size_t bytesPerSample;
+    };
+    const std::vector<float> x{0.0f, 0.5f, -0.25f, 0.123456789f, -1.0f};
+    for (const Case& k : {Case{SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, 2},
+                          Case{SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true, 2},
+                          Case{SF_FORMAT_WAV | SF_FORMAT_FLOAT, false, 4},
+                          Case{SF_FORMAT_WAV | SF_FORMAT_PCM_24, false, 4}}) {
+        SCOPED_TRACE(k.format);
+        const auto path =
+            std::filesystem::temp_directory_path() /
+            ("tolvek_clip_" + std::to_string(::getpid()) + "_" + std::to_string(k.format) +
+             ((k.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? ".flac" : ".wav"));
+        SF_INFO info{};
+        info.samplerate = 48000;
+        info.channels = 1;
+        info.format = k.format;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        sf_writef_float(f, x.data(), static_cast<sf_count_t>(x.size()));
+        sf_close(f);
+        auto clip = AudioClip::loadFile(path);
+        std::filesystem::remove(path);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->is16Bit(), k.sixteenBit);
+        ASSERT_EQ(clip->frames(), x.size());
+        EXPECT_EQ(clip->bytes(), x.size() * k.bytesPerSample);
+        const double step = k.sixteenBit ? 1.0 / 32768 : 1.0 / 8388608;
+        for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(clip->sample(i), x[i], step) << i;
+        EXPECT_EQ(clip->toFloat().size(), x.size());
+    }
+}
+
+// The same sound held as 16-bit PCM and as float mixes to the same output, bit for bit: at the
+// device's rate and resampled, mono and stereo, looped, through a volume ramp and a stop fade.
+TEST(Mixer, SixteenBitClipsMixExactlyAsTheirFloatValues) {
+    struct Case {
+        int rate;
+        int channels;
+        bool loop;
+    };
+    for (const Case& k : {Case{48000, 1, false}, Case{48000, 2, false}, Case{44100, 1, false},
+                          Case{22050, 2, true}, Case{48000, 1, true}}) {
+        SCOPED_TRACE(std::to_string(k.rate) + " Hz, " + std::to_string(k.channels) + " ch" +
+                     (k.loop ? ", looped" : ""));
+        auto pcm = std::make_shared<AudioClip>();
+        auto real = std::make_shared<AudioClip>();
+        for (auto* c : {pcm.get(), real.get()}) {
+            c->sampleRate = k.rate;
+            c->channels = k.channels;
+        }
+        std::uint32_t noise = 12345;
+        for (int i = 0; i < 3000 * k.channels; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const auto v = static_cast<std::int16_t>(i < 2 ? (i == 0 ? -32768 : 32767)
+                                                           : static_cast<int>(noise >> 16) - 32768);
+            pcm->pcm16.push_back(v);
+            real->samples.push_back(static_cast<float>(v) / 32768.0f);
+        }
+        std::vector<float> out[2];
+        int which = 0;
+        for (const std::shared_ptr<const AudioClip>& clip :
+             {std::shared_ptr<const AudioClip>(pcm), std::shared_ptr<const AudioClip>(real)}) {
+            Mixer m;
+            auto v = m.play(clip, 0.5f, k.loop);
+            m.play(clip, 0.25f, k.loop);
+            m.renderAppend(out[which], 700);
+            m.setVolume(v, 0.125f);
+            m.renderAppend(out[which], 1300);
+            m.stop(v);
+            m.renderAppend(out[which], 4000);
+            ++which;
+        }
+        EXPECT_TRUE(pcm->is16Bit());
+        EXPECT_EQ(pcm->bytes() * 2, real->bytes());
+        EXPECT_GT(audio_test::peak(out[0]), 0.1f);
+        EXPECT_EQ(out[0], out[1]);
+    }
 }
 
 }  // namespace

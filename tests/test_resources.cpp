@@ -116,8 +116,8 @@ TEST_F(ResourcesTest, AudioClipsDecodeFromTheFirstExtensionFound) {
     EXPECT_EQ(clip->sampleRate, 22050);
     EXPECT_EQ(clip->channels, 1);
     ASSERT_EQ(clip->frames(), 4u);
-    EXPECT_FLOAT_EQ(clip->samples[1], 0.5f);
-    EXPECT_FLOAT_EQ(clip->samples[2], -0.5f);
+    EXPECT_FLOAT_EQ(clip->sample(1), 0.5f);
+    EXPECT_FLOAT_EQ(clip->sample(2), -0.5f);
 
     std::string reason;
     EXPECT_EQ(res.loadAudioClip("Piano/62", &reason), nullptr);

@@ -84,7 +84,7 @@ TEST(SongListener, TheRenderedOnsetsFollowTheRows) {
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->channels, 2);
     const auto heard =
-        onsetSeconds(audio_test::burstOnsets(audio_test::leftChannel(clip->samples)));
+        onsetSeconds(audio_test::burstOnsets(audio_test::leftChannel(clip->toFloat())));
     const auto due = dueTimes(song, tv::SongListener::kSpeedRatio);
     ASSERT_EQ(heard.size(), due.size());
     for (std::size_t i = 0; i < due.size(); ++i) {
@@ -186,7 +186,7 @@ TEST(SongListener, TwinkleOnThePianoSoundsEveryNoteOnTime) {
     auto clip = engine::AudioClip::loadFile(wav);
     std::filesystem::remove(wav);
     ASSERT_NE(clip, nullptr);
-    const auto mono = audio_test::leftChannel(clip->samples);
+    const auto mono = audio_test::leftChannel(clip->toFloat());
     EXPECT_LE(audio_test::peak(mono), 0.95f);
 
     // Times from the first sound of the render.

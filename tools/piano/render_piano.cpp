@@ -2,11 +2,14 @@
 //
 // Renders the 88 piano samples the game plays, OUTDIR/Piano/21.flac ... OUTDIR/Piano/108.flac:
 // acoustic grand (program 0) of a General MIDI soundfont, no reverb or chorus, one velocity, mono,
-// 48 kHz, 16-bit FLAC. Every key is held until it has decayed well into silence (at most a few
-// seconds, as a pianist holding the key), then released so the damper ends it naturally; the last
-// milliseconds are faded so no sample ends in a click. All notes share one gain, so the keys keep
-// their natural balance. The soundfont's sample zones are each tuned a little off (from -10 to +26
-// cents), so every key is measured and retuned to equal temperament before the final render.
+// 48 kHz, 16-bit FLAC. Every key is held until it has decayed 40 dB (at most 4 s, as a pianist
+// holding the key; the low keys ring that long), then released so the damper ends it. Each
+// sample ends 10 ms after its decay has fallen 60 dB below its peak, faded over those 10 ms so it
+// does not end in a click: what rings on under that level is not heard over a song, yet the game
+// would hold it in memory for every key (and high keys ring for far less than low ones).
+// All notes share one gain, so the keys keep their natural balance. The soundfont's sample zones
+// are each tuned a little off (from -10 to +26 cents), so every key is measured and retuned to
+// equal temperament before the final render.
 #include <fluidsynth.h>
 #include <sndfile.h>
 
@@ -31,9 +34,9 @@ constexpr int kBlock = 480;              // 10 ms
 constexpr int kWindowBlocks = 5;         // loudness measured over 50 ms
 constexpr double kMaxHoldSeconds = 4.0;  // a held key, then the damper
 constexpr double kMaxReleaseSeconds = 1.5;
-constexpr double kHoldDecayDb = 40.0;       // released once this far below its loudest
-constexpr double kSilenceDb = 90.0;         // the release ends this far below the loudest
-constexpr double kLeadingThreshold = 1e-3;  // leading samples below -60 dB of the peak go
+constexpr double kHoldDecayDb = 40.0;     // released once this far below its loudest
+constexpr double kSilenceDb = 90.0;       // the release ends this far below the loudest
+constexpr double kQuietThreshold = 1e-3;  // -60 dB of the peak: none of this leads or ends a key
 constexpr double kFadeSeconds = 0.010;
 constexpr double kTargetPeak = 0.891;  // -1 dBFS for the loudest key
 constexpr double kRetuneAboveCents = 1.0;
@@ -50,6 +53,12 @@ struct Synth {
 
 double toDb(double power) {
     return 10.0 * std::log10(power + 1e-30);
+}
+
+float peak(const std::vector<float>& x) {
+    float p = 0;
+    for (float s : x) p = std::max(p, std::fabs(s));
+    return p;
 }
 
 // One key: held until it has decayed kHoldDecayDb below its loudest moment (or kMaxHoldSeconds),
@@ -89,19 +98,25 @@ std::vector<float> renderNote(fluid_synth_t* synth, int note) {
         fluid_synth_write_float(synth, kBlock, left.data(), 0, 1, right.data(), 0, 1);
 
     // The attack should start at the first frame, so a tapped note is heard at once.
-    float peak = 0;
-    for (float s : mono) peak = std::max(peak, std::fabs(s));
-    auto first = std::find_if(mono.begin(), mono.end(),
-                              [&](float s) { return std::fabs(s) > peak * kLeadingThreshold; });
-    mono.erase(mono.begin(), first);
+    const float quiet = peak(mono) * static_cast<float>(kQuietThreshold);
+    mono.erase(mono.begin(), std::find_if(mono.begin(), mono.end(),
+                                          [&](float s) { return std::fabs(s) > quiet; }));
+    return mono;
+}
 
-    const std::size_t fade =
-        std::min(mono.size(), static_cast<std::size_t>(kFadeSeconds * kSampleRate));
-    for (std::size_t i = 0; i < fade; ++i) {
-        const double x = double(i + 1) / double(fade + 1);  // 1 -> 0 over the tail, raised cosine
+// Ends a key a fade after its last sample above -60 dB of its peak; the fade lies under that
+// level, so what is heard stays as it was and the sample does not end in a click.
+void endWhereSilent(std::vector<float>& mono) {
+    const float quiet = peak(mono) * static_cast<float>(kQuietThreshold);
+    const auto last =
+        std::find_if(mono.rbegin(), mono.rend(), [&](float s) { return std::fabs(s) > quiet; });
+    const auto fade = static_cast<std::size_t>(kFadeSeconds * kSampleRate);
+    mono.resize(std::min(mono.size(), static_cast<std::size_t>(mono.rend() - last) + fade));
+    const std::size_t n = std::min(fade, mono.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = double(i + 1) / double(n + 1);  // 1 -> 0 over the tail, raised cosine
         mono[mono.size() - 1 - i] *= static_cast<float>(0.5 - 0.5 * std::cos(M_PI * x));
     }
-    return mono;
 }
 
 // Magnitude of frequency `hz` in x[from, from + n) under a Hann window (one DFT bin, by rotation).
@@ -258,6 +273,7 @@ int main(int argc, char** argv) {
     float loudest = 0;
     for (int n = kFirstNote; n <= kLastNote; ++n) {
         notes.push_back(renderNote(s.synth, n));
+        endWhereSilent(notes.back());
         for (float v : notes.back()) loudest = std::max(loudest, std::fabs(v));
     }
     if (!(loudest > 0)) {
@@ -269,22 +285,20 @@ int main(int argc, char** argv) {
     double totalSeconds = 0;
     for (int n = kFirstNote; n <= kLastNote; ++n) {
         auto& samples = notes[static_cast<std::size_t>(n - kFirstNote)];
-        float peak = 0;
-        for (float& v : samples) {
-            v *= gain;
-            peak = std::max(peak, std::fabs(v));
-        }
+        for (float& v : samples) v *= gain;
         const fs::path path = dir / (std::to_string(n) + ".flac");
         if (!writeFlac(path, samples)) return 1;
         const double seconds = double(samples.size()) / kSampleRate;
         totalSeconds += seconds;
         std::printf(
             "[%2d/%d] Piano/%d.flac  %.2f s  peak %.1f dBFS  retuned %+.1f cents  now %+.1f\n",
-            n - kFirstNote + 1, kLastNote - kFirstNote + 1, n, seconds, 20.0 * std::log10(peak),
-            correction[static_cast<std::size_t>(n)], pitchErrorCents(samples, n));
+            n - kFirstNote + 1, kLastNote - kFirstNote + 1, n, seconds,
+            20.0 * std::log10(peak(samples)), correction[static_cast<std::size_t>(n)],
+            pitchErrorCents(samples, n));
         std::fflush(stdout);
     }
-    std::printf("Wrote %d samples, %.1f s of sound, to %s\n", kLastNote - kFirstNote + 1,
-                totalSeconds, dir.c_str());
+    std::printf("Wrote %d samples, %.1f s of sound (%.1f MB as 16-bit PCM), to %s\n",
+                kLastNote - kFirstNote + 1, totalSeconds, totalSeconds * kSampleRate * 2 / 1e6,
+                dir.c_str());
     return 0;
 }
