@@ -60,7 +60,7 @@ TEST(WavWriter, EachWriteReachesTheFileAndCloseFixesTheHeader) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->channels, 2);
     EXPECT_EQ(back->frames(), 5u * 4800);
-    EXPECT_NEAR(back->samples.back(), 0.25f, 1.0 / 32768);
+    EXPECT_NEAR(back->sample(back->sampleCount() - 1), 0.25f, 1.0 / 32768);
 
     std::string error;
     EXPECT_FALSE(wav.open(dir.path / "no" / "such" / "dir.wav", 2, 48000, &error));
@@ -83,8 +83,8 @@ TEST(HeadlessAudio, EveryFramesMixGoesToTheFileAsItIsRendered) {
     auto back = engine::AudioClip::loadFile(path);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->frames(), 48000u);
-    EXPECT_NEAR(back->samples[0], 0.5f, 1e-3);  // the mix itself: the clip from the first frame
-    EXPECT_NEAR(back->samples[2 * 24000], 0.0f, 1e-6);
+    EXPECT_NEAR(back->sample(0), 0.5f, 1e-3);  // the mix itself: the clip from the first frame
+    EXPECT_NEAR(back->sample(2 * 24000), 0.0f, 1e-6);
 }
 
 TEST(HeadlessAudio, WithoutAFileTheMixStillRunsAndNothingIsKept) {

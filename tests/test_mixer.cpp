@@ -284,9 +284,14 @@ TEST(Wav, WritesWhatTheDecoderReadsBack) {
     for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(back->sample(i), stereo[i], 1.0 / 32768);
     EXPECT_NEAR(back->sample(4), 1.0f, 1e-3);  // clipped, not wrapped
     EXPECT_NEAR(back->sample(5), -1.0f, 1e-3);
+    // A folder that is not there, inside a temporary one of the test's own.
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tolvek_wav_dir_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
     std::string error;
-    EXPECT_FALSE(engine::writeWav("/nonexistent/dir/x.wav", stereo, 2, 48000, &error));
+    EXPECT_FALSE(engine::writeWav(dir / "missing" / "x.wav", stereo, 2, 48000, &error));
     EXPECT_FALSE(error.empty());
+    std::filesystem::remove_all(dir);
 }
 
 // A file of 16 bits a sample is held as it is stored, at two bytes a sample; one of more bits
