@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/mixer.h"
 #include "engine/resources.h"
+#include "engine/stop_request.h"
 #include "engine/time.h"
 #include "engine/wav.h"
 #include "sound/MidiPlayer.h"
@@ -128,7 +129,9 @@ int renderListenWav(std::string_view songKey, const std::filesystem::path& out,
     const int maxFrames =
         static_cast<int>((length + SongListener::kRingOutSeconds + 10) / runner.frameTime());
     double nextReport = 5;
-    for (int frame = 0; listener && !listener->finished() && frame < maxFrames; ++frame) {
+    for (int frame = 0;
+         listener && !listener->finished() && frame < maxFrames && !engine::stopRequested();
+         ++frame) {
         runner.frame();
         if (runner.elapsed() >= nextReport) {
             report(progress, songKey, *listener, runner.elapsed());
@@ -162,7 +165,7 @@ int playListenLive(engine::Engine& eng, std::string_view songKey, std::ostream& 
     auto last = begin;
     const double limit = listener->lengthSeconds() + SongListener::kRingOutSeconds + 10;
     double nextReport = 5;
-    while (listener && !listener->finished()) {
+    while (listener && !listener->finished() && !engine::stopRequested()) {
         std::this_thread::sleep_until(last + kFrame);
         const auto now = Clock::now();
         const double dt = std::chrono::duration<double>(now - last).count();
