@@ -8,6 +8,7 @@
 #include "common/StoredKeys.h"
 #include "desktop/audio_device.h"
 #include "desktop/command_line.h"
+#include "desktop/letterbox.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/stop_signals.h"
 #include "desktop/window.h"
@@ -104,8 +105,11 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     config.store = openStore(dataFolder(o, true));
     config.platform = std::make_unique<desktop::DesktopPlatform>();
     config.realClock = desktop::performanceClock();
-    config.screenWidth = o.window.width;
-    config.screenHeight = o.window.height;
+    // The picture the window will show, so the scene is built for the size it gets.
+    const desktop::PixelRect picture =
+        desktop::letterbox(o.window.width, o.window.height, o.window.aspect);
+    config.screenWidth = picture.w;
+    config.screenHeight = picture.h;
     engine::Engine e(std::move(config));
     tv::scenes::registerScenes(e);
     // Until the menus exist the game opens straight on the board with the chosen song.

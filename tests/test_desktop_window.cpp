@@ -1,5 +1,5 @@
 // The desktop window: where the picture sits at any size, how the renderer fills it, and how a run
-// ends. The window runs on SDL's offscreen driver, so no display is needed.
+// ends. The window runs on SDL's dummy driver, so no display is needed.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +15,12 @@
 #include "desktop/window.h"
 #include "engine/engine.h"
 #include "engine/stop_request.h"
+
+// libdbus, which SDL's video start-up opens, keeps a buffer for the life of the process: not ours
+// to free (the leak checker of sanitizer builds reads this).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
 
 namespace {
 
@@ -131,7 +137,7 @@ class Environment {
 };
 
 TEST(DesktopWindow, EngineScreenIsTheLetterboxedPicture) {
-    Environment driver("SDL_VIDEODRIVER", "offscreen");
+    Environment driver("SDL_VIDEODRIVER", "dummy");
     engine::EngineConfig config;
     config.platform = std::make_unique<desktop::DesktopPlatform>();
     engine::Engine e(std::move(config));
@@ -149,7 +155,7 @@ TEST(DesktopWindow, EngineScreenIsTheLetterboxedPicture) {
 }
 
 TEST(DesktopWindow, InterruptEndsTheRunAfterTheFrame) {
-    Environment driver("SDL_VIDEODRIVER", "offscreen");
+    Environment driver("SDL_VIDEODRIVER", "dummy");
     engine::clearStopRequest();
     desktop::installStopSignals();
     engine::EngineConfig config;
@@ -186,7 +192,7 @@ TEST(DesktopWindow, ADisplayThatCannotBeOpenedIsNoDisplay) {
     }
     {
         Environment display("DISPLAY", ":32767");
-        Environment driver("SDL_VIDEODRIVER", "offscreen");  // asked for: screenshots, tests
+        Environment driver("SDL_VIDEODRIVER", "dummy");  // asked for: screenshots, tests
         EXPECT_EQ(desktop::displayProblem(), "");
     }
 }
