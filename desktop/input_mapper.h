@@ -1,8 +1,10 @@
 #pragma once
 // SDL pointer events -> engine finger events. The mouse is finger 0 and counts only while its left
 // button is held; each touch finger takes the lowest free id from kFirstTouchFinger up, for as long
-// as it touches, so ids stay small and never clash with the mouse. Positions become drawable
-// pixels with the origin at the bottom left, y up.
+// as it touches, so ids stay small and never clash with the mouse. Positions become pixels of the
+// game's picture (the viewport inside the drawable) with the origin at its bottom left, y up. A
+// press that starts outside the picture (on a letterbox bar) is no finger; a finger that went down
+// inside is followed wherever it moves.
 //
 // Header only, and it calls no SDL function, so it is tested without SDL running.
 #include <SDL2/SDL_events.h>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/letterbox.h"
 #include "engine/input.h"
 
 namespace desktop {
@@ -35,13 +38,16 @@ class InputMapper {
     static constexpr int kFirstTouchFinger = 1;
 
     // windowW/H: SDL window coordinates (mouse events); pixelW/H: the drawable (may differ on
-    // high-density screens).
+    // high-density screens). The picture fills the drawable until setViewport says otherwise.
     void setWindowSize(int windowW, int windowH, int pixelW, int pixelH) {
         windowW_ = std::max(1, windowW);
         windowH_ = std::max(1, windowH);
         pixelW_ = std::max(1, pixelW);
         pixelH_ = std::max(1, pixelH);
+        viewport_ = {0, 0, pixelW_, pixelH_};
     }
+    // The game's picture in drawable pixels (top-left origin).
+    void setViewport(const PixelRect& viewport) { viewport_ = viewport; }
 
     // Appends what one SDL event means to the engine (usually nothing).
     void map(const SDL_Event& e, double timestamp, std::vector<engine::InputEvent>& out) {
@@ -52,9 +58,10 @@ class InputMapper {
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     return;
                 if (mouseHeld_) return;
-                mouseHeld_ = true;
-                out.push_back(
-                    {Kind::Down, kMouseFinger, fromWindow(e.button.x, e.button.y), timestamp});
+                if (const engine::Vec2 pos = fromWindow(e.button.x, e.button.y); inside(pos)) {
+                    mouseHeld_ = true;
+                    out.push_back({Kind::Down, kMouseFinger, pos, timestamp});
+                }
                 return;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseHeld_) return;
@@ -74,8 +81,9 @@ class InputMapper {
                 if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
                 const Key key{e.tfinger.touchId, e.tfinger.fingerId};
                 auto it = touches_.find(key);
-                const int id = it != touches_.end() ? it->second.id : freeTouchId();
                 const engine::Vec2 pos = fromNormalized(e.tfinger.x, e.tfinger.y);
+                if (it == touches_.end() && !inside(pos)) return;
+                const int id = it != touches_.end() ? it->second.id : freeTouchId();
                 touches_[key] = {id, pos};
                 out.push_back({Kind::Down, id, pos, timestamp});
                 return;
@@ -124,12 +132,23 @@ class InputMapper {
         engine::Vec2 position;
     };
 
+    // Drawable pixels (top-left origin) to picture pixels (bottom-left origin).
+    engine::Vec2 fromDrawable(float px, float py) const {
+        return {px - static_cast<float>(viewport_.x),
+                static_cast<float>(viewport_.y + viewport_.h) - py};
+    }
     engine::Vec2 fromWindow(int x, int y) {
         const float px = static_cast<float>(x) * pixelW_ / windowW_;
         const float py = static_cast<float>(y) * pixelH_ / windowH_;
-        return lastMouse_ = engine::Vec2{px, pixelH_ - py};
+        return lastMouse_ = fromDrawable(px, py);
     }
-    engine::Vec2 fromNormalized(float x, float y) { return {x * pixelW_, pixelH_ - y * pixelH_}; }
+    engine::Vec2 fromNormalized(float x, float y) const {
+        return fromDrawable(x * pixelW_, y * pixelH_);
+    }
+    bool inside(engine::Vec2 p) const {
+        return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(viewport_.w) &&
+               p.y <= static_cast<float>(viewport_.h);
+    }
 
     int freeTouchId() const {
         int id = kFirstTouchFinger;
@@ -142,6 +161,7 @@ class InputMapper {
     }
 
     int windowW_ = 1, windowH_ = 1, pixelW_ = 1, pixelH_ = 1;
+    PixelRect viewport_;
     bool mouseHeld_ = false;
     engine::Vec2 lastMouse_;
     std::map<Key, Finger> touches_;

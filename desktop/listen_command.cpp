@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/headless.h"
 #include "engine/log.h"
+#include "engine/stop_request.h"
 #include "song/SaveBinarySongDataSystem.h"
 #include "sound/SongListener.h"
 
@@ -67,7 +68,9 @@ int renderListenWav(std::string_view songKey, const std::filesystem::path& out,
     }
     const int maxFrames = static_cast<int>(limitSeconds(*listener) / runner.frameTime());
     double nextReport = kProgressEverySeconds;
-    for (int frame = 0; listener && !listener->finished() && frame < maxFrames; ++frame) {
+    for (int frame = 0;
+         listener && !listener->finished() && frame < maxFrames && !engine::stopRequested();
+         ++frame) {
         runner.frame();
         if (runner.elapsed() >= nextReport) {
             reportProgress(progress, songKey, *listener, runner.elapsed());
@@ -106,7 +109,7 @@ int playListenLive(std::string_view songKey, const std::filesystem::path& assets
     auto last = begin;
     const double limit = limitSeconds(*listener);
     double nextReport = kProgressEverySeconds;
-    while (listener && !listener->finished()) {
+    while (listener && !listener->finished() && !engine::stopRequested()) {
         std::this_thread::sleep_until(last + frame);
         const auto now = Clock::now();
         const double dt = std::chrono::duration<double>(now - last).count();

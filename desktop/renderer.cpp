@@ -48,15 +48,20 @@ SDL_Vertex Renderer::vertex(Vec2 p, SDL_Color c) const {
     return {SDL_FPoint{p.x, static_cast<float>(height_) - p.y}, c, SDL_FPoint{0, 0}};
 }
 
-void Renderer::draw(const engine::DrawList& list, int width, int height) {
-    (void)width;
-    height_ = height;
+void Renderer::draw(const engine::DrawList& list, const PixelRect& picture) {
+    height_ = picture.h;
+    SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     clip_.reset();
-    const SDL_Color bg = sdlColor(list.clearColor);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    // Clip rectangles are relative to the viewport, so items keep their picture coordinates.
+    const SDL_Rect viewport{picture.x, picture.y, picture.w, picture.h};
+    SDL_RenderSetViewport(renderer_, &viewport);
+    const SDL_Color bg = sdlColor(list.clearColor);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
     for (const DrawItem& item : list.items) {
@@ -72,6 +77,7 @@ void Renderer::draw(const engine::DrawList& list, int width, int height) {
     }
     flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
 }
 
 void Renderer::setClip(const std::optional<engine::Rect>& clip) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/letterbox.h"
 #include "desktop/text_renderer.h"
 #include "engine/render.h"
 
@@ -16,8 +17,10 @@ class Renderer {
   public:
     explicit Renderer(SDL_Renderer* renderer);
 
-    // Clears to the list's colour and draws every item; width/height: the drawable in pixels.
-    void draw(const engine::DrawList& list, int width, int height);
+    // Clears the whole target to black, the picture to the list's colour, and draws every item
+    // into the picture: `picture` is where the engine's screen sits in the drawable. The viewport
+    // is the whole target again afterwards (a screenshot reads all of it).
+    void draw(const engine::DrawList& list, const PixelRect& picture);
 
     TextRenderer& text() { return text_; }
 

@@ -3,10 +3,13 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "desktop/input_mapper.h"
+#include "desktop/letterbox.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/png_file.h"
 #include "desktop/renderer.h"
@@ -14,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/render.h"
+#include "engine/stop_request.h"
 
 namespace desktop {
 
@@ -55,6 +59,7 @@ class WindowRun {
     InputMapper mapper_;
     std::vector<engine::InputEvent> events_;
     int pixelW_ = 0, pixelH_ = 0;
+    PixelRect picture_;
     bool focused_ = true;
     bool stop_ = false;
     bool shotRequested_ = false;
@@ -62,10 +67,18 @@ class WindowRun {
 
 bool WindowRun::open() {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_.reset(SDL_CreateWindow("Tolvek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   std::max(1, options_.width), std::max(1, options_.height),
-                                   flags));
+    int w = std::max(1, options_.width), h = std::max(1, options_.height);
+    if (options_.fullscreen) {
+        // Made at the screen's size: a window made smaller and then filled keeps, on some
+        // drivers, a drawing surface of its first size.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_Rect screen{}; SDL_GetDisplayBounds(0, &screen) == 0) {
+            w = screen.w;
+            h = screen.h;
+        }
+    }
+    window_.reset(
+        SDL_CreateWindow("Tolvek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
     if (!window_) {
         engine::logError(std::string("no window: ") + SDL_GetError());
         return false;
@@ -86,19 +99,27 @@ bool WindowRun::open() {
     return true;
 }
 
+// Read every frame, not only on resize events, so that no size change is missed.
 void WindowRun::updateSize() {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_.get(), &ww, &wh);
-    if (SDL_GetRendererOutputSize(sdlRenderer_.get(), &pixelW_, &pixelH_) != 0) {
-        pixelW_ = ww;
-        pixelH_ = wh;
+    int pw = 0, ph = 0;
+    if (SDL_GetRendererOutputSize(sdlRenderer_.get(), &pw, &ph) != 0) {
+        pw = ww;
+        ph = wh;
     }
-    pixelW_ = std::max(1, pixelW_);
-    pixelH_ = std::max(1, pixelH_);
-    mapper_.setWindowSize(ww, wh, pixelW_, pixelH_);
-    engine_.setScreenSize(pixelW_, pixelH_);
+    pw = std::max(1, pw);
+    ph = std::max(1, ph);
+    const PixelRect picture = letterbox(pw, ph, options_.aspect);
+    mapper_.setWindowSize(ww, wh, pw, ph);
+    mapper_.setViewport(picture);
+    if (pw == pixelW_ && ph == pixelH_ && picture == picture_) return;
+    pixelW_ = pw;
+    pixelH_ = ph;
+    picture_ = picture;
+    engine_.setScreenSize(picture.w, picture.h);
     if (auto* desktop = dynamic_cast<DesktopPlatform*>(&engine_.platform()))
-        desktop->desktopScreen().setSize(pixelW_, pixelH_);
+        desktop->desktopScreen().setSize(picture.w, picture.h);
 }
 
 void WindowRun::pollEvents() {
@@ -168,13 +189,14 @@ int WindowRun::run() {
         if (frame > 1) delta = static_cast<double>(frameStart - previous) / frequency;
         previous = frameStart;
 
+        updateSize();
         pollEvents();
-        if (stop_) break;
+        if (stop_ || engine::stopRequested()) break;
         engine_.step(delta);
         if (options_.afterFrame) options_.afterFrame(delta);
         if (engine_.platform().app().quitRequested()) break;
 
-        renderer_->draw(engine::buildDrawList(engine_), pixelW_, pixelH_);
+        renderer_->draw(engine::buildDrawList(engine_), picture_);
         if (frame == shotFrame || shotRequested_) saveScreenshot();
         shotRequested_ = false;
         SDL_RenderPresent(sdlRenderer_.get());
@@ -203,6 +225,25 @@ int runWindow(engine::Engine& engine, const WindowOptions& options) {
     }
     WindowRun run(engine, options);
     return run.run();
+}
+
+std::string displayProblem() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driverAsked = asked && *asked;
+    if (!(x11 && *x11) && !(wayland && *wayland) && !driverAsked)
+        return "no display to open a window on";
+    VideoSession video;
+    if (!video.ok) return std::string("the video system did not start (") + SDL_GetError() + ")";
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool showsNothing =
+        !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    if (!showsNothing || driverAsked) return {};
+    std::string named;
+    if (x11 && *x11) named += std::string(" DISPLAY=") + x11;
+    if (wayland && *wayland) named += std::string(" WAYLAND_DISPLAY=") + wayland;
+    return "the display " + named.substr(1) + " cannot be opened";
 }
 
 std::function<double()> performanceClock() {

@@ -1,7 +1,9 @@
 #pragma once
 // The game in an SDL window: feeds the engine the screen size, the pointer and the focus, steps it
 // with the measured frame time and draws its draw list, until the window is closed, Escape is
-// pressed, the game asks to quit or maxFrames have been drawn.
+// pressed, the game asks to quit, a stop is requested (engine/stop_request.h) or maxFrames have
+// been drawn. The picture keeps the game's aspect at any window size, letterboxed
+// (desktop/letterbox.h); the engine's screen is that picture.
 #include <functional>
 #include <string>
 
@@ -14,6 +16,7 @@ namespace desktop {
 struct WindowOptions {
     int width = 540, height = 960;  // window size at start; the player may resize it
     bool fullscreen = false;
+    double aspect = 9.0 / 16.0;  // width / height of the picture; 0 or less: the whole window
     // Empty: none. Else a PNG of frame screenshotAfterFrames, and again (overwritten) whenever F12
     // is pressed.
     std::string screenshotPath;
@@ -28,6 +31,11 @@ struct WindowOptions {
 
 // 0 when the run ended normally, 1 when no window could be opened (logged).
 int runWindow(engine::Engine& engine, const WindowOptions& options);
+
+// Empty when a window opened now would be seen; else why not. SDL falls back by itself to drivers
+// that show nothing (offscreen, dummy) when the display cannot be opened: that counts as a display
+// only when SDL_VIDEODRIVER asked for a driver (tests and screenshots do).
+std::string displayProblem();
 
 // Real seconds since it was made, from SDL's performance counter: the engine's real clock
 // (EngineConfig::realClock) for a windowed run.

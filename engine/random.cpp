@@ -1,6 +1,7 @@
 #include "engine/random.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace engine {
@@ -13,6 +14,31 @@ std::mt19937_64& shared() {
         return (uint64_t(device()) << 32) ^ uint64_t(device());
     }()};
     return generator;
+}
+
+// Seeds of the generators a seeded run makes: a splitmix64 sequence from the run's seed, so
+// generators made one after another get unrelated streams.
+struct RunSeeds {
+    std::atomic<bool> seeded{false};
+    std::atomic<uint64_t> state{0};
+};
+
+RunSeeds& runSeeds() {
+    static RunSeeds seeds;
+    return seeds;
+}
+
+uint64_t splitmix64(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+uint64_t ownSeed() {
+    RunSeeds& run = runSeeds();
+    if (!run.seeded.load(std::memory_order_acquire))
+        return uint64_t(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    return splitmix64(run.state.fetch_add(0x9E3779B97F4A7C15ull) + 0x9E3779B97F4A7C15ull);
 }
 
 int intInRange(std::mt19937_64& g, int minInclusive, int maxExclusive) {
@@ -40,18 +66,25 @@ float Random::range(float minInclusive, float maxInclusive) {
     return std::clamp(v, minInclusive, maxInclusive);
 }
 
-float Random::value() { return float(unitInclusive(shared())); }
+float Random::value() {
+    return float(unitInclusive(shared()));
+}
 
-void Random::seed(uint64_t seed) { shared().seed(seed); }
+void Random::seed(uint64_t seed) {
+    shared().seed(seed);
+    runSeeds().state.store(seed);
+    runSeeds().seeded.store(true, std::memory_order_release);
+}
 
-ClockSeededRandom::ClockSeededRandom()
-    : engine_(uint64_t(std::chrono::high_resolution_clock::now().time_since_epoch().count())) {}
+ClockSeededRandom::ClockSeededRandom() : engine_(ownSeed()) {}
 
 int ClockSeededRandom::next(int minInclusive, int maxExclusive) {
     return intInRange(engine_, minInclusive, maxExclusive);
 }
 
 // 53 bits times 2^-53: never 1, which the standard distribution can round up to.
-double ClockSeededRandom::nextDouble() { return double(engine_() >> 11) * 0x1.0p-53; }
+double ClockSeededRandom::nextDouble() {
+    return double(engine_() >> 11) * 0x1.0p-53;
+}
 
 }  // namespace engine

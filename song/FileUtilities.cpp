@@ -1,6 +1,5 @@
 #include "song/FileUtilities.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -8,16 +7,8 @@ namespace com::velut::tolvek {
 
 namespace {
 
-std::string defaultDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/tolvek";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/share/tolvek";
-    return "tolvek-data";
-}
-
 std::string& folder() {
-    static std::string value = defaultDataFolder();
+    static std::string value;
     return value;
 }
 
@@ -29,9 +20,12 @@ void FileUtilities::SetWritableDataFolder(std::string path) {
     folder() = std::move(path);
 }
 
-const std::string& FileUtilities::GetWritableDataFolder() { return folder(); }
+const std::string& FileUtilities::GetWritableDataFolder() {
+    return folder();
+}
 
 std::string FileUtilities::GetWritablePath(std::string_view relativePath) {
+    if (folder().empty()) return {};  // not the file system's root
     std::string path = folder();
     path += '/';
     path += relativePath;

@@ -108,6 +108,23 @@ TEST_F(DesktopInput, HighDensityWindowsGiveDrawablePixels) {
     expect({{Kind::Down, 0, 200, 1520}, {Kind::Down, 1, 540, 1440}});
 }
 
+TEST_F(DesktopInput, PressesLandInTheLetterboxedPicture) {
+    // A 400 x 300 window shows a 169 x 300 picture from x 115: bars left and right.
+    mapper.setWindowSize(400, 300, 400, 300);
+    mapper.setViewport(desktop::letterbox(400, 300));
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, 50, 100),  // on the left bar: no finger
+          mouseButton(SDL_MOUSEBUTTONUP, 50, 100),
+          finger(SDL_FINGERDOWN, 3, 0.9f, 0.5f),  // on the right bar
+          finger(SDL_FINGERUP, 3, 0.9f, 0.5f),
+          mouseButton(SDL_MOUSEBUTTONDOWN, 125, 200),  // in the picture
+          mouseMotion(20, 280),                        // dragged out over the bar: followed
+          mouseButton(SDL_MOUSEBUTTONUP, 20, 280), finger(SDL_FINGERDOWN, 4, 0.5f, 0.0f)});
+    expect({{Kind::Down, 0, 10, 100},
+            {Kind::Move, 0, -95, 20},
+            {Kind::Up, 0, -95, 20},
+            {Kind::Down, 1, 85, 300}});
+}
+
 TEST_F(DesktopInput, LosingFocusCancelsEveryFingerAtItsLastPosition) {
     feed({finger(SDL_FINGERDOWN, 8, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20),
           mouseMotion(30, 40), finger(SDL_FINGERDOWN, 9, 0, 0),

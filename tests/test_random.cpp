@@ -1,8 +1,13 @@
-#include "engine/random.h"
-
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
+
+#include "common/StoredKeys.h"
+#include "engine/headless.h"
+#include "engine/random.h"
+#include "field/TolvekGameUIController.h"
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -63,6 +68,50 @@ TEST(ClockSeededRandom, OwnStreamWithinBounds) {
     }
     EXPECT_EQ(a.next(4, 4), 4);
     EXPECT_EQ(a.next(4, 1), 4);
+}
+
+TEST(ClockSeededRandom, SeededRunsGiveEveryOwnGeneratorTheSameStream) {
+    auto draw = [](std::uint64_t seed) {
+        Random::seed(seed);
+        ClockSeededRandom first, second;  // made one after the other: streams of their own
+        std::vector<int> out;
+        for (int i = 0; i < 20; ++i) {
+            out.push_back(first.next(0, 1 << 30));
+            out.push_back(second.next(0, 1 << 30));
+        }
+        return out;
+    };
+    const std::vector<int> a = draw(42);
+    EXPECT_EQ(a, draw(42));
+    EXPECT_NE(a, draw(43));
+    EXPECT_NE(std::vector<int>(a.begin(), a.begin() + 2),
+              std::vector<int>(a.begin() + 2, a.begin() + 4));
+}
+
+// The start tile's column, as a seeded headless run of the gameplay scene places it.
+float startColumn(std::uint64_t seed) {
+    namespace tv = com::velut::tolvek;
+    engine::HeadlessOptions options;
+    options.seed = seed;
+    engine::HeadlessRunner runner(std::move(options));
+    tv::scenes::registerScenes(runner.engine());
+    tv::writeText(runner.engine().store(), tv::StoredKeys::Levels, "twinkle");
+    runner.engine().loadSceneNow(tv::scenes::kGameplayScene);
+    runner.seconds(1);
+    const tv::TolvekGameUIController* controller = tv::TolvekGameUIController::Instance();
+    if (!controller || !controller->startObj) return -1;
+    return controller->startObj->transform().localPosition().x;
+}
+
+TEST(SeededRun, PlacesTheStartTileInTheSameColumn) {
+    std::set<float> columns;
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        const float column = startColumn(seed);
+        ASSERT_GE(column, 0) << seed;
+        EXPECT_EQ(startColumn(seed), column) << seed;
+        columns.insert(column);
+    }
+    EXPECT_GT(columns.size(), 1u);  // still random from seed to seed
 }
 
 }  // namespace

@@ -443,6 +443,14 @@ TEST_F(SongFiles, SavePathIsFolderSeparatorNameAndExtension) {
     EXPECT_EQ(FileUtilities::GetWritablePath("a.txt"), folder.string() + "/a.txt");
 }
 
+TEST_F(SongFiles, WithoutAFolderNothingIsWritten) {
+    FileUtilities::SetWritableDataFolder("");
+    EXPECT_EQ(FileUtilities::GetWritablePath("a.txt"), "");
+    EXPECT_EQ(SaveBinarySongDataSystem::GetSavePath("s"), "");
+    EXPECT_FALSE(SaveBinarySongDataSystem::SaveTileData(sample(), "s"));
+    EXPECT_FALSE(SaveBinarySongDataSystem::IsTileDataExist("s"));
+}
+
 TEST_F(SongFiles, SaveLoadTestDelete) {
     EXPECT_FALSE(SaveBinarySongDataSystem::IsTileDataExist("s"));
     EXPECT_EQ(SaveBinarySongDataSystem::LoadTileData("s"), nullptr);

@@ -1,0 +1,199 @@
+#include "desktop/command_line.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+#include "engine/log.h"
+
+namespace desktop {
+
+const char* const kUsage = R"(usage: tolvek [options]
+
+Plays Tolvek in a window. Options:
+  --help                 show this help and exit
+  --data-dir DIR         keep the player's progress in DIR (default $XDG_DATA_HOME/tolvek, else
+                         ~/.local/share/tolvek)
+  --assets DIR           read the game's assets from DIR (default: "assets" beside the program)
+  --song KEY             start straight into the song KEY (e.g. twinkle)
+  --seed N               seed every random generator of the run (0 to 18446744073709551615;
+                         default: the clock), so that a run repeats
+  --size WxH             window size in pixels, 100 to 10000 a side (default 540x960); the
+                         picture keeps its 9:16 shape, with bars beside or above it
+  --fullscreen           fill the screen
+  --screenshot FILE.png  save a picture of the window after --after frames (F12 saves one too)
+  --after N              frames before the screenshot (default 60)
+  --frames N             close the window after N frames
+
+Listening, for song authors (plays the song as a player tapping every tile on time would):
+  --listen KEY           play the song KEY on the sound device
+  --out FILE.wav         render it to a WAV file instead (with --headless, --out is required)
+
+Headless (no window, no sound device; a fixed frame time):
+  --headless             run the engine without a window
+  --seconds S            run S seconds of frames, 0 to 86400 (default 2)
+  --dt SECONDS           frame time, 0.0001 to 1 (default 0.016667)
+  --report json          print one JSON object with the gameplay scene's state and the store
+                         (the progress store is in memory unless --data-dir is given)
+
+Ctrl-C or SIGTERM ends any run cleanly (progress kept); the command then exits with 128 + the
+signal's number. A command line it does not take exits with 2.
+)";
+
+std::optional<std::uint64_t> parseWholeNumber(std::string_view text, std::uint64_t maximum) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseFiniteReal(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+
+std::string quoted(std::string_view text) {
+    std::string out(1, '"');
+    out += engine::escapeControls(text);
+    out += '"';
+    return out;
+}
+
+class Parser {
+  public:
+    Parser(const std::vector<std::string>& args, std::string& error) : args_(args), error_(error) {}
+
+    std::optional<CommandLine> parse();
+
+  private:
+    // The value after the current option; none (and the error) when there is none.
+    std::optional<std::string> value(const char* what) {
+        if (i_ + 1 >= args_.size()) {
+            error_ = option() + " needs " + what;
+            return std::nullopt;
+        }
+        return args_[++i_];
+    }
+    std::optional<std::string> nonEmpty(const char* what) {
+        auto v = value(what);
+        if (v && v->empty()) {
+            error_ = option() + " needs " + what + ", not an empty text";
+            return std::nullopt;
+        }
+        return v;
+    }
+    std::optional<std::uint64_t> whole(const char* what, std::uint64_t maximum) {
+        auto v = value(what);
+        if (!v) return std::nullopt;
+        auto n = parseWholeNumber(*v, maximum);
+        if (!n)
+            error_ = option() + " takes " + what + " from 0 to " + std::to_string(maximum) +
+                     ", not " + quoted(*v);
+        return n;
+    }
+    std::optional<double> real(const char* what, double minimum, double maximum,
+                               const char* range) {
+        auto v = value(what);
+        if (!v) return std::nullopt;
+        auto x = parseFiniteReal(*v);
+        if (!x || *x < minimum || *x > maximum) {
+            error_ = option() + " takes " + what + " from " + range + ", not " + quoted(*v);
+            return std::nullopt;
+        }
+        return x;
+    }
+    std::string option() const { return engine::escapeControls(args_[optionAt_]); }
+
+    const std::vector<std::string>& args_;
+    std::string& error_;
+    std::size_t i_ = 0, optionAt_ = 0;
+};
+
+std::optional<CommandLine> Parser::parse() {
+    CommandLine o;
+    for (i_ = 0; i_ < args_.size(); ++i_) {
+        optionAt_ = i_;
+        const std::string& a = args_[i_];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--song") {
+            if (!(o.song = nonEmpty("a song key"))) return std::nullopt;
+        } else if (a == "--seconds") {
+            auto s = real("a number of seconds", 0, kMaxRunSeconds, "0 to 86400 (a day)");
+            if (!s) return std::nullopt;
+            o.seconds = *s;
+        } else if (a == "--dt") {
+            auto s = real("a frame time in seconds", kMinFrameTime, kMaxFrameTime, "0.0001 to 1");
+            if (!s) return std::nullopt;
+            o.dt = *s;
+        } else if (a == "--seed") {
+            if (!(o.seed = whole("a whole number", UINT64_MAX))) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!(o.dataDir = nonEmpty("a folder"))) return std::nullopt;
+        } else if (a == "--assets") {
+            if (!(o.assetsDir = nonEmpty("a folder"))) return std::nullopt;
+        } else if (a == "--listen") {
+            if (!(o.listen = nonEmpty("a song key"))) return std::nullopt;
+        } else if (a == "--out") {
+            if (!(o.out = nonEmpty("a WAV file name"))) return std::nullopt;
+        } else if (a == "--size") {
+            auto v = value("a size like 540x960");
+            if (!v) return std::nullopt;
+            const std::size_t x = v->find('x');
+            std::optional<std::uint64_t> w, h;
+            if (x != std::string::npos) {
+                w = parseWholeNumber(std::string_view(*v).substr(0, x), kMaxWindowSide);
+                h = parseWholeNumber(std::string_view(*v).substr(x + 1), kMaxWindowSide);
+            }
+            if (!w || !h || *w < kMinWindowSide || *h < kMinWindowSide) {
+                error_ = "--size takes a size like 540x960, 100 to 10000 a side, not " + quoted(*v);
+                return std::nullopt;
+            }
+            o.window.width = static_cast<int>(*w);
+            o.window.height = static_cast<int>(*h);
+        } else if (a == "--fullscreen") {
+            o.window.fullscreen = true;
+        } else if (a == "--screenshot") {
+            auto v = nonEmpty("a file name");
+            if (!v) return std::nullopt;
+            o.window.screenshotPath = *v;
+        } else if (a == "--after" || a == "--frames") {
+            auto n = whole("a number of frames", INT_MAX);
+            if (!n) return std::nullopt;
+            (a == "--after" ? o.window.screenshotAfterFrames : o.window.maxFrames) =
+                static_cast<int>(*n);
+        } else if (a == "--report") {
+            auto v = value("a format");
+            if (!v) return std::nullopt;
+            if (*v != "json") {
+                error_ = "--report knows only json, not " + quoted(*v);
+                return std::nullopt;
+            }
+            o.report = *v;
+        } else {
+            error_ = "unknown option " + quoted(a);
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
+                                            std::string& error) {
+    return Parser(args, error).parse();
+}
+
+}  // namespace desktop

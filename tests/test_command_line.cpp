@@ -1,0 +1,178 @@
+// The tolvek command's options: what it takes, what it refuses and why.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "desktop/command_line.h"
+
+namespace {
+
+using desktop::CommandLine;
+using desktop::parseCommandLine;
+
+std::optional<CommandLine> parse(std::vector<std::string> args, std::string* error = nullptr) {
+    std::string e;
+    auto o = parseCommandLine(args, e);
+    if (error) *error = e;
+    return o;
+}
+
+TEST(CommandLine, Defaults) {
+    auto o = parse({});
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o->headless);
+    EXPECT_DOUBLE_EQ(o->seconds, 2.0);
+    EXPECT_DOUBLE_EQ(o->dt, 1.0 / 60.0);
+    EXPECT_FALSE(o->seed);
+    EXPECT_FALSE(o->dataDir);
+    EXPECT_EQ(o->window.width, 540);
+    EXPECT_EQ(o->window.height, 960);
+    EXPECT_EQ(o->window.screenshotAfterFrames, 60);
+    EXPECT_EQ(o->window.maxFrames, 0);
+}
+
+TEST(CommandLine, TakesWellFormedValues) {
+    auto o = parse({"--headless",
+                    "--song",
+                    "twinkle",
+                    "--seconds",
+                    "86400",
+                    "--dt",
+                    "0.0001",
+                    "--seed",
+                    "18446744073709551615",
+                    "--data-dir",
+                    "d",
+                    "--assets",
+                    "a",
+                    "--report",
+                    "json",
+                    "--size",
+                    "400x300",
+                    "--fullscreen",
+                    "--screenshot",
+                    "s.png",
+                    "--after",
+                    "0",
+                    "--frames",
+                    "2147483647"});
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(*o->song, "twinkle");
+    EXPECT_DOUBLE_EQ(o->seconds, 86400);
+    EXPECT_DOUBLE_EQ(o->dt, 0.0001);
+    EXPECT_EQ(*o->seed, 18446744073709551615ull);
+    EXPECT_EQ(*o->dataDir, "d");
+    EXPECT_EQ(*o->assetsDir, "a");
+    EXPECT_EQ(o->report, "json");
+    EXPECT_EQ(o->window.width, 400);
+    EXPECT_EQ(o->window.height, 300);
+    EXPECT_TRUE(o->window.fullscreen);
+    EXPECT_EQ(o->window.screenshotPath, "s.png");
+    EXPECT_EQ(o->window.screenshotAfterFrames, 0);
+    EXPECT_EQ(o->window.maxFrames, 2147483647);
+
+    auto listen = parse({"--headless", "--listen", "twinkle", "--out", "t.wav", "--seconds", "0",
+                         "--dt", "1", "--seed", "0"});
+    ASSERT_TRUE(listen);
+    EXPECT_EQ(*listen->listen, "twinkle");
+    EXPECT_EQ(*listen->out, "t.wav");
+    EXPECT_DOUBLE_EQ(listen->seconds, 0);
+    EXPECT_DOUBLE_EQ(listen->dt, 1);
+    EXPECT_EQ(*listen->seed, 0u);
+}
+
+TEST(CommandLine, RefusesWhatItDoesNotTakeAndSaysWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // a part of the message
+    } cases[] = {
+        // Headless runs are bounded.
+        {{"--seconds", "inf"}, "--seconds takes a number of seconds from 0 to 86400"},
+        {{"--seconds", "nan"}, "--seconds takes"},
+        {{"--seconds", "1e9"}, "not \"1e9\""},
+        {{"--seconds", "86400.001"}, "--seconds takes"},
+        {{"--seconds", "1e400"}, "--seconds takes"},
+        {{"--seconds", "-1"}, "--seconds takes"},
+        {{"--seconds", "2s"}, "--seconds takes"},
+        {{"--seconds", " 2"}, "--seconds takes"},
+        {{"--seconds", ""}, "--seconds takes"},
+        {{"--dt", "1e-9"}, "--dt takes a frame time in seconds from 0.0001 to 1"},
+        {{"--dt", "0"}, "--dt takes"},
+        {{"--dt", "0.00009"}, "--dt takes"},
+        {{"--dt", "-inf"}, "--dt takes"},
+        {{"--dt", "1.5"}, "--dt takes"},
+        {{"--dt", "0x1p-4"}, "--dt takes"},
+        // Integers are whole numbers in range, never converted from reals.
+        {{"--seed", "1e30"}, "--seed takes a whole number from 0 to 18446744073709551615"},
+        {{"--seed", "18446744073709551616"}, "--seed takes"},
+        {{"--seed", "-1"}, "--seed takes"},
+        {{"--seed", "+1"}, "--seed takes"},
+        {{"--seed", "1.5"}, "--seed takes"},
+        {{"--seed", "7 "}, "--seed takes"},
+        {{"--frames", "1e10"}, "--frames takes a number of frames from 0 to 2147483647"},
+        {{"--frames", "2147483648"}, "--frames takes"},
+        {{"--after", "-3"}, "--after takes"},
+        {{"--after", "12abc"}, "--after takes"},
+        {{"--size", "99x960"}, "--size takes a size like 540x960, 100 to 10000 a side"},
+        {{"--size", "540x10001"}, "--size takes"},
+        {{"--size", "4294967836x960"}, "--size takes"},
+        {{"--size", "540x960x2"}, "--size takes"},
+        {{"--size", "540"}, "--size takes"},
+        {{"--size", "-540x960"}, "--size takes"},
+        // Empty names are no folder or file.
+        {{"--data-dir", ""}, "--data-dir needs a folder, not an empty text"},
+        {{"--assets", ""}, "--assets needs a folder"},
+        {{"--out", ""}, "--out needs a WAV file name"},
+        {{"--screenshot", ""}, "--screenshot needs a file name"},
+        {{"--song", ""}, "--song needs a song key"},
+        {{"--listen", ""}, "--listen needs a song key"},
+        // Missing values and unknown words.
+        {{"--seed"}, "--seed needs a whole number"},
+        {{"--data-dir"}, "--data-dir needs a folder"},
+        {{"--report", "xml"}, "--report knows only json"},
+        {{"--sed", "3"}, "unknown option \"--sed\""},
+        // Outside text in the message is escaped.
+        {{"--seed", "\x1b[2J"}, "not \"\\x1b[2J\""},
+        {{"\x1b]0;x\x07"}, "unknown option \"\\x1b]0;x\\x07\""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse(c.args, &error)) << c.error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        for (char ch : error) EXPECT_FALSE(ch >= 0 && ch < 0x20) << error;
+    }
+}
+
+TEST(CommandLine, NumberParsers) {
+    struct Whole {
+        const char* text;
+        std::uint64_t maximum;
+        std::optional<std::uint64_t> value;
+    } wholes[] = {
+        {"0", 10, 0},
+        {"10", 10, 10},
+        {"11", 10, std::nullopt},
+        {"007", 10, 7},
+        {"", 10, {}},
+        {"1e3", 5000, {}},
+        {"1.0", 10, {}},
+        {"-0", 10, {}},
+        {" 1", 10, {}},
+        {"99999999999999999999", UINT64_MAX, {}},
+    };
+    for (const Whole& w : wholes)
+        EXPECT_EQ(desktop::parseWholeNumber(w.text, w.maximum), w.value) << w.text;
+
+    struct Real {
+        const char* text;
+        std::optional<double> value;
+    } reals[] = {
+        {"2", 2.0},  {"0.5", 0.5},  {"1e-3", 1e-3}, {"-1.25", -1.25}, {"inf", {}},  {"-inf", {}},
+        {"nan", {}}, {"1e999", {}}, {"", {}},       {"1,5", {}},      {"0x10", {}}, {"1 ", {}},
+    };
+    for (const Real& r : reals) EXPECT_EQ(desktop::parseFiniteReal(r.text), r.value) << r.text;
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// The desktop window: where the picture sits at any size, how the renderer fills it, and how a run
+// ends. The window runs on SDL's dummy driver, so no display is needed.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "desktop/letterbox.h"
+#include "desktop/platform_desktop.h"
+#include "desktop/renderer.h"
+#include "desktop/stop_signals.h"
+#include "desktop/window.h"
+#include "engine/engine.h"
+#include "engine/stop_request.h"
+
+// libdbus, which SDL's video start-up opens, keeps a buffer for the life of the process: not ours
+// to free (the leak checker of sanitizer builds reads this).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+using desktop::letterbox;
+using desktop::PixelRect;
+
+TEST(Letterbox, LargestCentredPortraitPicture) {
+    struct Case {
+        int w, h;
+        double aspect;
+        PixelRect picture;
+    } cases[] = {
+        {540, 960, desktop::kPortraitAspect, {0, 0, 540, 960}},
+        {400, 300, desktop::kPortraitAspect, {115, 0, 169, 300}},      // wide: bars left and right
+        {1280, 1024, desktop::kPortraitAspect, {352, 0, 576, 1024}},   // a fullscreen desktop
+        {1080, 2340, desktop::kPortraitAspect, {0, 210, 1080, 1920}},  // tall: bars above and below
+        {101, 100, desktop::kPortraitAspect, {22, 0, 56, 100}},
+        {1, 1, desktop::kPortraitAspect, {0, 0, 1, 1}},
+        {0, -5, desktop::kPortraitAspect, {0, 0, 1, 1}},
+        {400, 300, 0, {0, 0, 400, 300}},  // no aspect: the whole drawable
+    };
+    for (const Case& c : cases) {
+        const PixelRect p = letterbox(c.w, c.h, c.aspect);
+        EXPECT_EQ(p, c.picture) << c.w << "x" << c.h << " -> " << p.x << "," << p.y << " " << p.w
+                                << "x" << p.h;
+    }
+}
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct RendererFree {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+
+// Draws into a 400 x 300 software target and reads it back as a screenshot would.
+class PictureOnSurface : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, 400, 300, 32, SDL_PIXELFORMAT_RGBA32));
+        ASSERT_TRUE(surface);
+        sdl.reset(SDL_CreateSoftwareRenderer(surface.get()));
+        ASSERT_TRUE(sdl);
+        renderer = std::make_unique<desktop::Renderer>(sdl.get());
+    }
+    void draw(const engine::DrawList& list, const PixelRect& picture) {
+        renderer->draw(list, picture);
+        pixels.assign(400 * 300 * 4, 0);
+        ASSERT_EQ(SDL_RenderReadPixels(sdl.get(), nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(),
+                                       400 * 4),
+                  0);
+    }
+    // Red, green and blue of a pixel, top-left origin.
+    std::array<int, 3> at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * 400 + x) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+
+    std::unique_ptr<SDL_Surface, SurfaceFree> surface;
+    std::unique_ptr<SDL_Renderer, RendererFree> sdl;
+    std::unique_ptr<desktop::Renderer> renderer;  // before sdl in destruction
+    std::vector<std::uint8_t> pixels;
+};
+
+engine::DrawItem quad(float x0, float y0, float x1, float y1, engine::Color c) {
+    engine::DrawItem item;
+    item.corners = {engine::Vec2{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    item.color = c;
+    return item;
+}
+
+TEST_F(PictureOnSurface, DrawsIntoThePictureWithBlackBars) {
+    engine::DrawList list;
+    list.clearColor = {0, 0, 1, 1};
+    list.items.push_back(quad(0, 0, 10, 10, {1, 1, 1, 1}));  // the picture's bottom-left corner
+    engine::DrawItem text = quad(0, 100, 169, 200, {1, 1, 1, 1});
+    text.kind = engine::DrawItem::Kind::Text;
+    text.text = "START";
+    text.fontSize = 14;  // 56 on the reference screen, scaled to a 300 pixel high picture
+    list.items.push_back(text);
+    draw(list, {115, 0, 169, 300});
+
+    EXPECT_EQ(at(50, 150), (std::array<int, 3>{0, 0, 0}));         // left bar
+    EXPECT_EQ(at(350, 150), (std::array<int, 3>{0, 0, 0}));        // right bar
+    EXPECT_EQ(at(200, 20), (std::array<int, 3>{0, 0, 255}));       // the picture's background
+    EXPECT_EQ(at(120, 295), (std::array<int, 3>{255, 255, 255}));  // the quad, offset with it
+    EXPECT_EQ(at(110, 295), (std::array<int, 3>{0, 0, 0}));
+    int lit = 0;  // the text, in SDL rows 100 to 200 of the picture
+    for (int y = 100; y < 200; ++y)
+        for (int x = 115; x < 284; ++x) lit += at(x, y)[0] > 128;
+    EXPECT_GT(lit, 20);
+}
+
+// Sets an environment variable for the test's length.
+class Environment {
+  public:
+    Environment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~Environment() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DesktopWindow, EngineScreenIsTheLetterboxedPicture) {
+    Environment driver("SDL_VIDEODRIVER", "dummy");
+    engine::EngineConfig config;
+    config.platform = std::make_unique<desktop::DesktopPlatform>();
+    engine::Engine e(std::move(config));
+    desktop::WindowOptions o;
+    o.width = 400;
+    o.height = 300;
+    o.maxFrames = 2;
+    o.vsync = false;
+    o.targetFps = 0;
+    ASSERT_EQ(desktop::runWindow(e, o), 0);
+    EXPECT_EQ(e.screenWidth(), 169);
+    EXPECT_EQ(e.screenHeight(), 300);
+    EXPECT_EQ(e.platform().screen().width(), 169);
+    EXPECT_EQ(e.platform().screen().height(), 300);
+}
+
+TEST(DesktopWindow, InterruptEndsTheRunAfterTheFrame) {
+    Environment driver("SDL_VIDEODRIVER", "dummy");
+    engine::clearStopRequest();
+    desktop::installStopSignals();
+    engine::EngineConfig config;
+    config.platform = std::make_unique<desktop::DesktopPlatform>();
+    engine::Engine e(std::move(config));
+    desktop::WindowOptions o;
+    o.maxFrames = 50;
+    o.vsync = false;
+    o.targetFps = 0;
+    int frames = 0;
+    o.afterFrame = [&](double) {
+        if (++frames == 2) std::raise(SIGINT);
+    };
+    ASSERT_EQ(desktop::runWindow(e, o), 0);
+    EXPECT_EQ(frames, 2);
+    EXPECT_TRUE(engine::stopRequested());
+    EXPECT_EQ(engine::stopReason(), SIGINT);
+    EXPECT_EQ(desktop::stoppedExitCode(engine::stopReason()), 130);
+    engine::clearStopRequest();
+}
+
+TEST(DesktopWindow, ADisplayThatCannotBeOpenedIsNoDisplay) {
+    Environment wayland("WAYLAND_DISPLAY", nullptr);
+    {
+        Environment display("DISPLAY", ":32767");
+        Environment driver("SDL_VIDEODRIVER", nullptr);
+        const std::string problem = desktop::displayProblem();
+        EXPECT_NE(problem.find("DISPLAY=:32767"), std::string::npos) << problem;
+    }
+    {
+        Environment display("DISPLAY", nullptr);
+        Environment driver("SDL_VIDEODRIVER", nullptr);
+        EXPECT_EQ(desktop::displayProblem(), "no display to open a window on");
+    }
+    {
+        Environment display("DISPLAY", ":32767");
+        Environment driver("SDL_VIDEODRIVER", "dummy");  // asked for: screenshots, tests
+        EXPECT_EQ(desktop::displayProblem(), "");
+    }
+}
+
+}  // namespace
