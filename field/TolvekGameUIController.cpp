@@ -37,4 +37,12 @@ void TolvekGameUIController::Retry() {
     engine().loadScene(2);
 }
 
+void TolvekGameUIController::pannelactivation() {
+    if (maintilespannel) maintilespannel->setActive(true);
+}
+
+void TolvekGameUIController::panneldeactivation() {
+    if (maintilespannel) maintilespannel->setActive(false);
+}
+
 }  // namespace com::velut::tolvek

@@ -1,9 +1,12 @@
 #pragma once
 // The gameplay scene's controller: the game logic hand-over, the start tile and the first-frame
 // reset.
+#include <vector>
+
 #include "common/BoardGeometry.h"
 #include "common/MonoSingleton.h"
 #include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace com::velut::tolvek {
 
@@ -28,12 +31,101 @@ class TolvekGameUIController : public MonoSingleton<TolvekGameUIController> {
     bool starforspped1 = false;
     bool starforspeed2 = false;
 
+    // Run score, stars, crowns and endless stages: implemented in progress/.
+    engine::Ref<engine::GameObject> scoretext;
+    std::vector<engine::Ref<engine::GameObject>> animsArray;
+    engine::Ref<engine::GameObject> gameOver;
+    engine::Ref<engine::GameObject> gameoverpan;
+    float totalDist = 0;
+    engine::Ref<engine::GameObject> lstTile;
+    engine::Ref<engine::Image> progressBar;
+    engine::Ref<engine::Image> hatsfiller1;
+    engine::Ref<engine::Image> hatsfiller2;
+    engine::Ref<engine::Image> hatsfiller3;
+    engine::Ref<engine::GameObject> barobject;
+    engine::Ref<engine::GameObject> maintilespannel;
+    bool firsteffect = true;
+    bool secondeffect = true;
+    bool thirdeffect = false;
+    bool endlessactivatedforstars = false;
+    engine::Ref<engine::GameObject> startbutton;
+    engine::Ref<engine::GameObject> unblieveabletext;
+    engine::Ref<engine::GameObject> unblieveabletext2;
+    engine::Ref<engine::GameObject> unblieveabletext3;
+    engine::Ref<engine::GameObject> pg;
+    engine::Ref<engine::GameObject> hats1;
+    engine::Ref<engine::GameObject> hats2;
+    engine::Ref<engine::GameObject> hats3;
+    engine::Ref<engine::GameObject> particlesystem;
+    bool endlessmodeon1 = false;
+    bool endlessmodeon2 = false;
+    bool endlessmodeon3 = false;
+    bool endlessstartedbytolvek = false;
+    bool endlessmodeEnd = false;
+    engine::Ref<engine::GameObject> starsParentGo;
+    engine::Ref<engine::GameObject> hatsParentGo;
+    engine::Ref<engine::GameObject> Star1;
+    engine::Ref<engine::GameObject> Star2;
+    engine::Ref<engine::GameObject> Star3;
+    int starfortest = 0;
+    int hatfortest = 0;
+    engine::Ref<engine::Text> Score;
+    engine::Ref<engine::Text> totalStars;
+    engine::Ref<engine::Text> totalHats;
+    engine::Ref<engine::Text> totalDiamonds;
+    engine::Ref<engine::Text> lives;
+    engine::Ref<engine::GameObject> hat1;
+    engine::Ref<engine::GameObject> hat2;
+    engine::Ref<engine::GameObject> hat3;
+    engine::Ref<engine::GameObject> hooray;
+
     void start() override;
+    void update() override;
     void Setup(TolvekGamePlay& _gameplay);
     void Retry();
+    void pannelactivation();
+    void panneldeactivation();
+
+    // progress/
+    void Scorepuncher();
+    void PlaySpritesAnim();
+    void texttoshoe();
+    void texttoshowforhat2();
+    void texttoshowforhat3();
+    void endlessregardingtext();
+    void regardingtextforhat2();
+    void regardingtextforhat3();
+    void endless();
+    void endless2();
+    void endless3();
+    void Vanishendlesstext();
+    void Vanishendlesstext2();
+    void Vanishendlesstext3();
+    void Hooray();
+    void GameComplete();
+    void staractiavtion();
 
     ENGINE_OPERATIONS(TolvekGameUIController, engine::Component,
-                      {"Retry", &TolvekGameUIController::Retry})
+                      {"Retry", &TolvekGameUIController::Retry},
+                      {"pannelactivation", &TolvekGameUIController::pannelactivation},
+                      {"panneldeactivation", &TolvekGameUIController::panneldeactivation},
+                      {"Scorepuncher", &TolvekGameUIController::Scorepuncher},
+                      {"PlaySpritesAnim", &TolvekGameUIController::PlaySpritesAnim},
+                      {"texttoshoe", &TolvekGameUIController::texttoshoe},
+                      {"texttoshowforhat2", &TolvekGameUIController::texttoshowforhat2},
+                      {"texttoshowforhat3", &TolvekGameUIController::texttoshowforhat3},
+                      {"endlessregardingtext", &TolvekGameUIController::endlessregardingtext},
+                      {"regardingtextforhat2", &TolvekGameUIController::regardingtextforhat2},
+                      {"regardingtextforhat3", &TolvekGameUIController::regardingtextforhat3},
+                      {"endless", &TolvekGameUIController::endless},
+                      {"endless2", &TolvekGameUIController::endless2},
+                      {"endless3", &TolvekGameUIController::endless3},
+                      {"Vanishendlesstext", &TolvekGameUIController::Vanishendlesstext},
+                      {"Vanishendlesstext2", &TolvekGameUIController::Vanishendlesstext2},
+                      {"Vanishendlesstext3", &TolvekGameUIController::Vanishendlesstext3},
+                      {"Hooray", &TolvekGameUIController::Hooray},
+                      {"GameComplete", &TolvekGameUIController::GameComplete},
+                      {"staractiavtion", &TolvekGameUIController::staractiavtion})
 };
 
 }  // namespace com::velut::tolvek

@@ -1,0 +1,38 @@
+#pragma once
+// The board's dead land: opens the revive offer, ends a run and keeps the board's background
+// alive while play runs.
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+
+namespace com::velut::tolvek {
+
+class DeadLandTouchScript : public engine::Component {
+  public:
+    static inline engine::Ref<DeadLandTouchScript> instance;
+
+    engine::Ref<engine::GameObject> Compan;
+    engine::Ref<engine::Text> DiamondsText;
+    engine::Ref<engine::Text> ScoreText;
+    engine::Ref<engine::Text> HighScoreText;
+    engine::Ref<engine::GameObject> revivepannel;
+    bool active = false;
+    engine::Ref<engine::Component> oMA;  // decorative background animation, when the scene has one
+    engine::Ref<engine::Component> pOM;  // decorative background particles, when the scene has one
+    std::vector<engine::Ref<engine::GameObject>> animobjs;
+    std::vector<engine::Ref<engine::GameObject>> bgs;
+
+    void awake() override;
+    void start() override;
+    void revive();
+    void GameOver();
+    void ActiveAnim();
+
+    ENGINE_OPERATIONS(DeadLandTouchScript, engine::Component,
+                      {"revive", &DeadLandTouchScript::revive},
+                      {"GameOver", &DeadLandTouchScript::GameOver},
+                      {"ActiveAnim", &DeadLandTouchScript::ActiveAnim})
+};
+
+}  // namespace com::velut::tolvek

@@ -1,0 +1,22 @@
+#pragma once
+// What the board part of the gameplay scene hands to the parts composed after it.
+#include "engine/engine.h"
+
+namespace com::velut::tolvek {
+
+class TolvekGameUIController;
+class MovePanel;
+
+struct BoardParts {
+    engine::Ref<engine::GameObject> canvas;  // the board's canvas: labels and panels go here
+    engine::Ref<engine::GameObject> camera;
+    engine::Ref<TolvekGameUIController> controller;
+    engine::Ref<MovePanel> movePanel;            // an ancestor of the line root
+    engine::Ref<engine::GameObject> background;  // its press is the wrong tap
+    engine::Ref<engine::GameObject> lineRoot;
+    engine::Ref<engine::GameObject> startTile;
+    engine::Ref<engine::GameObject> startGuard;  // over the board until play starts
+    engine::Ref<engine::GameObject> endBar;      // along the board's bottom edge, with its trigger
+};
+
+}  // namespace com::velut::tolvek
