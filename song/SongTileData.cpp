@@ -188,13 +188,16 @@ void readSong(const json& j, com::velut::tolvek::SongTileData& song) {
 }
 
 // The shortest decimal that reads back as the same float, so files stay readable (0.2704 rather
-// than 0.27040000557899475) and a save/load round trip is exact.
+// than 0.27040000557899475) and a save/load round trip is exact. Loading reads a double and keeps
+// it only within the float range: where the decimal does not survive that (FLT_MAX's is above
+// it; a few lie on the midpoint between two floats), the exact value is written instead.
 double shortest(float v) {
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, v);
     if (ec != std::errc()) return double(v);
     *end = '\0';
-    return std::strtod(buf, nullptr);
+    const double d = std::strtod(buf, nullptr);
+    return std::fabs(d) <= double(FLT_MAX) && float(d) == v ? d : double(v);
 }
 
 std::string withoutPrefix(const char* what) {

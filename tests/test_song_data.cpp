@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -17,6 +19,7 @@
 #include "song/MainMenuController.h"
 #include "song/SaveBinarySongDataSystem.h"
 #include "song/SongTileData.h"
+#include "song_equality.h"
 
 namespace fs = std::filesystem;
 using namespace com::velut::tolvek;
@@ -467,6 +470,28 @@ TEST_F(SongFiles, SaveLoadTestDelete) {
     EXPECT_FALSE(SaveBinarySongDataSystem::IsTileDataExist("s"));
     EXPECT_TRUE(SaveBinarySongDataSystem::DeleteTileData("s"));           // already gone: no error
     EXPECT_EQ(fs::directory_iterator(folder), fs::directory_iterator());  // nothing left over
+}
+
+// Every real member through the save file, at values where a decimal written for a float could
+// read back as another one: 7.038531e-26 is the shortest decimal of the float 0x15ae43fd, but
+// read through a double it lands on the midpoint to the next float up and rounds to that one.
+TEST_F(SongFiles, EveryRealComesBackBitForBit) {
+    // That float and its negative, 0.2704, -0, the smallest, largest and smallest normal floats.
+    const uint32_t bits[] = {0x15ae43fdu, 0x95ae43fdu, 0x3e8a71dfu, 0x80000000u,
+                             0x00000001u, 0x7f7fffffu, 0x00800000u};
+    for (const uint32_t b : bits) {
+        const float v = std::bit_cast<float>(b);
+        SongTileData song = sample();
+        song.BPM = v;
+        TileData& row = *song.titledata->at(0);
+        row.soundDelay = row.startTime = row.startTimeInTicks = row.duration = v;
+        NoteData& note = row.notes.at(0);
+        note.timeAppear = note.duration = note.volume = v;
+        ASSERT_TRUE(SaveBinarySongDataSystem::SaveTileData(song, "reals"));
+        const auto loaded = SaveBinarySongDataSystem::LoadTileData("reals");
+        ASSERT_NE(loaded, nullptr) << std::hex << b;
+        EXPECT_EQ(song_test::songDifference(song, *loaded), "") << std::hex << b;
+    }
 }
 
 TEST_F(SongFiles, NonAsciiNamesAndTextSurvive) {
