@@ -484,9 +484,11 @@ TEST_F(SongFiles, EveryRealComesBackBitForBit) {
         SongTileData song = sample();
         song.BPM = v;
         TileData& row = *song.titledata->at(0);
-        row.soundDelay = row.startTime = row.startTimeInTicks = row.duration = v;
         NoteData& note = row.notes.at(0);
-        note.timeAppear = note.duration = note.volume = v;
+        note.volume = row.startTimeInTicks = v;
+        // Times beyond a day are refused on loading, so the largest float goes only elsewhere.
+        if (std::fabs(v) <= 86400.0f)
+            row.soundDelay = row.startTime = row.duration = note.timeAppear = note.duration = v;
         ASSERT_TRUE(SaveBinarySongDataSystem::SaveTileData(song, "reals"));
         const auto loaded = SaveBinarySongDataSystem::LoadTileData("reals");
         ASSERT_NE(loaded, nullptr) << std::hex << b;
