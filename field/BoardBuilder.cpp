@@ -244,6 +244,7 @@ BoardParts buildBoard(engine::Engine& engine) {
     parts.background = background.ref();
     parts.lineRoot = lineRoot.ref();
     parts.startTile = startTile.ref();
+    parts.startFace = startFace.ref();
     parts.startGuard = startGuard.ref();
     parts.endBar = endBar.ref();
     parts.tilesPanel = tilesPanel.ref();

@@ -17,6 +17,9 @@ struct BoardParts {
     engine::Ref<engine::GameObject> background;  // its press is the wrong tap (an EventTrigger)
     engine::Ref<engine::GameObject> lineRoot;
     engine::Ref<engine::GameObject> startTile;
+    // The start tile's face, laid into the drawn column (its press is StartGame): what shows of
+    // the start tile hangs here.
+    engine::Ref<engine::GameObject> startFace;
     engine::Ref<engine::GameObject> startGuard;  // over the board until play starts
     engine::Ref<engine::GameObject> endBar;      // along the board's bottom edge, with its trigger
     engine::Ref<engine::GameObject> tilesPanel;  // the line root's parent (maintilespannel)

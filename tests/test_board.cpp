@@ -10,6 +10,7 @@
 #include "common/SceneIndex.h"
 #include "engine/ui_events.h"
 #include "fail/DeadLandTouchScript.h"
+#include "fail/Detection.h"
 
 using namespace board_test;
 using tv::TileType;
@@ -170,6 +171,7 @@ TEST(StartTile, StandsInTheLowestQuarterInTheDrawnColumn) {
 
 TEST_F(BoardScene, BoardStandsStillUntilStartThenScrollsAtItsSpeed) {
     openRows(Rows(20, row()));
+    tv::Detection::dontCheckFail = true;  // the unplayed tiles pass the end bar unheeded
     engine::Transform& line = controller->lineRoot->transform();
     panel().speedExtra = 3000;  // whatever the factor, nothing moves before the start
     runner.frames(30);
