@@ -73,6 +73,14 @@ TEST_F(BoardScene, LongTileLengthFollowsItsRowUpTo700) {
     }
 }
 
+// How much of a tile is left on the board (screen pixels above the bottom edge, over its height).
+float shareLeft(const BoardRun& run, const tv::NoteSimple& tile) {
+    const float h = tile.transform().rectSize().y;
+    const float top = run.runner.screenPointOf(tile.gameObject(), {0, h / 2, 0}).y;
+    const float bottom = run.runner.screenPointOf(tile.gameObject(), {0, -h / 2, 0}).y;
+    return top / (top - bottom);
+}
+
 struct PlayedBoard : BoardScene {
     int wrongTaps = 0;
 
@@ -221,14 +229,6 @@ TEST(HoldBar, ReleaseStopsTheBarWhereItIs) {
     EXPECT_EQ(run.score(), 3);
 }
 
-// How much of a tile is left on the board (screen pixels above the bottom edge, over its height).
-float shareLeft(const BoardRun& run, const tv::NoteSimple& tile) {
-    const float h = tile.transform().rectSize().y;
-    const float top = run.runner.screenPointOf(tile.gameObject(), {0, h / 2, 0}).y;
-    const float bottom = run.runner.screenPointOf(tile.gameObject(), {0, -h / 2, 0}).y;
-    return top / (top - bottom);
-}
-
 TEST(EndBar, AnUnplayedTileFailsOnceLessThanAQuarterIsLeft) {
     for (const auto& first : {row(), longRow(0.5f)}) {
         BoardRun run;
@@ -251,6 +251,23 @@ TEST(EndBar, AnUnplayedTileFailsOnceLessThanAQuarterIsLeft) {
         EXPECT_GE(shares[shares.size() - 3], 0.25f) << tile.isLongNote;
         EXPECT_EQ(probe.tags[0], "Tile");
     }
+}
+
+TEST_F(PlayedBoard, ATileCanBePressedWhileAQuarterOfItIsLeft) {
+    play({row(), longRow(0.5f), row(), row()});
+    for (std::size_t i : {0u, 1u}) {
+        const tv::NoteSimple& tile = *tiles()[i];
+        const float h = tile.transform().rectSize().y;
+        // The last frame before one more frame's scrolling (about 24 units) leaves less.
+        const float frameShare = 25 / h;
+        ASSERT_TRUE(
+            runner.runUntil([&] { return shareLeft(*this, tile) - frameShare < 0.25f; }, 600));
+        ASSERT_GE(shareLeft(*this, tile), 0.25f);
+        const int before = score();
+        tapAt(0, runner.screenPointOf(tile.gameObject(), {0, h * 0.4f, 0}));
+        EXPECT_EQ(score(), before + (tile.isLongNote ? 3 : 1)) << i;
+    }
+    EXPECT_EQ(wrongTaps, 0);
 }
 
 TEST_F(PlayedBoard, PlayedTilesPassTheEndBarUnseen) {
