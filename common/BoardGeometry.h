@@ -11,9 +11,9 @@ inline constexpr std::array<float, kColumnCount> kColumnCentres = {-270.0f, -90.
 inline constexpr float kShortTileHeight = 322.0f;
 // A long tile is drawn this many units per second of its row's duration.
 inline constexpr double kLongTileUnitsPerSecond = 1190.74;
-// The start tile's draw c = 0..3 puts it at c x 272; its face sits 408 to the left, so the four
-// places spread over the four columns.
+// Gap between consecutive tiles of a column stack.
+inline constexpr float kTileGap = 10.0f;
+// The start tile's draw c = 0..3 puts it at c x 272; its face is laid into column c.
 inline constexpr float kStartTileStep = 272.0f;
-inline constexpr float kStartFaceOffset = -408.0f;
 
 }  // namespace com::velut::tolvek

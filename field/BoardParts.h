@@ -11,12 +11,19 @@ struct BoardParts {
     engine::Ref<engine::GameObject> canvas;  // the board's canvas: labels and panels go here
     engine::Ref<engine::GameObject> camera;
     engine::Ref<TolvekGameUIController> controller;
-    engine::Ref<MovePanel> movePanel;            // an ancestor of the line root
-    engine::Ref<engine::GameObject> background;  // its press is the wrong tap
+    // On the line root itself, so that putting the line root back for an endless stage also puts
+    // the scrolling back.
+    engine::Ref<MovePanel> movePanel;
+    engine::Ref<engine::GameObject> background;  // its press is the wrong tap (an EventTrigger)
     engine::Ref<engine::GameObject> lineRoot;
     engine::Ref<engine::GameObject> startTile;
+    // The start tile's face, laid into the drawn column (its press is StartGame): what shows of
+    // the start tile hangs here.
+    engine::Ref<engine::GameObject> startFace;
     engine::Ref<engine::GameObject> startGuard;  // over the board until play starts
     engine::Ref<engine::GameObject> endBar;      // along the board's bottom edge, with its trigger
+    engine::Ref<engine::GameObject> tilesPanel;  // the line root's parent (maintilespannel)
+    engine::Ref<engine::GameObject> poolRoot;    // hidden: parked tiles
 };
 
 }  // namespace com::velut::tolvek

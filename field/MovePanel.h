@@ -1,6 +1,7 @@
 #pragma once
-// Scrolls the board: moves its own object, an ancestor of the line root, down every frame while
-// play runs, at camSpeed x speedExtra units a second.
+// Scrolls the board: moves its own object (the line root, so an endless stage that puts the line
+// root back also puts the panel back) down every frame while play runs, at camSpeed x speedExtra
+// units of its parent a second.
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -11,6 +12,7 @@ class MovePanel : public engine::Component {
     static inline float camSpeed = 1.588843f;
     static inline engine::Ref<MovePanel> instance;
 
+    engine::Vec3 targetPos{};
     bool gameStarted = false;
     float speedExtra = 2200;
     engine::Ref<engine::Image> hatsfiller1;
@@ -27,6 +29,9 @@ class MovePanel : public engine::Component {
 
     ENGINE_OPERATIONS(MovePanel, engine::Component, {"StartGame", &MovePanel::StartGame},
                       {"GamePrepareToStart", &MovePanel::GamePrepareToStart})
+
+  private:
+    void ResetPosition();
 };
 
 }  // namespace com::velut::tolvek

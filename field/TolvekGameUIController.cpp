@@ -1,11 +1,28 @@
 #include "field/TolvekGameUIController.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "ads/AdsManager.h"
+#include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
+#include "engine/log.h"
+#include "engine/physics2d.h"
 #include "engine/random.h"
 #include "engine/store.h"
+#include "engine/ui.h"
+#include "fail/DeadLandTouchScript.h"
+#include "field/NoteMulti.h"
+#include "field/NoteSimple.h"
 #include "gameplay/TolvekGamePlay.h"
 
 namespace com::velut::tolvek {
+
+void TolvekGameUIController::awake() {
+    // The scene may be entered from the frozen results (a retry, another song): the song must
+    // start again, so the scene runs from its first frame.
+    engine().time().timeScale = 1;
+}
 
 void TolvekGameUIController::start() {
     if (startdefender) startdefender->setActive(true);
@@ -18,23 +35,128 @@ void TolvekGameUIController::start() {
                                             static_cast<double>(engine().screenHeight()));
     scale = screenRatioDefault / screenRatioCurrent;
     if (readInt(store, StoredKeys::Lifes) >= 11) writeInt(store, StoredKeys::Lifes, 10);
+    // The menu's music owner comes with the menus; until then there is no music to stop here.
+    AdsManager::Instance()->HideFirstBanner();
 }
 
 void TolvekGameUIController::Setup(TolvekGamePlay& _gameplay) {
     distanceCoff = 0;
     gameplay = _gameplay.ref<TolvekGamePlay>();
+    listLongNotePlayedData.clear();
+    // Each pop takes the copy it has just made, so these stay parked under the pool root.
+    for (int i = 0; i < maxCacheDefault; ++i) {
+        PopSimple("simple_" + std::to_string(i));
+        PopMulti("multi_" + std::to_string(i));
+    }
     engine::ClockSeededRandom random;
-    const int c = random.next(0, 1 << 30) % 4;
+    const int c = random.next(0, std::numeric_limits<int>::max()) % 4;
     if (startObj && lineRoot) {
         engine::Transform& t = startObj->transform();
         t.setParent(&lineRoot->transform());
+        t.setAsLastSibling();
         t.setLocalScale({1, 1, 1});
         t.setLocalPosition({static_cast<float>(c * tileWidth), 0, 0});
     }
 }
 
-void TolvekGameUIController::Retry() {
-    engine().loadScene(2);
+NoteSimple* TolvekGameUIController::PopSimple(const std::string& name) {
+    if (poolNoteSimple.empty()) {
+        if (!prefabNoteSimple || !poolRoot) {
+            engine::logError("tile field: no short-tile template or pool root; no tile made");
+            return nullptr;
+        }
+        engine::GameObject& copy = engine().instantiate(prefabNoteSimple, poolRoot.get());
+        auto* note = copy.getComponent<NoteSimple>();
+        if (!note) {
+            engine::logError("tile field: the short-tile template carries no NoteSimple");
+            engine().destroy(copy);
+            return nullptr;
+        }
+        note->isLongNote = false;
+        note->SetupInPool(*poolRoot);
+        copy.setName(name);
+        poolNoteSimple.push_back(note->ref<NoteSimple>());
+    }
+    NoteSimple* head = poolNoteSimple.front().get();
+    poolNoteSimple.pop_front();
+    return head;
+}
+
+NoteMulti* TolvekGameUIController::PopMulti(const std::string& name) {
+    if (poolNoteMulti.empty()) {
+        if (!prefabNoteMulti || !poolRoot) {
+            engine::logError("tile field: no long-tile template or pool root; no tile made");
+            return nullptr;
+        }
+        engine::GameObject& copy = engine().instantiate(prefabNoteMulti, poolRoot.get());
+        auto* note = copy.getComponent<NoteMulti>();
+        if (!note) {
+            engine::logError("tile field: the long-tile template carries no NoteMulti");
+            engine().destroy(copy);
+            return nullptr;
+        }
+        note->isLongNote = true;
+        note->SetupInPool(*poolRoot);
+        copy.setName(name);
+        poolNoteMulti.push_back(note->ref<NoteMulti>());
+    }
+    NoteMulti* head = poolNoteMulti.front().get();
+    poolNoteMulti.pop_front();
+    return head;
+}
+
+void TolvekGameUIController::PushToPool(NoteSimple& objNote) {
+    objNote.Reset();
+    if (objNote.isLongNote) {
+        if (auto* multi = dynamic_cast<NoteMulti*>(&objNote))
+            poolNoteMulti.push_back(multi->ref<NoteMulti>());
+        else
+            engine::logError("tile field: a tile flagged long is not a long tile; not pooled");
+    } else {
+        poolNoteSimple.push_back(objNote.ref<NoteSimple>());
+    }
+}
+
+void TolvekGameUIController::CreateNewNote(const std::shared_ptr<TileData>& data,
+                                           engine::Vec3 spawnPos, int tileIndex, int column,
+                                           int height, bool /*withBonusTile*/, float _lPos,
+                                           float _lHeight) {
+    if (!data) return;
+    NoteSimple* tile = nullptr;
+    if (data->type == TileType::LongNote) {
+        NoteMulti* multi = PopMulti("multi_buffer");
+        if (multi) multi->Setup(data, spawnPos, tileIndex, column, height, _lPos, _lHeight);
+        tile = multi;
+    } else {
+        tile = PopSimple("simple_buffer");
+        if (tile)
+            tile->Setup(data, spawnPos, tileIndex, column, static_cast<int>(kShortTileHeight),
+                        _lPos, _lHeight);
+    }
+    if (!tile) return;
+    if (tile->listedActive)
+        std::erase_if(listNoteActive, [tile](const auto& r) { return r.refersTo(tile); });
+    listNoteActive.push_back(tile->ref<NoteSimple>());
+    tile->listedActive = true;
+}
+
+NoteSimple* TolvekGameUIController::GetLastNoteGenerate() const {
+    return listNoteActive.empty() ? nullptr : listNoteActive.back().get();
+}
+
+void TolvekGameUIController::SetLastTileTransform() {
+    if (!lineRoot || lineRoot->childCount() == 0) return;
+    // The last child as it stands, even one an endless stage has just condemned: that marker then
+    // reads as none until the stage's own tiles are placed.
+    engine::GameObject& last = lineRoot->child(lineRoot->childCount() - 1);
+    lstTile = last.ref();
+    if (noteCamera)
+        totalDist =
+            engine::distance(noteCamera->transform().position(), last.transform().position());
+    if (last.childCount() > 0 && last.child(0).childCount() > 0)
+        if (auto* img = last.child(0).child(0).getComponent<engine::Image>())
+            img->color = {1, 0, 0, 1};
+    last.setTag("LastTile");
 }
 
 void TolvekGameUIController::pannelactivation() {
@@ -43,6 +165,54 @@ void TolvekGameUIController::pannelactivation() {
 
 void TolvekGameUIController::panneldeactivation() {
     if (maintilespannel) maintilespannel->setActive(false);
+}
+
+void TolvekGameUIController::ResetForNewGame() {
+    if (TolvekGamePlay* logic = gameplay.get()) logic->GenerateAllTiles();
+}
+
+void TolvekGameUIController::Retry() {
+    if (DeadLandTouchScript* dead = DeadLandTouchScript::instance.get()) dead->active = false;
+    engine().loadScene(scenes::kGameplayScene);
+}
+
+void TolvekGameUIController::PlayAutoGame() {
+    if (startObj) startObj->setActive(false);
+}
+
+void TolvekGameUIController::HideBoard() {
+    for (const auto& o : {boardBackground, maintilespannel, startdefender, startObj})
+        if (o) o->setActive(false);
+}
+
+void TolvekGameUIController::CacheTouchForNote(const TouchCover& touch, NoteMulti& multi) {
+    dicTouch[touch.fingerId] = multi.ref<NoteMulti>();
+}
+
+void TolvekGameUIController::ResetTouch(const TouchCover& touch) {
+    if (auto it = dicTouch.find(touch.fingerId); it != dicTouch.end()) {
+        if (NoteMulti* multi = it->second.get()) multi->OnKeepTouchEnd();
+        dicTouch.erase(touch.fingerId);
+    }
+    dicTouchCover.erase(touch.fingerId);
+}
+
+void TolvekGameUIController::ClearCacheTouchForNote(const TouchCover& touch,
+                                                    const NoteMulti& multi) {
+    if (auto it = dicTouch.find(touch.fingerId);
+        it != dicTouch.end() && it->second.refersTo(&multi))
+        dicTouch.erase(it);
+}
+
+void TolvekGameUIController::OnHoldTouch(const TouchCover& touch) {
+    auto it = dicTouch.find(touch.fingerId);
+    if (it == dicTouch.end()) return;
+    engine::Ref<NoteMulti> held = it->second;
+    NoteMulti* multi = held.get();
+    if (!multi) return;
+    if (multi->isMoveComplete) ResetTouch(touch);
+    multi->OnKeepTouch();
+    multi->IncreaseActiveHeight(cacheDeltaMove.y);
 }
 
 }  // namespace com::velut::tolvek

@@ -1,28 +1,48 @@
 #pragma once
-// The gameplay scene's controller: the game logic hand-over, the start tile and the first-frame
-// reset.
+// The gameplay scene's controller. Its board half (field/) owns the tile field: the line root, the
+// two tile pools, the placed tiles in order, the start tile and the last-tile marker. Its run half
+// (progress/) scores the run, measures progress and runs the endless stages.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "common/BoardGeometry.h"
 #include "common/MonoSingleton.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "field/LongNotePlayedData.h"
+#include "field/TouchCover.h"
+#include "song/SongTileData.h"
 
 namespace com::velut::tolvek {
 
 class TolvekGamePlay;
+class NoteSimple;
+class NoteMulti;
 
 class TolvekGameUIController : public MonoSingleton<TolvekGameUIController> {
   public:
     engine::Ref<engine::GameObject> noteCamera;
+    engine::Template prefabNoteMulti;   // carries a NoteMulti and its TileButton
+    engine::Template prefabNoteSimple;  // carries a NoteSimple
     engine::Ref<engine::GameObject> poolRoot;
     engine::Ref<engine::GameObject> lineRoot;
-    engine::Ref<engine::GameObject> startObj;
-    engine::Ref<engine::GameObject> startdefender;
     bool gameStarted = false;
     int maxCacheDefault = 12;
+    std::deque<engine::Ref<NoteMulti>> poolNoteMulti;
+    std::deque<engine::Ref<NoteSimple>> poolNoteSimple;
     engine::Ref<TolvekGamePlay> gameplay;
+    engine::Vec3 cacheDeltaMove{};  // handed to held long tiles; nothing moves it from zero
+    std::map<int32_t, LongNotePlayedData> listLongNotePlayedData;
+    std::vector<engine::Ref<NoteSimple>> listNoteActive;  // every placed tile, in placement order
     float distanceCoff = 0;
+    std::map<int32_t, TouchCover> dicTouchCover;
+    std::map<int32_t, engine::Ref<NoteMulti>> dicTouch;
+    engine::Ref<engine::GameObject> startObj;
+    engine::Ref<engine::GameObject> startdefender;
     float screenRatioDefault = 0.5625f;
     float screenRatioCurrent = 0;
     float scale = 0;
@@ -30,6 +50,8 @@ class TolvekGameUIController : public MonoSingleton<TolvekGameUIController> {
     int animScore = 0;
     bool starforspped1 = false;
     bool starforspeed2 = false;
+    // The board's background and its start guard, hidden with the tiles when no song can be played.
+    engine::Ref<engine::GameObject> boardBackground;
 
     // Run score, stars, crowns and endless stages: implemented in progress/.
     engine::Ref<engine::GameObject> scoretext;
@@ -79,12 +101,34 @@ class TolvekGameUIController : public MonoSingleton<TolvekGameUIController> {
     engine::Ref<engine::GameObject> hat3;
     engine::Ref<engine::GameObject> hooray;
 
+    TolvekGameUIController() { listNoteActive.reserve(200); }
+
+    void awake() override;
     void start() override;
     void update() override;
     void Setup(TolvekGamePlay& _gameplay);
-    void Retry();
+    // The returned tile is for the current call only (as Ref::get); none without a template.
+    NoteSimple* PopSimple(const std::string& name);
+    NoteMulti* PopMulti(const std::string& name);
+    void PushToPool(NoteSimple& objNote);
+    void CreateNewNote(const std::shared_ptr<TileData>& data, engine::Vec3 spawnPos, int tileIndex,
+                       int column, int height, bool withBonusTile, float _lPos, float _lHeight);
+    NoteSimple* GetLastNoteGenerate() const;
+    void SetLastTileTransform();
+    int GetCountNoteActive() const { return static_cast<int>(listNoteActive.size()); }
     void pannelactivation();
     void panneldeactivation();
+    void ResetForNewGame();
+    void Retry();
+    void PlayAutoGame();
+    // Hides the board, its tiles and the start tile: the scene has no song to play.
+    void HideBoard();
+
+    // Per-finger registry.
+    void CacheTouchForNote(const TouchCover& touch, NoteMulti& multi);
+    void ResetTouch(const TouchCover& touch);
+    void ClearCacheTouchForNote(const TouchCover& touch, const NoteMulti& multi);
+    void OnHoldTouch(const TouchCover& touch);
 
     // progress/
     void Scorepuncher();
@@ -107,6 +151,8 @@ class TolvekGameUIController : public MonoSingleton<TolvekGameUIController> {
 
     ENGINE_OPERATIONS(TolvekGameUIController, engine::Component,
                       {"Retry", &TolvekGameUIController::Retry},
+                      {"ResetForNewGame", &TolvekGameUIController::ResetForNewGame},
+                      {"PlayAutoGame", &TolvekGameUIController::PlayAutoGame},
                       {"pannelactivation", &TolvekGameUIController::pannelactivation},
                       {"panneldeactivation", &TolvekGameUIController::panneldeactivation},
                       {"Scorepuncher", &TolvekGameUIController::Scorepuncher},

@@ -32,6 +32,15 @@ class TolvekGamePlay : public engine::Component {
     void TileFinished();
     float GetSpeedRatio() const { return speedRatio; }
     void GenerateAllTiles();
+    void GenerateNextTile();
+
+    // A row's score and nominal height: a long row is worth its length in rows (halves to even)
+    // and is that many rows tall; any other row is worth 1 and one row tall.
+    struct RowMeasure {
+        int score = 1;
+        int height = 0;
+    };
+    static RowMeasure MeasureRow(const TileData& row, int ticksPerTile, int tileRowHeight);
 
     ENGINE_OPERATIONS(TolvekGamePlay, engine::Component,
                       {"Initialize", &TolvekGamePlay::Initialize},
@@ -39,7 +48,16 @@ class TolvekGamePlay : public engine::Component {
                       {"PrepareNewGame", &TolvekGamePlay::PrepareNewGame},
                       {"ResetGame", &TolvekGamePlay::ResetGame},
                       {"TileFinished", &TolvekGamePlay::TileFinished},
-                      {"GenerateAllTiles", &TolvekGamePlay::GenerateAllTiles})
+                      {"GenerateAllTiles", &TolvekGamePlay::GenerateAllTiles},
+                      {"GenerateNextTile", &TolvekGamePlay::GenerateNextTile},
+                      {"GenerateTilesForEndlessMode", &TolvekGamePlay::GenerateTilesForEndlessMode})
+
+  private:
+    // The deferred pass of an endless stage, reached by its name 3 s after GenerateAllTiles.
+    void GenerateTilesForEndlessMode();
+    // Places every row of the song, stacked upwards from a first row based at firstBase.
+    void PlaceAllRows(float firstBase);
+    int ChooseColumn(const TileData& row, const TileData* previous);
 };
 
 }  // namespace com::velut::tolvek

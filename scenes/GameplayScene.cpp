@@ -8,10 +8,10 @@
 namespace com::velut::tolvek::scenes {
 
 void buildGameplayScene(engine::Engine& engine) {
-    engine::GameObject& canvas = buildBoard(engine);
+    const BoardParts board = buildBoard(engine);
     TolvekGamePlay& logic = buildGameLogic(engine);
-    buildSongLoader(engine, canvas, logic);
-    buildPiano(engine, canvas);
+    buildSongLoader(engine, *board.canvas, logic);
+    buildPiano(engine, *board.canvas);
 }
 
 }  // namespace com::velut::tolvek::scenes

@@ -1,5 +1,6 @@
 #include "song/MainMenuController.h"
 
+#include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -47,6 +48,8 @@ engine::Routine MainMenuController::ReadDataFromByteFile() {
                              : "songs/" + songKey + ": " +
                                    (songLoadError_.empty() ? "not loaded" : songLoadError_);
         engine::logError("the song cannot be played: " + songLoadError_);
+        // Nothing to play: no board to press, only the message and the way back.
+        TolvekGameUIController::Instance()->HideBoard();
     } else {
         logSongProblems("songs/" + songKey, *song_);
     }
@@ -60,6 +63,10 @@ engine::Routine MainMenuController::ReadDataFromByteFile() {
     if (TolvekGamePlay* logic = gamelogic.get()) logic->SetTilesData(song_);
     co_await engine::NextFrame{};
     invoke("StartNewGame", 0.5f);
+}
+
+void MainMenuController::BackToSongList() {
+    engine().loadScene(scenes::kMenuScene);
 }
 
 void MainMenuController::StartNewGame() {

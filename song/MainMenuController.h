@@ -19,13 +19,16 @@ class MainMenuController : public engine::Component {
 
     void start() override;
     void StartNewGame();
+    // The way back to the song list when the chosen song cannot be played.
+    void BackToSongList();
 
     // Why the song did not load (empty when it did); reaches the log and the headless report.
     const std::string& songLoadError() const { return songLoadError_; }
     const std::shared_ptr<SongTileData>& loadedSong() const { return song_; }
 
     ENGINE_OPERATIONS(MainMenuController, engine::Component,
-                      {"StartNewGame", &MainMenuController::StartNewGame})
+                      {"StartNewGame", &MainMenuController::StartNewGame},
+                      {"BackToSongList", &MainMenuController::BackToSongList})
 
   private:
     engine::Routine ReadDataFromByteFile();

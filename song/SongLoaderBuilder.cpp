@@ -19,9 +19,23 @@ MainMenuController& buildSongLoader(engine::Engine& engine, engine::GameObject& 
     auto& loader = loaderObj.addComponent<MainMenuController>();
     loader.gamelogic = logic.ref<TolvekGamePlay>();
 
+    engine::GameObject& back = uiObject(engine, "BackToSongs", &canvas, {520, 140}, {0, 0});
+    auto& backFace = back.addComponent<engine::Image>();
+    backFace.color = {0.2f, 0.55f, 1.0f, 1};
+    backFace.shape = engine::DrawShape::Rounded;
+    backFace.cornerRadius = 24;
+    back.addComponent<engine::Button>().onClick.add(loader.ref<engine::Component>(),
+                                                    "BackToSongList");
+    engine::GameObject& backLabel = uiObject(engine, "BackToSongsLabel", &back, {520, 140});
+    auto& backText = backLabel.addComponent<engine::Text>();
+    backText.text = "Back to the songs";
+    backText.fontSize = 48;
+    back.setActive(false);
+
     auto& statusLabel = status.addComponent<SongStatusLabel>();
     statusLabel.label = statusText.ref<engine::Text>();
     statusLabel.loader = loader.ref<MainMenuController>();
+    statusLabel.backControl = back.ref();
     return loader;
 }
 

@@ -14,10 +14,11 @@ void SongStatusLabel::update() {
         text->text =
             "This song cannot be played (" + l->songLoadError() + "). Choose another song.";
         text->color = {1.0f, 0.55f, 0.5f, 1};
+        if (engine::GameObject* back = backControl.get()) back->setActive(true);
     } else if (l->loadedSong()) {
         const auto rows = l->loadedSong()->titledata ? l->loadedSong()->titledata->size() : 0;
         text->text = std::to_string(rows) + " tiles";
-        text->color = {1, 1, 1, 0.8f};
+        text->color = {0.1f, 0.12f, 0.2f, 0.7f};  // over the light board
     }
 }
 

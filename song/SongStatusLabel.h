@@ -11,6 +11,7 @@ class SongStatusLabel : public engine::Component {
   public:
     engine::Ref<engine::Text> label;
     engine::Ref<MainMenuController> loader;
+    engine::Ref<engine::GameObject> backControl;  // shown while the song cannot be played
 
     void update() override;
 };

@@ -36,12 +36,16 @@ TEST_F(GameplayScene, StartRoutineKeepsItsOrderAndWaits) {
     // frame, and the new game is asked for 0.5 s after the last step.
     struct Seen {
         int init = 0, levelData = 0, tiles = 0, newGame = 0;
+        int lastDualTileIndexBeforeGame = 0;
     } seen;
     for (int frame = 1; frame <= 60; ++frame) {
         runner.frame();
         if (!seen.init && logic->isInit) seen.init = frame;
         if (!seen.levelData && logic->ticksPerTile == 239) seen.levelData = frame;
-        if (!seen.tiles && logic->listTilesData) seen.tiles = frame;
+        if (!seen.tiles && logic->listTilesData) {
+            seen.tiles = frame;
+            seen.lastDualTileIndexBeforeGame = logic->lastDualTileIndex;
+        }
         if (!seen.newGame && TolvekGameUIController::Instance()->gameStarted) seen.newGame = frame;
     }
     EXPECT_EQ(seen.init, 16);
@@ -51,13 +55,13 @@ TEST_F(GameplayScene, StartRoutineKeepsItsOrderAndWaits) {
     EXPECT_FLOAT_EQ(logic->speedModifier, 1.2f);
     EXPECT_FLOAT_EQ(logic->speedRatio, 1.2f);  // never 0 once the level data is set
     EXPECT_EQ(logic->tileRowHeight, 480);
-    EXPECT_EQ(logic->lastDualTileIndex, -1);
+    EXPECT_EQ(seen.lastDualTileIndexBeforeGame, -1);
     EXPECT_EQ(runner.engine().store().getInt(StoredKeys::Score.text, -1), 0);
 }
 
 TEST_F(GameplayScene, StartWaitsStopAtTimeScaleZero) {
-    runner.engine().time().timeScale = 0;  // kept from the scene before
     open("twinkle");
+    runner.engine().time().timeScale = 0;
     runner.frames(120);
     EXPECT_FALSE(logic->isInit);
     runner.engine().time().timeScale = 1;

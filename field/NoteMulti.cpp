@@ -1,0 +1,123 @@
+#include "field/NoteMulti.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/BoardGeometry.h"
+#include "common/StoredKeys.h"
+#include "engine/time.h"
+#include "fail/DeadLandTouchScript.h"
+#include "field/TolvekGameUIController.h"
+#include "gameplay/GameConsts.h"
+#include "gameplay/TolvekGamePlay.h"
+#include "progress/SorvikManager.h"
+#include "sound/MidiPlayer.h"
+
+namespace com::velut::tolvek {
+
+namespace {
+
+void setHeight(const engine::Ref<engine::GameObject>& rect, float width, float h) {
+    if (engine::GameObject* o = rect.get()) o->transform().sizeDelta = {width, h};
+}
+
+// The tile's colliders cover its top quarter, however long it is: the tile fails once less than a
+// quarter of it is left on the board.
+void coverTopQuarter(const engine::Ref<engine::BoxCollider2D>& box, float h) {
+    if (engine::BoxCollider2D* b = box.get()) {
+        b->size.y = h * 0.25f;
+        b->offset.y = h * 0.375f;
+    }
+}
+
+}  // namespace
+
+void NoteMulti::Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 _spawnPos,
+                      int _tileIndex, int _column, int _height, float lnPos, float lnHeight) {
+    height = _height;
+    double length = (_data ? _data->duration : 0.0f) * kLongTileUnitsPerSecond;
+    if (length > kMaxLength) length = kMaxLength;
+    const auto l = static_cast<float>(length);
+    const float width =
+        longTileRect ? longTileRect->transform().sizeDelta.x : static_cast<float>(kColumnWidth);
+    setHeight(longTileRect, width, l);
+    setHeight(sliderRect, width, l);
+    setHeight(blocker, width, l * 0.5f);
+    // Finite and at most 700 here, so the conversion is defined; a negative duration gives none.
+    height = std::isfinite(length) && length > 0 ? static_cast<int>(length) : 0;
+    coverTopQuarter(tileBx, static_cast<float>(height));
+    coverTopQuarter(ownBx, static_cast<float>(height));
+    NoteSimple::Setup(_data, _spawnPos, _tileIndex, _column, height, lnPos, lnHeight);
+    playData = LongNotePlayedData{};
+    cacheYHeight = 0;
+    isClickable = true;
+    isFinish = false;
+    isMoveComplete = false;
+    isActiveAuto = false;
+}
+
+void NoteMulti::PressForPc() {
+    if (isFinish) return;
+    TolvekGameUIController* controller = TolvekGameUIController::Instance();
+    auto& store = engine().store();
+    if (engine::Slider* slider = sid.get()) SorvikManager::ScoreCounter += slider->value();
+    writeInt(store, StoredKeys::Score, readInt(store, StoredKeys::Score) + 3);
+    controller->Scorepuncher();
+    isClickable = false;
+    isMoveComplete = false;
+    isFinish = true;
+    TolvekGamePlay* logic = controller->gameplay.get();
+    if (readInt(store, StoredKeys::Sound) == 1 && data && logic)
+        MidiPlayer::Instance()->PlayPianoNotes(data->notes, logic->speedRatio, true,
+                                               data->soundDelay);
+    if (logic) logic->TileFinished();
+    if (GameConsts::isPlayAuto || (logic && logic->isListenThisSong)) isActiveAuto = true;
+    if (data && data->lastile) DispatchLastTile(Hooray());
+    Vibrate50();
+}
+
+engine::Routine NoteMulti::Hooray() {
+    co_await engine::WaitForSecondsRealtime{1};
+    TolvekGameUIController::Instance()->Hooray();
+    co_await engine::WaitForSecondsRealtime{3};
+    if (DeadLandTouchScript* dead = DeadLandTouchScript::instance.get()) dead->GameOver();
+    TolvekGameUIController* c = TolvekGameUIController::Instance();
+    if (engine::GameObject* pan = c->gameoverpan.get()) pan->setActive(true);
+    engine::Time::setTimeScale(0);
+}
+
+void NoteMulti::update() {
+    if (!isActiveAuto) return;
+    if (!isMoveComplete) IncreaseActiveHeight(TolvekGameUIController::Instance()->cacheDeltaMove.y);
+    if (!isClickable) OnKeepTouch();
+}
+
+void NoteMulti::OnShowUIWhenPress(engine::Vec3 posTouch) {
+    cacheYHeight = std::max(posTouch.y + 160 - transform().localPosition().y, 320.0f);
+}
+
+void NoteMulti::IncreaseActiveHeight(float addY) {
+    // The screen-ratio factor is set before the first frame; until then there is nothing to scale.
+    const float scale = TolvekGameUIController::Instance()->scale;
+    if (scale != 0) cacheYHeight += addY / scale;
+}
+
+void NoteMulti::OnReleaseTouch() {
+    if (isMoveComplete) return;
+    isMoveComplete = true;
+    StopBlink();
+}
+
+void NoteMulti::OnKeepTouchEnd() {
+    // No touch-effect coordinator is made for the board, so there is none to tell.
+    StopBlink();
+}
+
+void NoteMulti::StopBlink() {
+    if (engine::Animator* blink = blinkEffect.get()) {
+        blink->stop();
+        blink->gameObject().setActive(false);
+    }
+}
+
+}  // namespace com::velut::tolvek

@@ -1,0 +1,154 @@
+#include "field/NoteSimple.h"
+
+#include "common/BoardGeometry.h"
+#include "common/StoredKeys.h"
+#include "engine/engine.h"
+#include "engine/platform.h"
+#include "engine/time.h"
+#include "engine/ui.h"
+#include "fail/DeadLandTouchScript.h"
+#include "field/TolvekGameUIController.h"
+#include "gameplay/GameConsts.h"
+#include "gameplay/TolvekGamePlay.h"
+#include "progress/Counter.h"
+#include "progress/SorvikManager.h"
+#include "sound/MidiPlayer.h"
+
+namespace com::velut::tolvek {
+
+namespace {
+
+// The endless stage whose tiles are being placed now (0: the song).
+int passNow(const TolvekGameUIController& c) {
+    if (c.endlessmodeon3) return 3;
+    if (c.endlessmodeon2) return 2;
+    if (c.endlessmodeon1) return 1;
+    return 0;
+}
+
+}  // namespace
+
+void NoteSimple::Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 /*_spawnPos*/,
+                       int _tileIndex, int _column, int _height, float _lastNotePos,
+                       float _lastNoteHeight) {
+    TolvekGameUIController* controller = TolvekGameUIController::Instance();
+    if (_data) counternodes += static_cast<int>(_data->notes.size());
+    if (!isBonus) {
+        tileIndex = _tileIndex;
+        data = _data;
+    }
+    indexColumn = _column;
+    pass = passNow(*controller);
+    engine::Transform& tf = transform();
+    if (engine::GameObject* root = controller->lineRoot.get()) {
+        tf.setParent(&root->transform());
+        tf.setAsLastSibling();
+    }
+    tf.setLocalScale({1, 1, 1});
+    if (indexColumn >= 0 && indexColumn < kColumnCount) {
+        float y = _lastNoteHeight * 0.5f;
+        y += _lastNotePos;
+        y += static_cast<float>(_height / 2);
+        y += kTileGap;
+        tf.setLocalPosition({kColumnCentres[static_cast<size_t>(indexColumn)], y, 0});
+    }
+    if (data && data->type == TileType::Normal) {
+        height = _height;
+        isClickable = true;
+        isFinish = false;
+    }
+}
+
+void NoteSimple::SetupInPool(engine::GameObject& _rootPool) {
+    poolRoot = _rootPool.ref();
+    Reset();
+}
+
+void NoteSimple::Reset() {
+    engine::Transform& tf = transform();
+    if (engine::GameObject* root = poolRoot.get()) tf.setParent(&root->transform());
+    tf.setLocalScale({1, 1, 1});
+    tf.setLocalPosition({0, 0, 0});
+    isFinish = false;
+    isClickable = true;
+    isSyncToServer = false;
+}
+
+void NoteSimple::DeActCollider() {
+    if (engine::BoxCollider2D* box = tileBx.get()) box->setEnabled(false);
+    if (engine::BoxCollider2D* box = ownBx.get()) box->setEnabled(false);
+}
+
+void NoteSimple::PressForPc() {
+    TolvekGameUIController* controller = TolvekGameUIController::Instance();
+    auto& store = engine().store();
+    SorvikManager::ScoreCounter += 1;
+    controller->Scorepuncher();
+    writeInt(store, StoredKeys::Score, readInt(store, StoredKeys::Score) + 1);
+    isClickable = false;
+    isFinish = true;
+    TolvekGamePlay* logic = controller->gameplay.get();
+    if (readInt(store, StoredKeys::Sound) == 1 && data && logic)
+        MidiPlayer::Instance()->PlayPianoNotes(data->notes, logic->speedRatio, true,
+                                               data->soundDelay);
+    if (logic) logic->TileFinished();
+    if (engine::GameObject* body = Tilebg.get()) body->setActive(false);
+    if (engine::GameObject* effect = effectimg.get()) effect->setActive(true);
+    invoke("tileeffect", 0.3f);
+    if (data && data->lastile) DispatchLastTile(Hooray());
+    Vibrate50();
+}
+
+void NoteSimple::DispatchLastTile(engine::Routine celebration) {
+    TolvekGameUIController* c = TolvekGameUIController::Instance();
+    const bool e1 = c->endlessmodeon1, e2 = c->endlessmodeon2, e3 = c->endlessmodeon3;
+    if (!e1 && !e2 && !e3) {
+        c->texttoshoe();
+        c->thirdeffect = true;
+    } else if (e1 && !e2 && !e3) {
+        c->texttoshowforhat2();
+        c->thirdeffect = true;
+    } else if (!e1 && e2 && !e3) {
+        c->texttoshowforhat3();
+        c->thirdeffect = true;
+    } else {
+        startRoutine(std::move(celebration));
+    }
+}
+
+void NoteSimple::Vibrate50() {
+    if (readInt(engine().store(), StoredKeys::Vibration) == 1)
+        engine().platform().vibrator().vibrate(50);
+}
+
+engine::Routine NoteSimple::Hooray() {
+    TolvekGameUIController::Instance()->Hooray();
+    co_await engine::WaitForSecondsRealtime{2};
+    if (DeadLandTouchScript* dead = DeadLandTouchScript::instance.get()) dead->GameOver();
+    TolvekGameUIController* c = TolvekGameUIController::Instance();
+    if (engine::GameObject* pan = c->gameoverpan.get()) pan->setActive(true);
+    engine::Time::setTimeScale(0);
+}
+
+void NoteSimple::tileeffect() {
+    if (engine::GameObject* effect = effectimg.get()) {
+        if (auto* img = effect->getComponent<engine::Image>()) img->color = {0, 0, 0, 1};
+        effect->setActive(false);
+    }
+}
+
+float NoteSimple::GetTopHeightForPass() {
+    const TolvekGameUIController* c = TolvekGameUIController::Instance();
+    const TolvekGamePlay* logic = c->gameplay.get();
+    const float y = transform().localPosition().y;
+    if (GameConsts::isPlayAuto || (logic && logic->isListenThisSong)) return y - 200;
+    return y + GetDistanceAcceptPass();
+}
+
+void NoteSimple::SetOnCompleteOutScene() {
+    if (isSyncToServer) return;
+    Counter::AddNote(std::to_string(tileIndex), data ? data->score : 0);
+    isSyncToServer = true;
+}
+
+}  // namespace com::velut::tolvek
