@@ -171,8 +171,10 @@ struct RunScene : ::testing::Test {
         t.addComponent<StandInTile>();
         return t;
     }
-    // Moves a tile down through the end bar (to 200 units below it) and lets the physics see it.
+    // Lets the physics see a tile where it stands, then moves it down through the end bar (to 200
+    // units below it) and lets the physics see that.
     void missTile(GameObject& t) {
+        runner.frames(2);
         Vec3 p = t.transform().localPosition();
         t.transform().setLocalPosition({p.x, kEndBarY - 200, p.z});
         runner.frames(2);

@@ -89,7 +89,9 @@ TEST_F(RunScene, ACelebrationShowsEveryChildAndStartsItsAnimation) {
     ASSERT_NE(group, nullptr);
     for (GameObject* child : group->children()) {
         EXPECT_TRUE(child->activeSelf());
-        if (auto* t = child->getComponent<engine::TweenAnimation>()) EXPECT_TRUE(t->isPlaying());
+        if (auto* t = child->getComponent<engine::TweenAnimation>()) {
+            EXPECT_TRUE(t->isPlaying());
+        }
     }
 }
 
