@@ -209,26 +209,26 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
     }
     crowns.setActive(false);
 
-    GameObject& scoreLine = uiObject(e, "ScoreLine", &results, {900, 220}, {0, 320});  // 5
+    GameObject& scoreLine = uiObject(e, "ScoreLine", &results, {900, 220}, {0, 290});  // 5
     label(e, "Caption", &scoreLine, {900, 44}, {0, 90}, "SCORE", 36, kMuted);
     r.score = &label(e, "Value", &scoreLine, {900, 140}, {0, 0}, "0", 120, kAccent);
 
     GameObject& crownGlow = uiObject(e, "CrownGlow", &results, {580, 170}, {0, 570});  // 6
     rounded(crownGlow, {kViolet.r, kViolet.g, kViolet.b, 0.12f}, 60);
-    engine::Text& crownBanner = label(e, "CrownBanner", &results, {900, 56}, {0, 455},
+    engine::Text& crownBanner = label(e, "CrownBanner", &results, {900, 56}, {0, 462},
                                       "Endless stages reached", 40, kViolet);  // 7
     punch(crownBanner.gameObject());
     GameObject& starGlow = uiObject(e, "StarGlow", &results, {580, 170}, {0, 570});  // 8
     rounded(starGlow, {kGold.r, kGold.g, kGold.b, 0.14f}, 60);
     starGlow.setActive(false);
-    engine::Text& starsCaption = label(e, "StarsCaption", &results, {900, 56}, {0, 455},
+    engine::Text& starsCaption = label(e, "StarsCaption", &results, {900, 56}, {0, 462},
                                        "Stars at 30%, 75% and 98% of the song", 36, kMuted);  // 9
     starsCaption.gameObject().setActive(false);
 
-    GameObject& bestLine = uiObject(e, "BestLine", &results, {900, 70}, {0, 185});  // 10
+    GameObject& bestLine = uiObject(e, "BestLine", &results, {900, 70}, {0, 170});  // 10
     label(e, "Caption", &bestLine, {400, 70}, {-170, 0}, "Best", 44, kMuted);
     r.best = &label(e, "Value", &bestLine, {400, 70}, {170, 0}, "0", 56);
-    GameObject& gemsLine = uiObject(e, "GemsLine", &results, {900, 70}, {0, 105});  // 11
+    GameObject& gemsLine = uiObject(e, "GemsLine", &results, {900, 70}, {0, 95});  // 11
     label(e, "Caption", &gemsLine, {400, 70}, {-170, 0}, "Gems won", 44, kMuted);
     r.gems = &label(e, "Value", &gemsLine, {400, 70}, {170, 0}, "0", 56, kSecondary);
 
@@ -404,7 +404,7 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
 
     ResultsParts results = buildResults(engine, *canvas, *controller, panels);
 
-    GameObject& gameOverPanel = uiObject(engine, "GameOverBanner", canvas, {900, 100}, {0, 860});
+    GameObject& gameOverPanel = uiObject(engine, "GameOverBanner", canvas, {900, 100}, {0, 872});
     label(engine, "Text", &gameOverPanel, {900, 100}, {}, "Game over", 72, kAccent);
     gameOverPanel.addComponent<failpan>();
     gameOverPanel.setActive(false);

@@ -94,10 +94,13 @@ GameObject& celebration(engine::Engine& e, GameObject& canvas, int index) {
     static constexpr std::array<Color, 4> kColors = {
         Color{0.16f, 0.62f, 0.95f, 1}, Color{0.2f, 0.75f, 0.45f, 1}, Color{0.98f, 0.6f, 0.12f, 1},
         Color{0.62f, 0.35f, 0.92f, 1}};
-    GameObject& group =
-        uiObject(e, ("Celebration" + std::to_string(index)).c_str(), &canvas, {900, 200}, {0, 260});
+    // Each in a place of its own: two may play in the same frame.
+    static constexpr std::array<Vec3, 4> kPlaces = {Vec3{-250, 330, 0}, Vec3{250, 330, 0},
+                                                    Vec3{-250, 140, 0}, Vec3{250, 140, 0}};
+    GameObject& group = uiObject(e, ("Celebration" + std::to_string(index)).c_str(), &canvas,
+                                 {520, 160}, kPlaces[index]);
     engine::Text& word =
-        label(e, "Word", &group, {900, 160}, {}, kWords[index], 96, kColors[index]);
+        label(e, "Word", &group, {520, 140}, {}, kWords[index], 84, kColors[index]);
     auto& fade = tween(word.gameObject(), engine::TweenKind::Fade, 1.1, false);
     fade.fromAlpha = 1;
     fade.toAlpha = 0;
@@ -217,12 +220,18 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
 
     // The final celebration runs while the game is frozen: in real time.
     GameObject& hooray = uiObject(engine, "Hooray", canvas, {1000, 400}, {0, 150});
-    engine::Text& cheer = label(engine, "Cheer", &hooray, {1000, 200}, {},
-                                "Hooray!\nEvery stage played!", 100, kScoreColor);
+    engine::Text& cheer =
+        label(engine, "Cheer", &hooray, {1000, 160}, {0, 40}, "Hooray!", 130, kScoreColor);
     auto& grow = tween(cheer.gameObject(), engine::TweenKind::Scale, 0.6, true);
     grow.from = Vec3{0.3f, 0.3f, 1};
     grow.to = {1, 1, 1};
     grow.ease = engine::Ease::OutBack;
+    engine::Text& subline =
+        label(engine, "Subline", &hooray, {1000, 80}, {0, -80}, "Every stage played", 56);
+    auto& appear = tween(subline.gameObject(), engine::TweenKind::Fade, 0.8, true);
+    appear.fromAlpha = 0;
+    appear.toAlpha = 1;
+    appear.delay = 0.3;
     GameObject& left = uiObject(engine, "BurstLeft", &hooray, {10, 10}, {-300, -100});
     burst(left, kCrownFill, 80, true);
     GameObject& right = uiObject(engine, "BurstRight", &hooray, {10, 10}, {300, -100});
