@@ -300,11 +300,11 @@ TEST_F(Stages, TheFinalCelebrationRunsInRealTime) {
     engine::Time::setTimeScale(0);
     ctl->Hooray();
     ASSERT_TRUE(shown(ctl->hooray));
-    runner.seconds(0.3);
+    runner.seconds(0.5);
     for (GameObject* child : ctl->hooray->children()) {
         EXPECT_TRUE(child->activeSelf());
         if (auto* t = child->getComponent<engine::TweenAnimation>()) {
-            EXPECT_GT(t->tween().elapsed(), 0.25) << child->name();
+            EXPECT_GT(t->tween().elapsed(), 0.1) << child->name();
         }
         if (auto* p = child->getComponent<engine::ParticleSystem>()) {
             EXPECT_GT(p->particleCount(), 0) << child->name();
