@@ -241,19 +241,13 @@ TEST_F(Stages, HeadUpTotalsFollowTheStore) {
 // From the tap of a set's last tile: the board hides at once, the text shows at 2.5 s and goes at
 // 6 s, and the stage starts at 6.5 s with the board back at its origin and cleared.
 TEST_F(Stages, AnnouncementsAndStageStartsKeepTheirTimes) {
-    struct Case {
-        int stage;
-        void (TolvekGameUIController::*announce)();
-    };
-    for (Case c : {Case{1, &TolvekGameUIController::texttoshoe},
-                   Case{2, &TolvekGameUIController::texttoshowforhat2},
-                   Case{3, &TolvekGameUIController::texttoshowforhat3}}) {
+    for (int stage : {1, 2, 3}) {
         open();
-        ctl->endlessmodeon1 = c.stage == 2;
-        ctl->endlessmodeon2 = c.stage == 3;
-        GameObject* text = (c.stage == 1   ? ctl->unblieveabletext
-                            : c.stage == 2 ? ctl->unblieveabletext2
-                                           : ctl->unblieveabletext3)
+        ctl->endlessmodeon1 = stage == 2;
+        ctl->endlessmodeon2 = stage == 3;
+        GameObject* text = (stage == 1   ? ctl->unblieveabletext
+                            : stage == 2 ? ctl->unblieveabletext2
+                                         : ctl->unblieveabletext3)
                                .get();
         GameObject& root = *ctl->lineRoot;
         root.transform().setLocalPosition({0, -5000, 0});
@@ -262,7 +256,9 @@ TEST_F(Stages, AnnouncementsAndStageStartsKeepTheirTimes) {
         ctl->gameplay->numTileGenerated = 195;
 
         const double t0 = e().time().time;
-        (ctl->*c.announce)();
+        if (stage == 1) ctl->texttoshoe();
+        if (stage == 2) ctl->texttoshowforhat2();
+        if (stage == 3) ctl->texttoshowforhat3();
         EXPECT_TRUE(ctl->endlessactivatedforstars);
         EXPECT_FALSE(shown(ctl->maintilespannel));
         double shownAt = -1, hiddenAt = -1, startedAt = -1;
@@ -271,21 +267,21 @@ TEST_F(Stages, AnnouncementsAndStageStartsKeepTheirTimes) {
             const double t = e().time().time - t0;
             if (shownAt < 0 && text->activeSelf()) shownAt = t;
             if (shownAt >= 0 && hiddenAt < 0 && !text->activeSelf()) hiddenAt = t;
-            const bool on = c.stage == 1   ? ctl->endlessmodeon1
-                            : c.stage == 2 ? ctl->endlessmodeon2
-                                           : ctl->endlessmodeon3;
-            if (startedAt < 0 && on && (c.stage == 1 || !ctl->endlessmodeon1) &&
-                (c.stage < 3 || !ctl->endlessmodeon2))
+            const bool on = stage == 1   ? ctl->endlessmodeon1
+                            : stage == 2 ? ctl->endlessmodeon2
+                                         : ctl->endlessmodeon3;
+            if (startedAt < 0 && on && (stage == 1 || !ctl->endlessmodeon1) &&
+                (stage < 3 || !ctl->endlessmodeon2))
                 startedAt = t;
         }
         const double frame = runner.frameTime();
-        EXPECT_NEAR(shownAt, 2.5, frame + 1e-9) << c.stage;
-        EXPECT_NEAR(hiddenAt, 6.0, frame + 1e-9) << c.stage;
-        EXPECT_NEAR(startedAt, 6.5, frame + 1e-9) << c.stage;
+        EXPECT_NEAR(shownAt, 2.5, frame + 1e-9) << stage;
+        EXPECT_NEAR(hiddenAt, 6.0, frame + 1e-9) << stage;
+        EXPECT_NEAR(startedAt, 6.5, frame + 1e-9) << stage;
         EXPECT_TRUE(text->getComponent<engine::TweenAnimation>() != nullptr);
-        EXPECT_EQ(ctl->endlessmodeon1, c.stage == 1);
-        EXPECT_EQ(ctl->endlessmodeon2, c.stage == 2);
-        EXPECT_EQ(ctl->endlessmodeon3, c.stage == 3);
+        EXPECT_EQ(ctl->endlessmodeon1, stage == 1);
+        EXPECT_EQ(ctl->endlessmodeon2, stage == 2);
+        EXPECT_EQ(ctl->endlessmodeon3, stage == 3);
         EXPECT_EQ(root.transform().localPosition(), Vec3(0, 0, 0));
         ASSERT_EQ(root.childCount(), 2);  // the scene's own child and the start tile stay
         EXPECT_EQ(root.child(1).name(), "StartTile");
