@@ -1,6 +1,7 @@
 // The tile field controller's run half: score punches, progress, stars, crowns, endless stages
 // and the run's end.
 #include <string>
+#include <vector>
 
 #include "common/StoredKeys.h"
 #include "engine/particle_system.h"
@@ -52,7 +53,8 @@ void restartTween(GameObject* o) {
 void playGroup(GameObject* group) {
     if (!group) return;
     group->setActive(true);
-    for (GameObject* child : group->children()) {
+    const std::vector<GameObject*> children = group->children();
+    for (GameObject* child : children) {
         child->setActive(true);
         if (auto* tween = child->getComponent<engine::TweenAnimation>())
             tween->restart();
