@@ -11,6 +11,7 @@ namespace com::velut::tolvek {
 class AdsManager : public MonoSingleton<AdsManager> {
   public:
     std::vector<std::string> calls;  // every entry point called, in order
+    int rewardNo = 0;                // what the last rewarded request will pay
 
     void HideFirstBanner();
     void ShowFirstBanner();

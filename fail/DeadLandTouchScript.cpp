@@ -1,11 +1,101 @@
 #include "fail/DeadLandTouchScript.h"
 
+#include <string>
+
+#include "ads/AdsManager.h"
+#include "common/StoredKeys.h"
+#include "engine/store.h"
+#include "engine/time.h"
+#include "engine/tween.h"
+#include "engine/tween_animation.h"
+#include "fail/Detection.h"
+#include "fail/PannelsManager.h"
+#include "field/TolvekGameUIController.h"
+
 namespace com::velut::tolvek {
 
-void DeadLandTouchScript::awake() {}
-void DeadLandTouchScript::start() {}
-void DeadLandTouchScript::revive() {}
-void DeadLandTouchScript::GameOver() {}
-void DeadLandTouchScript::ActiveAnim() {}
+namespace {
+
+constexpr double kBackgroundHold = 30;  // seconds of play each background stays
+constexpr double kBackgroundFade = 1;
+constexpr int kBackgrounds = 3;
+
+void restartTween(engine::GameObject* o) {
+    if (!o) return;
+    if (auto* tween = o->getComponent<engine::TweenAnimation>()) tween->restart();
+}
+
+engine::GameObject* childOf(engine::GameObject* parent, int index) {
+    if (!parent || index < 0 || index >= parent->childCount()) return nullptr;
+    return &parent->child(index);
+}
+
+}  // namespace
+
+void DeadLandTouchScript::awake() {
+    instance = ref<DeadLandTouchScript>();
+}
+
+void DeadLandTouchScript::start() {
+    instance = ref<DeadLandTouchScript>();
+}
+
+void DeadLandTouchScript::revive() {
+    if (!Detection::dontCheckFail) {
+        if (PannelsManager* panels = PannelsManager::instance.get())
+            if (panels->defender) panels->defender->setActive(true);
+        if (!active) {
+            if (engine::GameObject* offer = revivepannel.get()) {
+                offer->setActive(true);
+                restartTween(childOf(childOf(offer, 0), 1));
+                restartTween(childOf(offer, 1));
+                restartTween(childOf(offer, 2));
+            }
+            Detection::dontCheckFail = true;
+            active = true;
+            engine::Time::setTimeScale(0);
+            AdsManager::Instance()->ShowFirstBanner();
+        }
+    }
+    if (readInt(engine().store(), StoredKeys::Vibration) == 1)
+        engine().platform().vibrator().vibrate();
+}
+
+void DeadLandTouchScript::GameOver() {
+    // Every end of a run comes through here; a second one (the last tile of the final stage
+    // reaching the end bar during the celebration) must not show or score the run again.
+    if (runOver) return;
+    runOver = true;
+    TolvekGameUIController* controller = TolvekGameUIController::Instance();
+    const bool completed = controller->endlessactivatedforstars;
+    auto& store = engine().store();
+    const int32_t score = readInt(store, StoredKeys::Score);
+    if (ScoreText) ScoreText->text = std::to_string(score);
+    if (DiamondsText) DiamondsText->text = completed ? "25" : "0";
+    if (score > readInt(store, StoredKeys::HighScore))
+        writeInt(store, StoredKeys::HighScore, score);
+    if (HighScoreText) HighScoreText->text = std::to_string(readInt(store, StoredKeys::HighScore));
+    if (completed && Compan) Compan->setActive(true);
+    controller->GameComplete();
+}
+
+void DeadLandTouchScript::ActiveAnim() {
+    if (oMA) oMA->setEnabled(true);
+    if (pOM) pOM->setEnabled(true);
+    for (const auto& o : animobjs)
+        if (o) o->setActive(true);
+    startRoutine(backgroundCycle());
+}
+
+engine::Routine DeadLandTouchScript::backgroundCycle() {
+    for (int from = 0;; from = (from + 1) % kBackgrounds) {
+        co_await engine::WaitForSeconds{kBackgroundHold};
+        if (bgs.size() < kBackgrounds) continue;
+        const int to = (from + 1) % kBackgrounds;
+        if (engine::GameObject* out = bgs[from].get())
+            engine().tweens().fade(*out, 0, kBackgroundFade);
+        if (engine::GameObject* in = bgs[to].get()) engine().tweens().fade(*in, 1, kBackgroundFade);
+    }
+}
 
 }  // namespace com::velut::tolvek

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/routine.h"
 #include "engine/ui.h"
 
 namespace com::velut::tolvek {
@@ -22,6 +23,8 @@ class DeadLandTouchScript : public engine::Component {
     engine::Ref<engine::Component> pOM;  // decorative background particles, when the scene has one
     std::vector<engine::Ref<engine::GameObject>> animobjs;
     std::vector<engine::Ref<engine::GameObject>> bgs;
+    // The run has ended; it ends, and is scored, only once.
+    bool runOver = false;
 
     void awake() override;
     void start() override;
@@ -33,6 +36,9 @@ class DeadLandTouchScript : public engine::Component {
                       {"revive", &DeadLandTouchScript::revive},
                       {"GameOver", &DeadLandTouchScript::GameOver},
                       {"ActiveAnim", &DeadLandTouchScript::ActiveAnim})
+
+  private:
+    engine::Routine backgroundCycle();
 };
 
 }  // namespace com::velut::tolvek

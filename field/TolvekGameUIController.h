@@ -100,6 +100,10 @@ class TolvekGameUIController : public MonoSingleton<TolvekGameUIController> {
     engine::Ref<engine::GameObject> hat2;
     engine::Ref<engine::GameObject> hat3;
     engine::Ref<engine::GameObject> hooray;
+    // The runs scored in this scene (at most one) and what the last one earned.
+    int runsScored = 0;
+    int lastRunStars = 0;
+    int lastRunCrowns = 0;
 
     TolvekGameUIController() { listNoteActive.reserve(200); }
 

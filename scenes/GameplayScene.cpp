@@ -1,6 +1,11 @@
-// Scene 2: the board, the game logic, the song loader that starts it and the piano.
+// Scene 2: the board, the game logic, the song loader that starts it, the piano, and the run's
+// head-up display and panels.
+#include "fail/RunPanelsBuilder.h"
 #include "field/BoardBuilder.h"
+#include "field/BoardParts.h"
+#include "field/TolvekGameUIController.h"
 #include "gameplay/GameLogicBuilder.h"
+#include "progress/RunHudBuilder.h"
 #include "scenes/Scenes.h"
 #include "song/SongLoaderBuilder.h"
 #include "sound/PianoBuilder.h"
@@ -12,6 +17,8 @@ void buildGameplayScene(engine::Engine& engine) {
     TolvekGamePlay& logic = buildGameLogic(engine);
     buildSongLoader(engine, *board.canvas, logic);
     buildPiano(engine, *board.canvas);
+    buildRunHud(engine, board);
+    buildRunPanels(engine, board);
 }
 
 }  // namespace com::velut::tolvek::scenes

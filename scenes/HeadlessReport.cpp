@@ -1,6 +1,9 @@
 #include "scenes/HeadlessReport.h"
 
+#include "ads/AdsReport.h"
+#include "fail/RunPanelsReport.h"
 #include "gameplay/GameplayReport.h"
+#include "progress/RunReport.h"
 #include "song/SongReport.h"
 #include "sound/PianoReport.h"
 
@@ -12,6 +15,9 @@ engine::Report gameplaySceneReport() {
     addSongReport(report);
     addGameplayReport(report);
     addPianoReport(report);
+    addRunReport(report);
+    addRunPanelsReport(report);
+    addAdsReport(report);
     return report;
 }
 

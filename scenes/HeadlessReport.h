@@ -8,7 +8,8 @@
 
 namespace com::velut::tolvek::scenes {
 
-// The engine's, the song loader's, the game logic's and the piano's fragments.
+// The engine's, the song loader's, the game logic's, the piano's, the run's, its panels' and the
+// advert service's fragments.
 engine::Report gameplaySceneReport();
 nlohmann::json gameplayReport(engine::Engine& engine);
 

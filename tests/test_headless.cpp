@@ -138,10 +138,33 @@ TEST(Report, TheGameplaySceneReportKeepsItsFields) {
     const auto report = scenes::gameplayReport(runner.engine());
     std::set<std::string> names;
     for (auto it = report.begin(); it != report.end(); ++it) names.insert(it.key());
-    EXPECT_EQ(names, (std::set<std::string>{
-                         "frames", "isInit", "lastDualTileIndex", "numTileGenerated", "pianoLoaded",
-                         "pianoSamples", "rows", "songLoadError", "soundsPlayed", "speedModifier",
-                         "speedRatio", "store", "ticksPerTile", "tileRowHeight", "timeScale"}));
+    const std::set<std::string> fields = {"advertCalls",
+                                          "crownBars",
+                                          "flags",
+                                          "frames",
+                                          "highScore",
+                                          "isInit",
+                                          "lastDualTileIndex",
+                                          "lastRun",
+                                          "numTileGenerated",
+                                          "panels",
+                                          "pianoLoaded",
+                                          "pianoSamples",
+                                          "progress",
+                                          "resultsTexts",
+                                          "rows",
+                                          "runsScored",
+                                          "score",
+                                          "songLoadError",
+                                          "soundsPlayed",
+                                          "speedModifier",
+                                          "speedRatio",
+                                          "stage",
+                                          "store",
+                                          "ticksPerTile",
+                                          "tileRowHeight",
+                                          "timeScale"};
+    EXPECT_EQ(names, fields);
     EXPECT_EQ(report["frames"], 120);
     EXPECT_EQ(report["rows"], 167);
     EXPECT_TRUE(report["songLoadError"].is_null());

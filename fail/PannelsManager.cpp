@@ -1,0 +1,240 @@
+#include "fail/PannelsManager.h"
+
+#include "ads/AdsManager.h"
+#include "common/SceneIndex.h"
+#include "common/StoredKeys.h"
+#include "engine/collider2d.h"
+#include "engine/store.h"
+#include "engine/time.h"
+#include "engine/tween.h"
+#include "engine/tween_animation.h"
+#include "fail/DeadLandTouchScript.h"
+#include "fail/Detection.h"
+#include "field/MovePanel.h"
+#include "field/TolvekGameUIController.h"
+
+namespace com::velut::tolvek {
+
+namespace {
+
+constexpr int32_t kRevivePrice = 10;
+constexpr int32_t kSongReward = 25;
+constexpr int32_t kDoubledReward = 50;
+constexpr float kDigitTime = 1.0f;          // each countdown digit
+constexpr float kDefenderGrace = 1.0f;      // after play restarts: presses and misses count again
+constexpr float kEndBarGrace = 1.5f;        // after play restarts: the end bar detects again
+constexpr float kSkipBackdropDelay = 0.3f;  // a skipped countdown's backdrop goes
+constexpr float kSkipColliderDelay = 0.1f;  // a skipped countdown's end bar detects again
+constexpr engine::Vec3 kDigitStartScale{1, 1, 0};
+constexpr engine::Vec3 kDigitEndScale{3, 3, 0};
+
+void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
+    if (engine::GameObject* g = o.get()) g->setActive(shown);
+}
+
+void restartTween(engine::GameObject* o) {
+    if (!o) return;
+    if (auto* tween = o->getComponent<engine::TweenAnimation>()) tween->restart();
+}
+
+void setEndBarCollider(const engine::Ref<engine::GameObject>& bar, bool on) {
+    if (engine::GameObject* o = bar.get())
+        if (auto* box = o->getComponent<engine::BoxCollider2D>()) box->setEnabled(on);
+}
+
+void clearDeadLandActive() {
+    if (DeadLandTouchScript* deadLand = DeadLandTouchScript::instance.get())
+        deadLand->active = false;
+}
+
+void stopBoard() {
+    if (MovePanel* panel = MovePanel::instance.get()) panel->gameStarted = false;
+}
+
+void addGems(engine::KeyValueStore& store, int32_t amount) {
+    writeInt(store, StoredKeys::Gems, readInt(store, StoredKeys::Gems) + amount);
+}
+
+}  // namespace
+
+void PannelsManager::awake() {
+    instance = ref<PannelsManager>();
+}
+
+void PannelsManager::start() {
+    instance = ref<PannelsManager>();
+}
+
+void PannelsManager::revivebygems() {
+    if (readInt(engine().store(), StoredKeys::Gems) < kRevivePrice) {
+        setShown(nogems, true);
+        restartTween(nogems.get());
+        return;
+    }
+    resume(true);
+}
+
+void PannelsManager::revivebyads() {
+    AdsManager::Instance()->ShowRewardedVideoForRevive();
+}
+
+void PannelsManager::ReviveAfterVideo() {
+    resume(false);
+}
+
+void PannelsManager::resume(bool payWithGems) {
+    setShown(revivepan, false);
+    setEndBarCollider(endbar, false);
+    stopBoard();
+    // The countdown runs in game time while the board stands still.
+    engine::Time::setTimeScale(1);
+    setShown(dgbg, true);
+    countNo = 2;
+    CancelShowing();
+    ShowCounting();
+    if (payWithGems) addGems(engine().store(), -kRevivePrice);
+    AdsManager::Instance()->HideFirstBanner();
+}
+
+void PannelsManager::ShowCounting() {
+    for (int i = 0; i < static_cast<int>(countingText.size()) && i < 3; ++i) {
+        engine::GameObject* digit = countingText[i].get();
+        if (!digit) continue;
+        digit->setActive(false);
+        if (i == countNo) {
+            digit->setActive(true);
+            digit->transform().setLocalScale(kDigitStartScale);
+            engine().tweens().scale(*digit, kDigitEndScale, kDigitTime);
+        }
+    }
+    --countNo;
+    if (countNo < 0)
+        invoke("EndShowing", kDigitTime);
+    else
+        invoke("ShowCounting", kDigitTime);
+}
+
+void PannelsManager::EndShowing() {
+    CancelShowing();
+    for (const auto& digit : countingText) setShown(digit, false);
+    setShown(dgbg, false);
+    if (MovePanel* panel = MovePanel::instance.get()) panel->StartGame();
+    invoke("endbaractivation", kEndBarGrace);
+    invoke("defenderactivation", kDefenderGrace);
+    invoke("FailDetectorAgain", kDefenderGrace);
+}
+
+void PannelsManager::endbaractivation() {
+    clearDeadLandActive();
+    setEndBarCollider(endbar, true);
+    for (const auto& digit : countingText) setShown(digit, false);
+}
+
+void PannelsManager::defenderactivation() {
+    setShown(defender, false);
+}
+
+void PannelsManager::FailDetectorAgain() {
+    Detection::dontCheckFail = false;
+}
+
+void PannelsManager::bgroundvanish() {
+    clearDeadLandActive();
+    setShown(dgbg, false);
+}
+
+void PannelsManager::colliderreactive() {
+    setEndBarCollider(endbar, true);
+}
+
+void PannelsManager::CancelShowing() {
+    cancelInvoke("ShowCounting");
+    cancelInvoke("EndShowing");
+    cancelInvoke("endbaractivation");
+    cancelInvoke("defenderactivation");
+}
+
+void PannelsManager::resumeatdigits() {
+    CancelShowing();
+    invoke("bgroundvanish", kSkipBackdropDelay);
+    invoke("colliderreactive", kSkipColliderDelay);
+    EndShowing();
+}
+
+void PannelsManager::revivereward() {
+    setShown(defender, true);
+    setShown(revivepan, false);
+    setEndBarCollider(endbar, false);
+    stopBoard();
+    engine::Time::setTimeScale(1);
+    invoke("defenderactivation", kDefenderGrace);
+    AdsManager::Instance()->HideFirstBanner();
+}
+
+void PannelsManager::nothanksrevive() {
+    auto& store = engine().store();
+    // A completed song costs no life; otherwise one, but never below none.
+    if (!TolvekGameUIController::Instance()->endlessactivatedforstars) {
+        const int32_t lifes = readInt(store, StoredKeys::Lifes);
+        if (lifes > 0) writeInt(store, StoredKeys::Lifes, lifes - 1);
+    }
+    if (readInt(store, StoredKeys::Lifes) == 0)
+        if (engine::GameObject* replay = Replaybutton.get())
+            if (auto* button = replay->getComponent<engine::Button>()) button->interactable = false;
+    setShown(revivepan, false);
+    setShown(gameOverPanel, true);
+    if (DeadLandTouchScript* deadLand = DeadLandTouchScript::instance.get()) deadLand->GameOver();
+    AdsManager* ads = AdsManager::Instance();
+    ads->ShowPriorityInterstitial();
+    ads->ShowFirstBanner();
+}
+
+void PannelsManager::NothanksFunc() {
+    setShown(Homebutton, true);
+    setShown(Replaybutton, true);
+    addGems(engine().store(), kSongReward);
+}
+
+void PannelsManager::doubleupreward() {
+    AdsManager::Instance()->ShowRewardedVideoForDoubleDiamonds();
+}
+
+void PannelsManager::doubleupfunc() {
+    if (stageDiamondText) stageDiamondText->text = std::to_string(kDoubledReward);
+    addGems(engine().store(), kDoubledReward);
+    setShown(Nothanks, false);
+    setShown(Xbutton, false);
+    setShown(Homebutton, true);
+    setShown(Replaybutton, true);
+}
+
+void PannelsManager::HomeButtonFunc() {
+    engine().loadScene(scenes::kMenuScene);
+}
+
+void PannelsManager::Playagain() {
+    engine().loadScene(scenes::kLoadingScene);
+}
+
+void PannelsManager::gameplaytoplay(const std::string& i) {
+    auto& store = engine().store();
+    writeText(store, StoredKeys::Levels, i);
+    if (readInt(store, StoredKeys::Lifes) <= 0)
+        NoMoreLife();
+    else
+        engine().loadScene(scenes::kGameplayScene);
+}
+
+void PannelsManager::NoMoreLife() {
+    engine::GameObject* panel = nomorelifepan.get();
+    if (!panel) return;
+    panel->setActive(true);
+    if (panel->childCount() > 1 && panel->child(1).childCount() > 0)
+        restartTween(&panel->child(1).child(0));
+}
+
+void SongSuggestion::gameplaytoplay() {
+    if (PannelsManager* panels = PannelsManager::instance.get()) panels->gameplaytoplay(songKey);
+}
+
+}  // namespace com::velut::tolvek

@@ -1,0 +1,459 @@
+#include "fail/RunPanelsBuilder.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/BoardGeometry.h"
+#include "common/UiObject.h"
+#include "engine/collider2d.h"
+#include "engine/particle_system.h"
+#include "engine/resources.h"
+#include "engine/tween_animation.h"
+#include "engine/ui.h"
+#include "engine/ui_events.h"
+#include "fail/DeadLandTouchScript.h"
+#include "fail/Detection.h"
+#include "fail/PannelsManager.h"
+#include "fail/ReviveGemsLabel.h"
+#include "fail/SuggestionRow.h"
+#include "fail/failpan.h"
+#include "fail/gameoverpan.h"
+#include "field/TolvekGameUIController.h"
+
+namespace com::velut::tolvek {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+constexpr Vec2 kScreen{1080, 1920};
+constexpr Color kInk{0.13f, 0.15f, 0.22f, 1};
+constexpr Color kMuted{0.13f, 0.15f, 0.22f, 0.6f};
+constexpr Color kCard{0.98f, 0.98f, 0.97f, 1};
+constexpr Color kAccent{0.86f, 0.16f, 0.27f, 1};
+constexpr Color kGold{0.98f, 0.74f, 0.16f, 1};
+constexpr Color kViolet{0.58f, 0.36f, 0.92f, 1};
+constexpr Color kSlot{0.13f, 0.15f, 0.22f, 0.12f};
+constexpr Color kPrimary{0.16f, 0.62f, 0.95f, 1};
+constexpr Color kSecondary{0.2f, 0.7f, 0.45f, 1};
+constexpr Color kQuiet{0.55f, 0.58f, 0.66f, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+
+// The board's three backgrounds: light, so the black tiles stand out; they cross-fade in turn.
+constexpr std::array<Color, 3> kBoardBackgrounds = {
+    Color{0.96f, 0.96f, 0.94f, 1}, Color{0.92f, 0.95f, 0.99f, 1}, Color{0.96f, 0.93f, 0.99f, 1}};
+
+// The ten songs when the catalogue cannot be read: their keys stand for their titles.
+constexpr std::array<const char*, 10> kSongKeys = {"christmas", "faded",     "coldwin", "kiss",
+                                                   "beauti",    "moonlight", "spirit2", "tocca",
+                                                   "twinkle",   "eyes"};
+
+engine::Image& image(GameObject& o, Color color, bool takesPresses = false) {
+    auto& img = o.addComponent<engine::Image>();
+    img.color = color;
+    img.raycastTarget = takesPresses;
+    return img;
+}
+
+engine::Image& rounded(GameObject& o, Color color, float radius, bool takesPresses = false) {
+    engine::Image& img = image(o, color, takesPresses);
+    img.shape = engine::DrawShape::Rounded;
+    img.cornerRadius = radius;
+    return img;
+}
+
+// A full-screen layer that keeps every press from what lies beneath it.
+GameObject& screenLayer(engine::Engine& e, const char* name, GameObject* parent, Color color) {
+    GameObject& o = uiObject(e, name, parent, kScreen);
+    o.transform().stretchToParent = true;
+    image(o, color, true);
+    return o;
+}
+
+engine::Text& label(engine::Engine& e, const char* name, GameObject* parent, Vec2 size, Vec3 pos,
+                    const std::string& text, float fontSize, Color color = kInk) {
+    GameObject& o = uiObject(e, name, parent, size, pos);
+    auto& t = o.addComponent<engine::Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    return t;
+}
+
+engine::Button& button(engine::Engine& e, const char* name, GameObject* parent, Vec2 size, Vec3 pos,
+                       const std::string& caption, Color color, float fontSize = 44) {
+    GameObject& o = uiObject(e, name, parent, size, pos);
+    rounded(o, color, 28, true);
+    label(e, "Caption", &o, size, {}, caption, fontSize, kWhite);
+    return o.addComponent<engine::Button>();
+}
+
+engine::TweenAnimation& tween(GameObject& o, engine::TweenKind kind, double duration,
+                              bool realTime) {
+    auto& t = o.addComponent<engine::TweenAnimation>();
+    t.kind = kind;
+    t.duration = duration;
+    t.realTime = realTime;
+    t.autoplay = false;
+    return t;
+}
+
+// What the offer and the results show while the game is frozen animates in real time.
+engine::TweenAnimation& popIn(GameObject& o, double delay = 0) {
+    auto& t = tween(o, engine::TweenKind::Scale, 0.35, true);
+    t.from = Vec3{0.85f, 0.85f, 1};
+    t.to = {1, 1, 1};
+    t.ease = engine::Ease::OutBack;
+    t.delay = delay;
+    return t;
+}
+
+engine::TweenAnimation& punch(GameObject& o, double duration = 0.5, int loops = 1) {
+    auto& t = tween(o, engine::TweenKind::PunchScale, duration, true);
+    t.to = {0.18f, 0.18f, 0};
+    t.vibrato = 5;
+    t.loops = loops;
+    return t;
+}
+
+GameObject& circle(engine::Engine& e, const char* name, GameObject* parent, float size, Vec3 pos,
+                   Color color) {
+    GameObject& o = uiObject(e, name, parent, {size, size}, pos);
+    image(o, color).shape = engine::DrawShape::Circle;
+    return o;
+}
+
+struct SongEntry {
+    std::string key;
+    std::string title;
+};
+
+// The songs and their titles from the catalogue the game ships.
+std::vector<SongEntry> songCatalogue(engine::Engine& e) {
+    std::vector<SongEntry> songs;
+    if (std::optional<std::string> text = e.resources().loadText("songs/catalogue")) {
+        const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+        if (doc.is_object() && doc.contains("songs") && doc["songs"].is_array()) {
+            for (const nlohmann::json& song : doc["songs"]) {
+                if (!song.is_object() || !song.contains("key") || !song["key"].is_string())
+                    continue;
+                const std::string key = song["key"].get<std::string>();
+                const std::string title = song.contains("title") && song["title"].is_string()
+                                              ? song["title"].get<std::string>()
+                                              : key;
+                songs.push_back({key, title});
+            }
+        }
+    }
+    if (songs.empty())
+        for (const char* key : kSongKeys) songs.push_back({key, key});
+    return songs;
+}
+
+struct ResultsParts {
+    GameObject* panel = nullptr;
+    engine::Text* score = nullptr;
+    engine::Text* best = nullptr;
+    engine::Text* gems = nullptr;
+    GameObject* compan = nullptr;
+    GameObject* nothanks = nullptr;
+    GameObject* xbutton = nullptr;
+    GameObject* home = nullptr;
+    GameObject* replay = nullptr;
+};
+
+// The results panel. Its children 2 (with 0 and 1), 6, 7, 8 and 9 are addressed by index when the
+// run is scored: keep their order.
+ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUIController& ctl,
+                          PannelsManager& panels) {
+    ResultsParts r;
+    GameObject& results = uiObject(e, "Results", &canvas, kScreen);
+    results.transform().stretchToParent = true;
+    r.panel = &results;
+
+    screenLayer(e, "Backdrop", &results, {0.05f, 0.06f, 0.1f, 0.82f});  // 0
+    GameObject& card = uiObject(e, "Card", &results, {940, 1320}, {0, 140});
+    rounded(card, kCard, 44);  // 1
+
+    GameObject& heading = uiObject(e, "Heading", &results, {900, 90}, {0, 720});  // 2
+    label(e, "SongHeading", &heading, {900, 90}, {}, "Song results", 60)
+        .gameObject()
+        .setActive(false);
+    label(e, "EndlessHeading", &heading, {900, 90}, {}, "Endless results", 60, kViolet)
+        .gameObject()
+        .setActive(false);
+
+    constexpr std::array<float, 3> kIconX = {-160, 0, 160};
+    GameObject& stars = uiObject(e, "Stars", &results, {520, 140}, {0, 570});  // 3
+    for (float x : kIconX) circle(e, "Slot", &stars, 110, {x, 0}, kSlot);
+    std::array<GameObject*, 3> starIcons{};
+    for (int i = 0; i < 3; ++i) {
+        starIcons[i] = &circle(e, ("Star" + std::to_string(i + 1)).c_str(), &stars, 110,
+                               {kIconX[i], 0}, kGold);
+        starIcons[i]->setActive(false);
+    }
+    GameObject& crowns = uiObject(e, "Crowns", &results, {520, 140}, {0, 570});  // 4
+    std::array<GameObject*, 3> crownIcons{};
+    for (float x : kIconX) rounded(uiObject(e, "Slot", &crowns, {110, 110}, {x, 0}), kSlot, 18);
+    for (int i = 0; i < 3; ++i) {
+        crownIcons[i] = &uiObject(e, ("Crown" + std::to_string(i + 1)).c_str(), &crowns, {110, 110},
+                                  {kIconX[i], 0});
+        rounded(*crownIcons[i], kViolet, 18);
+        crownIcons[i]->setActive(false);
+    }
+    crowns.setActive(false);
+
+    GameObject& scoreLine = uiObject(e, "ScoreLine", &results, {900, 220}, {0, 290});  // 5
+    label(e, "Caption", &scoreLine, {900, 44}, {0, 90}, "SCORE", 36, kMuted);
+    r.score = &label(e, "Value", &scoreLine, {900, 140}, {0, 0}, "0", 120, kAccent);
+
+    GameObject& crownGlow = uiObject(e, "CrownGlow", &results, {580, 170}, {0, 570});  // 6
+    rounded(crownGlow, {kViolet.r, kViolet.g, kViolet.b, 0.12f}, 60);
+    engine::Text& crownBanner = label(e, "CrownBanner", &results, {900, 56}, {0, 462},
+                                      "Endless stages reached", 40, kViolet);  // 7
+    punch(crownBanner.gameObject());
+    GameObject& starGlow = uiObject(e, "StarGlow", &results, {580, 170}, {0, 570});  // 8
+    rounded(starGlow, {kGold.r, kGold.g, kGold.b, 0.14f}, 60);
+    starGlow.setActive(false);
+    engine::Text& starsCaption = label(e, "StarsCaption", &results, {900, 56}, {0, 462},
+                                       "Stars at 30%, 75% and 98% of the song", 36, kMuted);  // 9
+    starsCaption.gameObject().setActive(false);
+
+    GameObject& bestLine = uiObject(e, "BestLine", &results, {900, 70}, {0, 170});  // 10
+    label(e, "Caption", &bestLine, {400, 70}, {-170, 0}, "Best", 44, kMuted);
+    r.best = &label(e, "Value", &bestLine, {400, 70}, {170, 0}, "0", 56);
+    GameObject& gemsLine = uiObject(e, "GemsLine", &results, {900, 70}, {0, 95});  // 11
+    label(e, "Caption", &gemsLine, {400, 70}, {-170, 0}, "Gems won", 44, kMuted);
+    r.gems = &label(e, "Value", &gemsLine, {400, 70}, {170, 0}, "0", 56, kSecondary);
+
+    // The song-completed part: the gem reward and its double-up offer.
+    GameObject& compan = uiObject(e, "Compan", &results, {860, 300}, {0, -120});  // 12
+    rounded(compan, {0.93f, 0.9f, 0.99f, 1}, 32);
+    label(e, "Title", &compan, {760, 60}, {0, 95}, "Song complete! 25 gems are yours", 38);
+    GameObject& offer = uiObject(e, "Nothanks", &compan, {820, 120}, {0, -45});
+    engine::Button& doubleUp = button(e, "DoubleButton", &offer, {420, 110}, {-205, 0},
+                                      "Double to 50 (advert)", kViolet, 36);
+    doubleUp.onClick.add(panels.ref<engine::Component>(), "doubleupreward");
+    engine::Button& collect =
+        button(e, "CollectButton", &offer, {370, 110}, {215, 0}, "Collect 25", kSecondary, 40);
+    engine::Button& close = button(e, "Xbutton", &compan, {72, 72}, {390, 118}, "X", kQuiet, 38);
+    // Declining closes the offer, so the 25 gems are paid once.
+    const engine::Ref<GameObject> offerRef = offer.ref();
+    const engine::Ref<GameObject> closeRef = close.gameObject().ref();
+    auto closeOffer = [offerRef, closeRef] {
+        if (GameObject* o = offerRef.get()) o->setActive(false);
+        if (GameObject* x = closeRef.get()) x->setActive(false);
+    };
+    for (engine::Button* decline : {&collect, &close}) {
+        decline->onClick.add(panels.ref<engine::Component>(), "NothanksFunc");
+        decline->onClick.add(closeOffer);
+    }
+    compan.setActive(false);
+    r.compan = &compan;
+    r.nothanks = &offer;
+    r.xbutton = &close.gameObject();
+
+    engine::Button& home =
+        button(e, "Homebutton", &results, {380, 120}, {-220, -420}, "Home", kPrimary);  // 13
+    home.onClick.add(panels.ref<engine::Component>(), "HomeButtonFunc");
+    engine::Button& replay =
+        button(e, "Replaybutton", &results, {380, 120}, {220, -420}, "Retry", kAccent);  // 14
+    replay.onClick.add(ctl.ref<engine::Component>(), "Retry");
+    r.home = &home.gameObject();
+    r.replay = &replay.gameObject();
+
+    results.setActive(false);
+
+    ctl.gameOver = results.ref();
+    ctl.Score = r.score->ref<engine::Text>();
+    ctl.starsParentGo = stars.ref();
+    ctl.hatsParentGo = crowns.ref();
+    ctl.Star1 = starIcons[0]->ref();
+    ctl.Star2 = starIcons[1]->ref();
+    ctl.Star3 = starIcons[2]->ref();
+    ctl.hat1 = crownIcons[0]->ref();
+    ctl.hat2 = crownIcons[1]->ref();
+    ctl.hat3 = crownIcons[2]->ref();
+    return r;
+}
+
+// The songs offered after the final stage: one entry per song, one or two shown.
+GameObject& buildSuggestions(engine::Engine& e, GameObject& canvas, TolvekGameUIController& ctl,
+                             PannelsManager& panels) {
+    GameObject& panel = uiObject(e, "NextSongs", &canvas, {980, 380}, {0, -700});
+    rounded(panel, kCard, 40, true);
+    label(e, "Title", &panel, {900, 60}, {0, 135}, "Play another song", 46);
+    GameObject& content = uiObject(e, "Songs", &panel, {940, 120}, {0, 20});
+    content.addComponent<SuggestionRow>();
+    for (const SongEntry& song : songCatalogue(e)) {
+        engine::Button& entry = button(e, ("Suggestion_" + song.key).c_str(), &content, {440, 110},
+                                       {}, song.title, kPrimary, 32);
+        auto& suggestion = entry.gameObject().addComponent<SongSuggestion>();
+        suggestion.songKey = song.key;
+        entry.onClick.add(suggestion.ref<engine::Component>(), "gameplaytoplay");
+    }
+    engine::Button& again =
+        button(e, "PlayagainButton", &panel, {400, 90}, {0, -120}, "Play again", kSecondary, 40);
+    again.onClick.add(panels.ref<engine::Component>(), "Playagain");
+    GameObject& confetti = uiObject(e, "Confetti", &panel, {10, 10}, {0, 200});
+    auto& sparks = confetti.addComponent<engine::ParticleSystem>();
+    sparks.playOnStart = true;
+    sparks.realTime = true;
+    sparks.startColor = kGold;
+
+    auto& pan = panel.addComponent<gameoverpan>();
+    pan.songsContent = content.ref();
+    pan.particle = confetti.ref();
+    pan.hooray = ctl.hooray;
+    panel.setActive(false);
+    ctl.gameoverpan = panel.ref();
+    return panel;
+}
+
+}  // namespace
+
+void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
+    GameObject* canvas = board.canvas.get();
+    TolvekGameUIController* controller = board.controller.get();
+    if (!canvas || !controller) return;
+
+    GameObject& panelsObj = engine.createObject("PannelsManager");
+    auto& panels = panelsObj.addComponent<PannelsManager>();
+    GameObject& deadLandObj = engine.createObject("DeadLandTouchScript");
+    auto& deadLand = deadLandObj.addComponent<DeadLandTouchScript>();
+
+    // The three board backgrounds sit first under the board's background, below what it holds.
+    if (GameObject* background = board.background.get()) {
+        const std::vector<GameObject*> above = background->children();
+        for (std::size_t i = 0; i < kBoardBackgrounds.size(); ++i) {
+            GameObject& bg = uiObject(engine, ("BoardBackground" + std::to_string(i)).c_str(),
+                                      background, kScreen);
+            bg.transform().stretchToParent = true;
+            Color c = kBoardBackgrounds[i];
+            c.a = i == 0 ? 1.0f : 0.0f;
+            image(bg, c);
+            deadLand.bgs.push_back(bg.ref());
+        }
+        for (GameObject* o : above) o->transform().setAsLastSibling();
+        // A press on the empty board is the wrong tap.
+        auto* trigger = background->getComponent<engine::EventTrigger>();
+        if (!trigger) trigger = &background->addComponent<engine::EventTrigger>();
+        trigger->addPress(deadLand.ref<engine::Component>(), "revive");
+    }
+
+    // The start prompt rides on the start tile, so a stage that hides the tile hides it too.
+    engine::Ref<GameObject> startPrompt;
+    if (GameObject* startTile = board.startTile.get()) {
+        engine::Text& prompt =
+            label(engine, "StartPrompt", startTile, {kStartTileStep - 8, 90},
+                  {kStartFaceOffset, kShortTileHeight * 0.5f + 55}, "Tap START\nto play", 34);
+        startPrompt = prompt.gameObject().ref();
+    }
+
+    // Shown from an interruption until a second after play restarts: no press reaches the board.
+    GameObject& defender = screenLayer(engine, "Defender", canvas, Color::clear());
+    defender.setActive(false);
+
+    // The revive offer. Its children 1 and 2 and child 1 of its child 0 animate as it opens.
+    GameObject& offer = screenLayer(engine, "ReviveOffer", canvas, {0.05f, 0.06f, 0.1f, 0.6f});
+    GameObject& offerCard = uiObject(engine, "Card", &offer, {860, 620}, {0, 330});
+    rounded(offerCard, kCard, 44);
+    label(engine, "Title", &offerCard, {800, 80}, {0, 220}, "Keep playing?", 60);
+    punch(circle(engine, "Heart", &offerCard, 120, {0, 90}, kAccent), 0.6, 2);
+    label(engine, "Price", &offerCard, {800, 60}, {0, -40}, "Revive for 10 gems", 46);
+    engine::Text& yourGems =
+        label(engine, "YourGems", &offerCard, {800, 50}, {0, -120}, "", 36, kMuted);
+    yourGems.gameObject().addComponent<ReviveGemsLabel>().label = yourGems.ref<engine::Text>();
+    engine::Button& byGems = button(engine, "GemsButton", &offer, {680, 130}, {0, -60},
+                                    "Revive: 10 gems", kSecondary, 46);
+    byGems.onClick.add(panels.ref<engine::Component>(), "revivebygems");
+    popIn(byGems.gameObject());
+    engine::Button& byAds = button(engine, "AdButton", &offer, {680, 130}, {0, -220},
+                                   "Revive: watch an advert", kPrimary, 42);
+    byAds.onClick.add(panels.ref<engine::Component>(), "revivebyads");
+    popIn(byAds.gameObject(), 0.08);
+    engine::Button& decline = button(engine, "DeclineButton", &offer, {680, 110}, {0, -380},
+                                     "No thanks, end the run", kQuiet, 40);
+    decline.onClick.add(panels.ref<engine::Component>(), "nothanksrevive");
+    engine::Text& noGems = label(engine, "NoGems", &offer, {800, 80}, {0, -500},
+                                 "Not enough gems: 10 are needed", 40, kAccent);
+    punch(noGems.gameObject());
+    noGems.gameObject().setActive(false);
+    offer.setActive(false);
+
+    // The countdown: its backdrop with the skip control, then the digits 1, 2, 3.
+    GameObject& countdown =
+        screenLayer(engine, "CountdownBackdrop", canvas, {0.05f, 0.06f, 0.1f, 0.35f});
+    engine::Button& skip =
+        button(engine, "SkipButton", &countdown, {420, 110}, {0, -600}, "Skip", kQuiet, 42);
+    skip.onClick.add(panels.ref<engine::Component>(), "resumeatdigits");
+    countdown.setActive(false);
+    std::vector<engine::Ref<GameObject>> digits;
+    for (int d = 1; d <= 3; ++d) {
+        engine::Text& digit = label(engine, ("Digit" + std::to_string(d)).c_str(), canvas,
+                                    {300, 200}, {0, 150}, std::to_string(d), 140, kWhite);
+        digit.gameObject().setActive(false);
+        digits.push_back(digit.gameObject().ref());
+    }
+
+    ResultsParts results = buildResults(engine, *canvas, *controller, panels);
+
+    GameObject& gameOverPanel = uiObject(engine, "GameOverBanner", canvas, {900, 100}, {0, 872});
+    label(engine, "Text", &gameOverPanel, {900, 100}, {}, "Game over", 72, kAccent);
+    gameOverPanel.addComponent<failpan>();
+    gameOverPanel.setActive(false);
+
+    buildSuggestions(engine, *canvas, *controller, panels);
+
+    // No life left for the song picked from the results.
+    GameObject& noLives = uiObject(engine, "NoMoreLives", canvas, kScreen);
+    noLives.transform().stretchToParent = true;
+    screenLayer(engine, "Backdrop", &noLives, {0.05f, 0.06f, 0.1f, 0.7f});
+    GameObject& noLivesCard = uiObject(engine, "Card", &noLives, {800, 460}, {0, 100});
+    rounded(noLivesCard, kCard, 44);
+    punch(label(engine, "Message", &noLivesCard, {740, 160}, {0, 90},
+                "No lives left\nOne comes back every 10 minutes", 44)
+              .gameObject());
+    button(engine, "HomeButton", &noLivesCard, {460, 110}, {0, -120}, "Back to the songs", kPrimary,
+           40)
+        .onClick.add(panels.ref<engine::Component>(), "HomeButtonFunc");
+    noLives.setActive(false);
+
+    deadLand.Compan = results.compan->ref();
+    deadLand.ScoreText = results.score->ref<engine::Text>();
+    deadLand.HighScoreText = results.best->ref<engine::Text>();
+    deadLand.DiamondsText = results.gems->ref<engine::Text>();
+    deadLand.revivepannel = offer.ref();
+    if (controller->particlesystem) deadLand.animobjs.push_back(controller->particlesystem);
+
+    panels.Nothanks = results.nothanks->ref();
+    panels.Xbutton = results.xbutton->ref();
+    panels.Homebutton = results.home->ref();
+    panels.Replaybutton = results.replay->ref();
+    panels.gameOverPanel = gameOverPanel.ref();
+    panels.nomorelifepan = noLives.ref();
+    panels.revivepan = offer.ref();
+    panels.endbar = board.endBar;
+    panels.dgbg = countdown.ref();
+    panels.nogems = noGems.gameObject().ref();
+    panels.defender = defender.ref();
+    panels.countingText = digits;
+    panels.stageDiamondText = results.gems->ref<engine::Text>();
+
+    // The end bar watches for tiles that leave the board unplayed.
+    if (GameObject* endBar = board.endBar.get()) {
+        auto* detection = endBar->getComponent<Detection>();
+        if (!detection) detection = &endBar->addComponent<Detection>();
+        detection->endbar = board.endBar;
+        detection->defender = defender.ref();
+        detection->startTouch = startPrompt;
+    }
+}
+
+}  // namespace com::velut::tolvek

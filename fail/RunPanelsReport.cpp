@@ -1,0 +1,49 @@
+#include "fail/RunPanelsReport.h"
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "fail/DeadLandTouchScript.h"
+#include "fail/PannelsManager.h"
+#include "field/TolvekGameUIController.h"
+
+namespace com::velut::tolvek {
+
+namespace {
+
+bool shown(const engine::Ref<engine::GameObject>& o) {
+    return o && o->activeInHierarchy();
+}
+
+std::string textOf(const engine::Ref<engine::Text>& t) {
+    return t ? t->text : std::string();
+}
+
+}  // namespace
+
+void addRunPanelsReport(engine::Report& report) {
+    report.add("runPanels", [](engine::Engine& engine, nlohmann::json& r) {
+        const auto* c = engine.findObjectOfType<TolvekGameUIController>(true);
+        const auto* p = engine.findObjectOfType<PannelsManager>(true);
+        const auto* d = engine.findObjectOfType<DeadLandTouchScript>(true);
+        const engine::Button* replay =
+            p && p->Replaybutton ? p->Replaybutton->getComponent<engine::Button>() : nullptr;
+        r["panels"] = {
+            {"reviveOffer", p && shown(p->revivepan)},
+            {"noGems", p && shown(p->nogems)},
+            {"countdown", p && shown(p->dgbg)},
+            {"results", c && shown(c->gameOver)},
+            {"finalResults", c && shown(c->gameoverpan)},
+            {"compan", d && shown(d->Compan)},
+            {"home", p && shown(p->Homebutton)},
+            {"replay", p && shown(p->Replaybutton)},
+            {"replayInteractable", replay && replay->interactable},
+        };
+        r["resultsTexts"] = {
+            {"score", d ? textOf(d->ScoreText) : std::string()},
+            {"best", d ? textOf(d->HighScoreText) : std::string()},
+            {"gems", d ? textOf(d->DiamondsText) : std::string()},
+        };
+    });
+}
+
+}  // namespace com::velut::tolvek
