@@ -349,10 +349,10 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
 
     // The start prompt rides on the start tile, so a stage that hides the tile hides it too.
     engine::Ref<GameObject> startPrompt;
-    if (GameObject* startTile = board.startTile.get()) {
-        engine::Text& prompt =
-            label(engine, "StartPrompt", startTile, {kStartTileStep - 8, 90},
-                  {kStartFaceOffset, kShortTileHeight * 0.5f + 55}, "Tap START\nto play", 34);
+    if (GameObject* startFace = board.startFace.get()) {
+        // Just above the face, which is 280 units tall.
+        engine::Text& prompt = label(engine, "StartPrompt", startFace, {kStartTileStep - 8, 90},
+                                     {0, 140 + 55}, "Tap START\nto play", 34);
         startPrompt = prompt.gameObject().ref();
     }
 
