@@ -23,7 +23,7 @@ class OperationTable {
         if (base) t.ops_ = base->ops_;
         for (auto& [name, fn] : ops) {
             // A derived class's entry replaces the base's, so overrides are found by name.
-            t.ops_[name] = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+            t.ops_[name] = [f = fn](Component& c) { (static_cast<T&>(c).*f)(); };
         }
         return t;
     }

@@ -47,7 +47,7 @@ nlohmann::json gameplayReport(engine::Engine& engine) {
     r["timeScale"] = engine.time().timeScale;
     nlohmann::json store = nlohmann::json::object();
     for (const auto& [key, value] : engine.store().entries())
-        std::visit([&](const auto& v) { store[key] = v; }, value);
+        std::visit([&store, &k = key](const auto& v) { store[k] = v; }, value);
     r["store"] = store;
     return r;
 }
