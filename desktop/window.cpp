@@ -97,8 +97,6 @@ void WindowRun::updateSize() {
     pixelH_ = std::max(1, pixelH_);
     mapper_.setWindowSize(ww, wh, pixelW_, pixelH_);
     engine_.setScreenSize(pixelW_, pixelH_);
-    if (auto* desktop = dynamic_cast<DesktopPlatform*>(&engine_.platform()))
-        desktop->desktopScreen().setSize(pixelW_, pixelH_);
 }
 
 void WindowRun::pollEvents() {

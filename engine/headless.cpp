@@ -16,7 +16,6 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options) : frameTime_(options.fra
     if (options.seed) Random::seed(*options.seed);
     auto platform = std::make_unique<RecordingPlatform>();
     platform_ = platform.get();
-    platform_->setScreenSize(options.screenWidth, options.screenHeight);
     EngineConfig config;
     config.assetsDir = std::move(options.assetsDir);
     config.store = std::move(options.store);
