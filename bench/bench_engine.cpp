@@ -217,17 +217,19 @@ void BM_CreateRows(benchmark::State& state) {
         const double ms = msSince(t0);
         state.SetIterationTime(ms / 1000);
         samples.push_back(ms);
-        // Cleared outside the clock so that the next frame makes them afresh.
+        // Cleared outside the clock, and the memory given back, so that the next timed frame
+        // only makes rows.
         const auto tiles = b.lineRoot->children();
         for (engine::GameObject* tile : tiles) b.e.destroy(*tile);
-        b.frame();
+        for (int i = 0; i < 10; ++i) b.frame();
     }
     report(state, samples, 4);
 }
 BENCHMARK(BM_CreateRows)->Arg(2000)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The frame in which N tiles are destroyed: each tile by itself (a stage clears the board), or the
-// line root with all of them (the scene is left).
+// line root with all of them (the scene is left). The engine gives the memory back over the
+// frames that follow; the worst of those is reported as after_worst_ms.
 void BM_Destroy(benchmark::State& state) {
     struct Clearer : engine::Component {
         engine::Ref<engine::GameObject> lineRoot;
@@ -246,7 +248,7 @@ void BM_Destroy(benchmark::State& state) {
         }
     };
     const bool wholeRoot = state.range(1) != 0;
-    std::vector<double> samples;
+    std::vector<double> samples, after;
     for (auto _ : state) {
         Board b;
         b.addTiles(static_cast<int>(state.range(0)));
@@ -260,8 +262,16 @@ void BM_Destroy(benchmark::State& state) {
         const double ms = msSince(t0);
         state.SetIterationTime(ms / 1000);
         samples.push_back(ms);
+        double worstAfter = 0;
+        for (int i = 0; i < 30; ++i) {
+            const auto t1 = Clock::now();
+            b.frame();
+            worstAfter = std::max(worstAfter, msSince(t1));
+        }
+        after.push_back(worstAfter);
     }
     report(state, samples, 2);
+    report(state, after, 0, "after_");
     state.SetLabel(wholeRoot ? "the line root with its tiles" : "each tile by itself");
 }
 BENCHMARK(BM_Destroy)

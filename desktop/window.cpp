@@ -54,6 +54,7 @@ class WindowRun {
     std::unique_ptr<Renderer> renderer_;  // before sdlRenderer_ in destruction
     InputMapper mapper_;
     std::vector<engine::InputEvent> events_;
+    engine::DrawList drawList_;  // kept, so each frame reuses its storage
     int pixelW_ = 0, pixelH_ = 0;
     bool focused_ = true;
     bool stop_ = false;
@@ -172,7 +173,8 @@ int WindowRun::run() {
         if (options_.afterFrame) options_.afterFrame(delta);
         if (engine_.platform().app().quitRequested()) break;
 
-        renderer_->draw(engine::buildDrawList(engine_), pixelW_, pixelH_);
+        engine::buildDrawList(engine_, drawList_);
+        renderer_->draw(drawList_, pixelW_, pixelH_);
         if (frame == shotFrame || shotRequested_) saveScreenshot();
         shotRequested_ = false;
         SDL_RenderPresent(sdlRenderer_.get());
