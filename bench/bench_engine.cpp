@@ -107,7 +107,7 @@ struct Board {
     }
     void frame() {
         e.step(kFrame);
-        drawList = engine::buildDrawList(e);
+        engine::buildDrawList(e, drawList);  // as the window does, into the same storage
         benchmark::DoNotOptimize(drawList.items.data());
     }
     // Where a finger lands on the tile of this row now.
@@ -221,7 +221,7 @@ void BM_CreateRows(benchmark::State& state) {
         // only makes rows.
         const auto tiles = b.lineRoot->children();
         for (engine::GameObject* tile : tiles) b.e.destroy(*tile);
-        for (int i = 0; i < 10; ++i) b.frame();
+        for (int i = 0; i < 20; ++i) b.frame();
     }
     report(state, samples, 4);
 }
@@ -263,7 +263,7 @@ void BM_Destroy(benchmark::State& state) {
         state.SetIterationTime(ms / 1000);
         samples.push_back(ms);
         double worstAfter = 0;
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < 60; ++i) {
             const auto t1 = Clock::now();
             b.frame();
             worstAfter = std::max(worstAfter, msSince(t1));

@@ -24,15 +24,18 @@ namespace {
 
 Engine* g_current = nullptr;
 
-// The end of the frame walks objects and components that lie far apart in memory; these ask for
-// their lines some steps ahead, so that the waits overlap.
+// The end of the frame walks objects that lie far apart in memory. Walking a list, it asks for
+// what it will need some places ahead, in stages (the object, then its list of children, then
+// the children), so that the waits for memory overlap instead of following one another.
 void prefetchObject(const GameObject* o) {
     __builtin_prefetch(o);
     __builtin_prefetch(reinterpret_cast<const char*>(o) + 64);
 }
-void prefetchParts(const GameObject* o) {
-    for (const auto& c : o->components()) __builtin_prefetch(c.get());
-    for (const GameObject* ch : o->children()) prefetchObject(ch);
+void prefetchAhead(const std::vector<GameObject*>& list, std::size_t i) {
+    if (i + 24 < list.size()) prefetchObject(list[i + 24]);
+    if (i + 16 < list.size()) __builtin_prefetch(list[i + 16]->children().data());
+    if (i + 8 < list.size())
+        for (const GameObject* ch : list[i + 8]->children()) prefetchObject(ch);
 }
 
 }  // namespace
@@ -65,12 +68,20 @@ Engine::~Engine() {
     // Components see their usual end (onDisable, onDestroy) while this engine is still current.
     Engine* saved = g_current;
     g_current = this;
-    auto roots = roots_;
-    for (GameObject* r : roots) destroyNow(*r);
+    // Until none is left: an onDestroy may make new objects.
+    for (bool again = true; again;) {
+        again = false;
+        const auto roots = roots_;
+        for (GameObject* r : roots)
+            if (!r->finalized_) {
+                endTree(*r);
+                again = true;
+            }
+    }
+    roots_.clear();
     routines_->clear();
     objects_.clear();
     buried_.clear();
-    components_.clear();
     for (auto& list : callLists_) list.clear();
     g_current = saved == this ? previous_ : saved;
 }
@@ -117,7 +128,7 @@ void Engine::markDestroyed(GameObject& object) {
         o.destroyed_ = true;
         const auto& kids = o.children_;
         for (std::size_t i = 0; i < kids.size(); ++i) {
-            if (i + 8 < kids.size()) prefetchObject(kids[i + 8]);
+            prefetchAhead(kids, i);
             self(self, *kids[i]);
         }
     };
@@ -176,16 +187,19 @@ const std::vector<Component*>& Engine::componentsOfType(std::size_t slot,
         // into it as their first component arrives.
         list = std::make_unique<TypeList>();
         list->matches = matches;
-        for (Component* c : components_)
-            if (c && matches(*c)) list->members.push_back(c);
+        for (const auto& o : objects_)
+            if (o && !o->finalized_)
+                for (const auto& c : o->components_)
+                    if (!c->ended_ && matches(*c)) list->members.push_back(c.get());
+        std::sort(list->members.begin(), list->members.end(),
+                  [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
         listsOfClass_.clear();
     }
     return list->members;
 }
 
 void Engine::registerComponent(Component& c) {
-    c.slot_ = components_.size();
-    components_.push_back(&c);
+    c.serial_ = nextComponentSerial_++;
     for (int i = 0; i < kFrameCallCount; ++i)
         if (c.frameCalls_ & (1u << i)) callLists_[i].push_back(&c);
     auto [it, isNew] = listsOfClass_.try_emplace(&typeid(c));
@@ -203,25 +217,20 @@ void Engine::pruneDestroyed() {
         if (list) std::erase_if(list->members, dead);
 }
 
-// Closes the places of buried objects and components once they are half their list, so that the
-// lists stay short and the work stays linear.
+// Closes the places of buried objects once they are half the list, so that walks of the list stay
+// short and the work stays linear.
 void Engine::compactLists() {
     if (emptyObjectSlots_ > 64 && emptyObjectSlots_ * 2 > objects_.size()) {
         std::erase(objects_, nullptr);
         for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
         emptyObjectSlots_ = 0;
     }
-    if (emptyComponentSlots_ > 64 && emptyComponentSlots_ * 2 > components_.size()) {
-        std::erase(components_, nullptr);
-        for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
-        emptyComponentSlots_ = 0;
-    }
 }
 
-// Gives back the memory of objects destroyed in earlier frames: at least 1024 a frame, and an
-// eighth of what waits, so that the waiting list cannot grow without end.
+// Gives back the memory of objects destroyed in earlier frames: at least 512 a frame, and a
+// thirty-second of what waits, so that the waiting list cannot grow without end.
 void Engine::releaseBuried() {
-    const std::size_t n = std::min(buried_.size(), std::max<std::size_t>(1024, buried_.size() / 8));
+    const std::size_t n = std::min(buried_.size(), std::max<std::size_t>(512, buried_.size() / 32));
     buried_.resize(buried_.size() - n);
 }
 
@@ -292,8 +301,6 @@ void Engine::endComponent(Component& c) {
     if (c.usedInvokes_) invokes_->cancelAll(c);
     // Handles read as none from here; its memory goes with its object, or is buried on its own.
     c.gone_ = true;
-    components_[c.slot_] = nullptr;
-    ++emptyComponentSlots_;
 }
 
 // Ends the lifecycle of an object and its descendants, children first. The object stays in its
@@ -309,8 +316,7 @@ void Engine::endTree(GameObject& object) {
             again = false;
             const auto& kids = object.children_;
             for (std::size_t i = 0; i < kids.size(); ++i) {
-                if (i + 16 < kids.size()) prefetchObject(kids[i + 16]);
-                if (i + 8 < kids.size()) prefetchParts(kids[i + 8]);
+                prefetchAhead(kids, i);
                 if (!object.children_[i]->finalized_) {
                     endTree(*kids[i]);
                     again = true;
@@ -319,8 +325,10 @@ void Engine::endTree(GameObject& object) {
         }
     };
     endChildren();
-    for (std::size_t i = 0; i < object.components_.size(); ++i)
-        endComponent(*object.components_[i]);
+    // Components with nothing to be called at their end read as ended through their object.
+    if (object.componentsNeedEnd_)
+        for (std::size_t i = 0; i < object.components_.size(); ++i)
+            endComponent(*object.components_[i]);
     endChildren();
     for (GameObject* ch : object.children_) ch->parent_ = nullptr;
     object.children_.clear();
@@ -331,26 +339,23 @@ void Engine::endTree(GameObject& object) {
 }
 
 // Takes finalized objects out of the lists of the given parents (and of the roots), one pass each.
+// `parents` holds the parent of each finalized object once per object; a parent that lost every
+// child drops its list without reading it.
 void Engine::unlinkFinalized(std::vector<GameObject*>& parents, bool roots) {
     auto gone = [](const GameObject* o) { return o->finalized_; };
     std::sort(parents.begin(), parents.end());
-    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
-    for (GameObject* p : parents)
-        if (!p->finalized_) {
+    for (std::size_t i = 0; i < parents.size();) {
+        GameObject* p = parents[i];
+        std::size_t n = 0;
+        for (; i < parents.size() && parents[i] == p; ++i) ++n;
+        if (p->finalized_) continue;
+        if (n == p->children_.size())
+            p->children_.clear();
+        else
             std::erase_if(p->children_, gone);
-            p->layoutChanged();
-        }
+        p->layoutChanged();
+    }
     if (roots) std::erase_if(roots_, gone);
-}
-
-void Engine::destroyNow(GameObject& object) {
-    GameObject* parent = object.parent_;
-    endTree(object);
-    std::vector<GameObject*> parents;
-    if (parent) parents.push_back(parent);
-    unlinkFinalized(parents, !parent);
-    object.parent_ = nullptr;
-    pruneDestroyed();
 }
 
 void Engine::finishFrame() {
@@ -358,20 +363,18 @@ void Engine::finishFrame() {
     while (!pendingDestroy_.empty() || !pendingDestroyComponents_.empty()) {
         auto objs = std::move(pendingDestroy_);
         pendingDestroy_.clear();
-        std::vector<GameObject*> parents;
         bool roots = false;
         for (std::size_t i = 0; i < objs.size(); ++i) {
-            // Many tiles far apart in memory: ask for their lines some objects ahead.
-            if (i + 16 < objs.size()) prefetchObject(objs[i + 16]);
-            if (i + 8 < objs.size()) prefetchParts(objs[i + 8]);
+            prefetchAhead(objs, i);
             GameObject* o = objs[i];
             if (o->finalized_) continue;
-            if (o->parent_)
-                parents.push_back(o->parent_);
-            else
-                roots = true;
+            roots = roots || !o->parent_;
             endTree(*o);
         }
+        // Where each one is now: a callback may have moved an object before it ended.
+        std::vector<GameObject*> parents;
+        for (GameObject* o : objs)
+            if (o->parent_) parents.push_back(o->parent_);
         unlinkFinalized(parents, roots);
         for (GameObject* o : objs) o->parent_ = nullptr;
         for (std::size_t i = 0; i < pendingDestroyComponents_.size(); ++i)

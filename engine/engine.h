@@ -168,7 +168,6 @@ class Engine {
     void forEachLive(FrameCall call, F&& f);
     void markDestroyed(GameObject& object);
     void endComponent(Component& c);
-    void destroyNow(GameObject& object);
     void finishFrame();
     void switchScene(int index);
 
@@ -195,9 +194,7 @@ class Engine {
     // clearing a large board does not stall one frame.
     std::vector<std::shared_ptr<void>> buried_;
     std::vector<GameObject*> roots_;
-    // Every component in creation order (for a list by type made late); empty places as above.
-    std::vector<Component*> components_;
-    std::size_t emptyComponentSlots_ = 0;
+    std::uint64_t nextComponentSerial_ = 0;  // creation order of components
     // The components whose class declares each frame call (FrameCall bits), in creation order.
     std::vector<Component*> callLists_[kFrameCallCount];
     mutable std::vector<std::unique_ptr<TypeList>> typeLists_;  // by type slot

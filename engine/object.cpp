@@ -15,7 +15,9 @@ bool detail::gone(const GameObject& o) {
     return o.gone_;
 }
 bool detail::gone(const Component& c) {
-    return c.gone_;
+    // A component ended on its own is marked; one that went with its object reads the object's
+    // mark (the object outlives the components it owns).
+    return c.gone_ || (c.owner_ && c.owner_->gone_);
 }
 
 // ---- Transform ----
@@ -199,6 +201,7 @@ RoutineHandle Component::startRoutine(Routine routine) {
     // A hidden object runs no routines, so one cannot be started on it either.
     if (!owner_ || !owner_->activeInHierarchy() || destroyed()) return {};
     usedRoutines_ = true;
+    owner_->componentsNeedEnd_ = true;
     return engine().routines().start(*this, std::move(routine));
 }
 void Component::stopRoutine(RoutineHandle handle) {
@@ -220,12 +223,14 @@ bool Component::acceptsInvoke(std::string_view operation) const {
 void Component::invoke(std::string_view operation, float seconds) {
     if (!acceptsInvoke(operation)) return;
     usedInvokes_ = true;
+    owner_->componentsNeedEnd_ = true;
     engine().invokes().add(*this, operation, engine().time().time + seconds, 0,
                            engine().frameCount());
 }
 void Component::invokeRepeating(std::string_view operation, float seconds, float repeatRate) {
     if (!acceptsInvoke(operation)) return;
     usedInvokes_ = true;
+    owner_->componentsNeedEnd_ = true;
     engine().invokes().add(*this, operation, engine().time().time + seconds, repeatRate,
                            engine().frameCount());
 }
@@ -292,6 +297,7 @@ void GameObject::propagateActivation(bool becameActive, bool isRoot) {
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
     kinds_ |= c->kinds_;
+    if (c->frameCalls_ & (kCallsOnDisable | kCallsOnDestroy)) componentsNeedEnd_ = true;
     if (c->kinds_ & kKindRenderable) layoutChanged();
     Component& ref = *c;
     if (components_.empty()) components_.reserve(4);  // most objects have a few

@@ -42,14 +42,17 @@ enum ComponentKind : std::uint8_t {
     kKindRectMask = 1 << 4,
 };
 
-// Frame calls a component takes part in (see GameObject::frameCallsOf).
+// Calls a component's class declares (see GameObject::frameCallsOf): the frame calls it takes part
+// in, and whether its end needs calling.
 enum FrameCall : std::uint8_t {
     kCallsFixedUpdate = 1 << 0,
     kCallsUpdate = 1 << 1,
     kCallsLateUpdate = 1 << 2,
     kCallsFocus = 1 << 3,
-    kFrameCallCount = 4,
+    kCallsOnDisable = 1 << 4,
+    kCallsOnDestroy = 1 << 5,
 };
+inline constexpr int kFrameCallCount = 4;  // the first four: each has a list of its own
 
 // A box holding everything a subtree draws as UI, so that drawing and presses can pass by what lies
 // outside the view or away from the finger. `unbounded`: something in it cannot say where it draws.
@@ -228,9 +231,10 @@ class Component : public std::enable_shared_from_this<Component> {
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and not yet matched by onDisable
     bool destroyed_ = false;
-    bool ended_ = false;    // onDisable/onDestroy delivered for good
-    bool gone_ = false;     // handles read as none; the memory may still wait to be given back
-    std::size_t slot_ = 0;  // place in the engine's list of components
+    bool ended_ = false;  // onDisable/onDestroy delivered for good
+    // Handles read as none (also once its object is gone); the memory may wait to be given back.
+    bool gone_ = false;
+    std::uint64_t serial_ = 0;  // creation order
     friend bool detail::gone(const Component& c);
 };
 
@@ -350,7 +354,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
         return (ENGINE_DECLARES(fixedUpdate) ? kCallsFixedUpdate : 0) |
                (ENGINE_DECLARES(update) ? kCallsUpdate : 0) |
                (ENGINE_DECLARES(lateUpdate) ? kCallsLateUpdate : 0) |
-               (ENGINE_DECLARES(onApplicationFocus) ? kCallsFocus : 0);
+               (ENGINE_DECLARES(onApplicationFocus) ? kCallsFocus : 0) |
+               (ENGINE_DECLARES(onDisable) ? kCallsOnDisable : 0) |
+               (ENGINE_DECLARES(onDestroy) ? kCallsOnDestroy : 0);
 #undef ENGINE_DECLARES
     }
     void attach(std::shared_ptr<Component> c);
@@ -372,6 +378,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool activeInHierarchy_ = true;
     std::uint8_t kinds_ = 0;
     bool destroyed_ = false;
+    // Some component has an end to be called (an onDisable or onDestroy of its class, routines or
+    // delayed calls to drop); without one the end of the object need not visit its components.
+    bool componentsNeedEnd_ = false;
     bool finalized_ = false;  // lifecycle ended at the end of the frame
     bool gone_ = false;       // handles read as none; the memory may still wait to be given back
     bool keep_ = false;
@@ -386,6 +395,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     mutable LayoutBounds localBounds_, parentBounds_;
     mutable std::vector<LayoutBounds> childBounds_;
     friend bool detail::gone(const GameObject& o);
+    friend bool detail::gone(const Component& c);
 };
 
 inline bool Component::destroyed() const {

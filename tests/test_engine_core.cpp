@@ -541,3 +541,37 @@ TEST(Lifecycle, DestroyingManyChildrenOrASubtreeEndsEachOnceAndKeepsTheRestInOrd
     e.step(kDt);  // the memory is given back over the next frames; nothing dangles
     EXPECT_EQ(e.roots().size(), 1u);  // "clear"
 }
+
+TEST(Lifecycle, AnObjectMovedByAnEndingCallbackLeavesTheRightParent) {
+    Engine e;
+    GameObject& p = e.createObject("p");
+    GameObject& q = e.createObject("q");
+    GameObject& a = e.createObject("a", &p);
+    GameObject& b = e.createObject("b", &p);
+    GameObject& c = e.createObject("c", &p);
+    GameObject& d = e.createObject("d", &q);
+    struct Mover : Component {
+        GameObject* what = nullptr;
+        GameObject* to = nullptr;
+        void onDestroy() override { what->transform().setParent(&to->transform()); }
+    };
+    auto& m = a.addComponent<Mover>();
+    m.what = &b;
+    m.to = &q;
+    struct Both : Component {
+        GameObject* first = nullptr;
+        GameObject* second = nullptr;
+        void update() override {
+            if (!first) return;
+            engine().destroy(*first);
+            engine().destroy(*second);
+            first = nullptr;
+        }
+    };
+    auto& both = e.createObject("both").addComponent<Both>();
+    both.first = &a;
+    both.second = &b;
+    e.step(kDt);
+    EXPECT_EQ(p.children(), std::vector<GameObject*>{&c});
+    EXPECT_EQ(q.children(), std::vector<GameObject*>{&d});
+}
