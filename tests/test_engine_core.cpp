@@ -575,3 +575,30 @@ TEST(Lifecycle, AnObjectMovedByAnEndingCallbackLeavesTheRightParent) {
     EXPECT_EQ(p.children(), std::vector<GameObject*>{&c});
     EXPECT_EQ(q.children(), std::vector<GameObject*>{&d});
 }
+
+TEST(Lifecycle, AComponentWithNothingToEndStillEndsWithItsObject) {
+    // Its class declares no onDisable/onDestroy: the engine need not call it, but its handle,
+    // delayed calls and list entries go with the object all the same.
+    struct Pinger : Component {
+        int* pings = nullptr;
+        void Ping() { ++*pings; }
+        ENGINE_OPERATIONS(Pinger, Component, {"Ping", &Pinger::Ping})
+    };
+    int pings = 0;
+    Engine e;
+    GameObject& o = e.createObject("o");
+    auto& p = o.addComponent<Pinger>();
+    p.pings = &pings;
+    auto& q = e.createObject("q").addComponent<Pinger>();
+    Ref<Pinger> ref = p.ref<Pinger>();
+    e.step(kDt);
+    p.invoke("Ping", 0.1f);
+    EXPECT_EQ(e.findObjectsOfType<Pinger>().size(), 2u);
+    e.destroy(o);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(e.findObjectsOfType<Pinger>(true), std::vector<Pinger*>{&q});
+    for (int i = 0; i < 30; ++i) e.step(kDt);  // the memory is given back meanwhile
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(pings, 0) << "its delayed call went with it";
+    EXPECT_EQ(e.invokes().size(), 0u);
+}
