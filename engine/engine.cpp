@@ -143,6 +143,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
         ref.parent_ = parent;
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(&ref);
+        parent->childrenChanged_ = true;
         parent->layoutChanged();
     } else {
         roots_.push_back(&ref);
@@ -309,28 +310,27 @@ void Engine::endTree(GameObject& object) {
     if (object.finalized_) return;  // already gone with an ancestor
     object.finalized_ = true;
     object.destroyed_ = true;
-    // By index, until none is left: a callback may add or move children and components here,
-    // and whatever is here goes with the object.
+    // By index, again while a callback changes the list: whatever is here goes with the object.
     auto endChildren = [&] {
-        for (bool again = true; again;) {
-            again = false;
+        do {
+            object.childrenChanged_ = false;
             const auto& kids = object.children_;
             for (std::size_t i = 0; i < kids.size(); ++i) {
                 prefetchAhead(kids, i);
-                if (!object.children_[i]->finalized_) {
-                    endTree(*kids[i]);
-                    again = true;
-                }
+                GameObject* ch = kids[i];
+                if (ch->finalized_) continue;
+                endTree(*ch);
+                ch->parent_ = nullptr;
             }
-        }
+        } while (object.childrenChanged_);
     };
     endChildren();
     // Components with nothing to be called at their end read as ended through their object.
-    if (object.componentsNeedEnd_)
+    if (object.componentsNeedEnd_) {
         for (std::size_t i = 0; i < object.components_.size(); ++i)
             endComponent(*object.components_[i]);
-    endChildren();
-    for (GameObject* ch : object.children_) ch->parent_ = nullptr;
+        endChildren();
+    }
     object.children_.clear();
     // Handles read as none from here; the memory waits for releaseBuried.
     object.gone_ = true;

@@ -118,6 +118,12 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     GameObject& self = owner_;
     GameObject* np = newParent ? &newParent->owner_ : nullptr;
     if (np == self.parent_) return;
+    // An object whose life has ended (end of frame, onDestroy) stays where it is, and nothing goes
+    // under one: it would outlive its parent's list.
+    if (self.finalized_ || (np && np->finalized_)) {
+        logError("setParent: " + self.name_ + " or its new parent has been destroyed");
+        return;
+    }
     for (GameObject* p = np; p; p = p->parent_)
         assert(p != &self && "cannot parent under a descendant");
     const bool wasActive = self.activeInHierarchy();
@@ -129,8 +135,10 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     if (self.parent_) self.parent_->layoutChanged();
     auto& oldList = self.parent_ ? self.parent_->children_ : eng.roots_;
     std::erase(oldList, &self);
+    if (self.parent_) self.parent_->childrenChanged_ = true;
     self.parent_ = np;
     (np ? np->children_ : eng.roots_).push_back(&self);
+    if (np) np->childrenChanged_ = true;
 
     if (worldPositionStays) {
         localRotationZ_ = worldRot - (parent() ? parent()->rotationZ() : 0.0f);
@@ -152,6 +160,7 @@ void Transform::setAsLastSibling() {
     auto& list = owner_.parent_ ? owner_.parent_->children_ : owner_.engine_.roots_;
     std::erase(list, &owner_);
     list.push_back(&owner_);
+    if (owner_.parent_) owner_.parent_->childrenChanged_ = true;
 }
 
 int Transform::siblingIndex() const {

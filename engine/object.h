@@ -381,8 +381,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     // Some component has an end to be called (an onDisable or onDestroy of its class, routines or
     // delayed calls to drop); without one the end of the object need not visit its components.
     bool componentsNeedEnd_ = false;
-    bool finalized_ = false;  // lifecycle ended at the end of the frame
-    bool gone_ = false;       // handles read as none; the memory may still wait to be given back
+    bool finalized_ = false;        // lifecycle ended at the end of the frame
+    bool childrenChanged_ = false;  // the list changed while the end of the frame walked it
+    bool gone_ = false;  // handles read as none; the memory may still wait to be given back
     bool keep_ = false;
     // Dirty bounds of an object imply dirty local bounds of its parent, so marking stops at the
     // first ancestor already marked.
