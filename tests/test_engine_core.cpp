@@ -602,3 +602,37 @@ TEST(Lifecycle, AComponentWithNothingToEndStillEndsWithItsObject) {
     EXPECT_EQ(pings, 0) << "its delayed call went with it";
     EXPECT_EQ(e.invokes().size(), 0u);
 }
+
+TEST(Lifecycle, NothingMovesUnderAnObjectWhoseLifeHasEnded) {
+    Engine e;
+    GameObject& doomed = e.createObject("doomed");
+    GameObject& other = e.createObject("other");
+    GameObject& free = e.createObject("free");
+    struct Adopter : Component {
+        GameObject* child = nullptr;
+        GameObject* into = nullptr;
+        void onDestroy() override { child->transform().setParent(&into->transform()); }
+    };
+    // "other" ends after "doomed" and tries to move "free" under it: refused.
+    auto& a = other.addComponent<Adopter>();
+    a.child = &free;
+    a.into = &doomed;
+    struct Both : Component {
+        GameObject* first = nullptr;
+        GameObject* second = nullptr;
+        void update() override {
+            if (!first) return;
+            engine().destroy(*first);
+            engine().destroy(*second);
+            first = nullptr;
+        }
+    };
+    auto& both = e.createObject("both").addComponent<Both>();
+    both.first = &doomed;
+    both.second = &other;
+    ErrorLines errors;
+    e.step(kDt);
+    EXPECT_EQ(errors.lines.size(), 1u);
+    EXPECT_EQ(free.parent(), nullptr);
+    EXPECT_NE(e.findObject("free"), nullptr);
+}
