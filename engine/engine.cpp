@@ -332,6 +332,12 @@ void Engine::endTree(GameObject& object) {
         endChildren();
     }
     object.children_.clear();
+    // A parent of many keeps large lists: given back now, while little else waits to be freed,
+    // they cost less than later among thousands of small pieces.
+    if (object.children_.capacity() > 256) {
+        std::vector<GameObject*>().swap(object.children_);
+        std::vector<LayoutBounds>().swap(object.childBounds_);
+    }
     // Handles read as none from here; the memory waits for releaseBuried.
     object.gone_ = true;
     buried_.push_back(std::move(objects_[object.slot_]));
