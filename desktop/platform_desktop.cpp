@@ -15,7 +15,9 @@ void DesktopVibrator::vibrate(int milliseconds) {
     engine::logInfo("vibrate " + std::to_string(milliseconds) + " ms");
 }
 
-void DesktopVibrator::vibrate() { engine::logInfo("vibrate"); }
+void DesktopVibrator::vibrate() {
+    engine::logInfo("vibrate");
+}
 
 void DesktopNotificationScheduler::schedule(double delaySeconds, const std::string& title,
                                             const std::string& message, engine::Color,
@@ -34,8 +36,9 @@ void DesktopNotificationScheduler::cancelAll() {
 
 void DesktopAppServices::openUrl(const std::string& url) {
     if (!engine::isOpenableUrl(url)) {
-        engine::logWarning("refused to open an address that is not a plain http, https or "
-                           "market address");
+        engine::logWarning(
+            "refused to open an address that is not a plain http, https or "
+            "market address");
         return;
     }
     // Built before forking: the child only calls exec and _exit.
@@ -67,19 +70,10 @@ void DesktopAppServices::openUrl(const std::string& url) {
     engine::logInfo("handed to xdg-open: " + url);
 }
 
-void DesktopScreen::setSize(int width, int height) {
-    if (width > 0 && height > 0) {
-        width_ = width;
-        height_ = height;
-    }
-}
-
 DesktopPlatform::DesktopPlatform()
-    : engine::Platform(std::make_unique<DesktopVibrator>(),
-                       std::make_unique<DesktopNotificationScheduler>(),
-                       std::make_unique<DesktopAppServices>(), std::make_unique<DesktopScreen>(),
-                       std::make_unique<engine::SystemWallClock>()),
-      screen_(&static_cast<DesktopScreen&>(screen())),
+    : engine::Platform(
+          std::make_unique<DesktopVibrator>(), std::make_unique<DesktopNotificationScheduler>(),
+          std::make_unique<DesktopAppServices>(), std::make_unique<engine::SystemWallClock>()),
       notifications_(&static_cast<DesktopNotificationScheduler&>(notifications())) {}
 
 }  // namespace desktop

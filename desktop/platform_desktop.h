@@ -9,13 +9,13 @@
 namespace desktop {
 
 class DesktopVibrator final : public engine::Vibrator {
-public:
+  public:
     void vibrate(int milliseconds) override;
     void vibrate() override;
 };
 
 class DesktopNotificationScheduler final : public engine::NotificationScheduler {
-public:
+  public:
     struct Pending {
         double delaySeconds;
         std::string title;
@@ -26,12 +26,12 @@ public:
     void cancelAll() override;
     const std::vector<Pending>& pending() const { return pending_; }
 
-private:
+  private:
     std::vector<Pending> pending_;
 };
 
 class DesktopAppServices final : public engine::AppServices {
-public:
+  public:
     void quit() override { quitRequested_ = true; }
     bool quitRequested() const override { return quitRequested_; }
     // Only addresses that pass engine::isOpenableUrl, handed to xdg-open as one argument.
@@ -41,31 +41,18 @@ public:
     bool internetReachable() const override { return true; }
     std::string packageIdentifier() const override { return engine::kPackageIdentifier; }
 
-private:
+  private:
     bool quitRequested_ = false;
     int frameRate_ = -1;
 };
 
-class DesktopScreen final : public engine::Screen {
-public:
-    int width() const override { return width_; }
-    int height() const override { return height_; }
-    void setSize(int width, int height);  // by the window code, on creation and resize
-
-private:
-    int width_ = 540;
-    int height_ = 960;
-};
-
 class DesktopPlatform final : public engine::Platform {
-public:
+  public:
     DesktopPlatform();
-    DesktopScreen& desktopScreen() { return *screen_; }
     DesktopNotificationScheduler& desktopNotifications() { return *notifications_; }
 
-private:
+  private:
     // Views of services the base owns.
-    DesktopScreen* screen_;
     DesktopNotificationScheduler* notifications_;
 };
 

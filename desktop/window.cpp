@@ -58,6 +58,7 @@ class WindowRun {
     std::unique_ptr<Renderer> renderer_;  // before sdlRenderer_ in destruction
     InputMapper mapper_;
     std::vector<engine::InputEvent> events_;
+    engine::DrawList drawList_;  // kept, so each frame reuses its storage
     int pixelW_ = 0, pixelH_ = 0;
     PixelRect picture_;
     bool focused_ = true;
@@ -118,8 +119,6 @@ void WindowRun::updateSize() {
     pixelH_ = ph;
     picture_ = picture;
     engine_.setScreenSize(picture.w, picture.h);
-    if (auto* desktop = dynamic_cast<DesktopPlatform*>(&engine_.platform()))
-        desktop->desktopScreen().setSize(picture.w, picture.h);
 }
 
 void WindowRun::pollEvents() {
@@ -196,7 +195,8 @@ int WindowRun::run() {
         if (options_.afterFrame) options_.afterFrame(delta);
         if (engine_.platform().app().quitRequested()) break;
 
-        renderer_->draw(engine::buildDrawList(engine_), picture_);
+        engine::buildDrawList(engine_, drawList_);
+        renderer_->draw(drawList_, picture_);
         if (frame == shotFrame || shotRequested_) saveScreenshot();
         shotRequested_ = false;
         SDL_RenderPresent(sdlRenderer_.get());

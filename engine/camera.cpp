@@ -6,11 +6,19 @@
 
 namespace engine {
 
-int Camera::pixelWidth() const { return std::max(1, engine().screenWidth()); }
-int Camera::pixelHeight() const { return std::max(1, engine().screenHeight()); }
-float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
+int Camera::pixelWidth() const {
+    return std::max(1, engine().screenWidth());
+}
+int Camera::pixelHeight() const {
+    return std::max(1, engine().screenHeight());
+}
+float Camera::aspect() const {
+    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+}
 
-float Camera::unitsPerPixel() const { return 2.0f * orthographicSize / static_cast<float>(pixelHeight()); }
+float Camera::unitsPerPixel() const {
+    return 2.0f * orthographicSize / static_cast<float>(pixelHeight());
+}
 
 Vec3 Camera::worldToScreenPoint(Vec3 world) const {
     const Vec3 eye = transform().position();
@@ -19,8 +27,8 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
     // A camera with no view size maps everything to the centre instead of dividing by zero.
     const float nx = halfW == 0 ? 0 : local.x / halfW;
     const float ny = halfH == 0 ? 0 : local.y / halfH;
-    return {(nx + 1) * 0.5f * static_cast<float>(pixelWidth()), (ny + 1) * 0.5f * static_cast<float>(pixelHeight()),
-            local.z};
+    return {(nx + 1) * 0.5f * static_cast<float>(pixelWidth()),
+            (ny + 1) * 0.5f * static_cast<float>(pixelHeight()), local.z};
 }
 
 Vec3 Camera::screenToWorldPoint(Vec3 screen) const {
@@ -35,11 +43,7 @@ Ray Camera::screenPointToRay(Vec2 screen) const {
 }
 
 Camera* Camera::main() {
-    if (!Engine::hasCurrent()) return nullptr;
-    const auto cameras = Engine::current().findObjectsOfType<Camera>();
-    for (Camera* c : cameras)
-        if (c->gameObject().compareTag("MainCamera")) return c;
-    return cameras.empty() ? nullptr : cameras.front();
+    return Engine::hasCurrent() ? Engine::current().mainCamera() : nullptr;
 }
 
 }  // namespace engine

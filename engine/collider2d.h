@@ -34,7 +34,7 @@ struct Bounds2D {
 };
 
 class Collider2D : public Component {
-public:
+  public:
     // A trigger reports entries (onTriggerEnter2D); there are no solid collisions, so a pair is
     // reported only when at least one of its colliders is a trigger. Ray casts and point queries
     // find triggers and non-triggers alike.
@@ -53,17 +53,18 @@ public:
     void onEnable() final;
     void onDisable() final;
 
-private:
+  private:
     friend class Physics2D;
-    std::uint64_t physicsId_ = 0;  // given on first registration; pairs are keyed by it
-    Vec2 sweepFrom_{};             // shape centre at the previous fixed step
+    std::uint64_t physicsId_ = 0;    // given on first registration; pairs are keyed by it
+    std::size_t registryIndex_ = 0;  // place in the physics' list while registered
+    Vec2 sweepFrom_{};               // shape centre at the previous fixed step
     bool hasSweepFrom_ = false;
 };
 
 // A box of `size` local units centred at `offset`; follows the object's world position, lossy
 // scale and rotation (as an enclosing axis-aligned box).
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vec2 size{1, 1};
 
     BoxCollider2D() = default;

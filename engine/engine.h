@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/input.h"
@@ -19,11 +22,33 @@
 namespace engine {
 
 class Resources;
+class Camera;
 class EventSystem;
 class Physics2D;
 class TweenRunner;
 class InvokeScheduler;
 class RoutineScheduler;
+
+namespace detail {
+// Each class asked for by type gets a slot in every engine's lists of components by type.
+std::size_t newTypeSlot();
+template <class T>
+std::size_t typeSlot() {
+    static const std::size_t slot = newTypeSlot();
+    return slot;
+}
+template <class T>
+bool isA(const Component& c) {
+    return dynamic_cast<const T*>(&c) != nullptr;
+}
+template <class T>
+T* as(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
 
 // A template object: copying it builds a fresh object tree with its own components and references.
 struct Template {
@@ -67,6 +92,8 @@ class Engine {
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
     double realtimeSinceStartup() const;
+    // The screen size in pixels has one owner, the engine; the backend sets it (and the canvases
+    // are laid out for it at once).
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
     void setScreenSize(int w, int h);
@@ -87,23 +114,25 @@ class Engine {
     int activeSceneIndex() const { return activeScene_; }
     bool sceneLoadPending() const { return pendingScene_ >= 0; }
 
+    // Components by class (or base class), in creation order, from lists the engine keeps as
+    // components come and go: no search of the scene.
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c);
-                t && !c->destroyed() && (includeInactive || c->isActiveAndEnabled()))
-                return t;
+        for (Component* c : componentsOfType(detail::typeSlot<T>(), &detail::isA<T>))
+            if (!c->destroyed() && (includeInactive || c->isActiveAndEnabled()))
+                return detail::as<T>(c);
         return nullptr;
     }
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c);
-                t && !c->destroyed() && (includeInactive || c->isActiveAndEnabled()))
-                out.push_back(t);
+        for (Component* c : componentsOfType(detail::typeSlot<T>(), &detail::isA<T>))
+            if (!c->destroyed() && (includeInactive || c->isActiveAndEnabled()))
+                out.push_back(detail::as<T>(c));
         return out;
     }
+    // The first enabled camera tagged "MainCamera", else the first enabled camera; null when none.
+    Camera* mainCamera() const;
     GameObject* findObject(std::string_view name) const;  // active objects only
     GameObject* findWithTag(std::string_view tag) const;
 
@@ -111,22 +140,34 @@ class Engine {
     void step(double realDelta);
     std::int64_t frameCount() const { return time_.frameCount; }
 
-    // Called from the platform when the window gains or loses focus.
+    // Called from the platform when the window gains or loses focus. The components hear of it in
+    // the next frame (Engine::step); on a loss the store is made durable at once.
     void setFocus(bool focused);
 
   private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
+    struct TypeList {
+        bool (*matches)(const Component&) = nullptr;
+        std::vector<Component*> members;  // creation order; pruned at the end of the frame
+    };
+    const std::vector<Component*>& componentsOfType(std::size_t slot,
+                                                    bool (*matches)(const Component&)) const;
     void registerComponent(Component& c);
+    void pruneDestroyed();
+    void compactLists();
+    void releaseBuried();
+    void unlinkFinalized(std::vector<GameObject*>& parents, bool roots);
+    void endTree(GameObject& object);
+    void layOutCanvases();
     void activate(Component& c);    // awake / onEnable / schedule start as the flags say
     void deactivate(Component& c);  // onDisable and routine stop
     void runPendingStarts();
     template <class F>
-    void forEachLive(F&& f);
+    void forEachLive(FrameCall call, F&& f);
     void markDestroyed(GameObject& object);
     void endComponent(Component& c);
-    void destroyNow(GameObject& object);
     void finishFrame();
     void switchScene(int index);
 
@@ -145,10 +186,22 @@ class Engine {
     double summedRealTime_ = 0;
     int screenWidth_, screenHeight_;
 
-    std::vector<std::shared_ptr<GameObject>> objects_;  // owner of every object
+    // Owner of every live object, in creation order; the places of objects destroyed since the
+    // last compaction are empty.
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::size_t emptyObjectSlots_ = 0;
+    // Destroyed objects and components whose memory is given back a share each frame, so that
+    // clearing a large board does not stall one frame.
+    std::vector<std::shared_ptr<void>> buried_;
     std::vector<GameObject*> roots_;
-    std::vector<Component*> components_;  // creation order; pruned at the end of the frame
+    std::uint64_t nextComponentSerial_ = 0;  // creation order of components
+    // The components whose class declares each frame call (FrameCall bits), in creation order.
+    std::vector<Component*> callLists_[kFrameCallCount];
+    mutable std::vector<std::unique_ptr<TypeList>> typeLists_;  // by type slot
+    // For each class of component met, the lists its components belong in.
+    mutable std::unordered_map<const std::type_info*, std::vector<TypeList*>> listsOfClass_;
     std::vector<Component*> pendingStart_;
+    std::vector<bool> pendingFocus_;  // focus changes since the last frame, in order
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingDestroyComponents_;
     std::map<int, SceneBuilder> scenes_;

@@ -14,7 +14,6 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options) : frameTime_(options.fra
     EngineConfig& config = options.config;
     auto platform = std::make_unique<RecordingPlatform>();
     platform_ = platform.get();
-    platform_->setScreenSize(config.screenWidth, config.screenHeight);
     config.platform = std::move(platform);
     engine_ = std::make_unique<Engine>(std::move(config));
     engine_->mixer().setRecordPlays(true);

@@ -39,7 +39,8 @@ class Input {
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
 
-    // The primary pointer: the lowest finger id down (the mouse is finger 0).
+    // The primary pointer: the first finger to go down while none was down (the mouse is finger
+    // 0); it stays primary until it lifts, whatever other fingers do.
     bool pointerDown() const { return pointerDown_; }  // went down this frame
     bool pointerUp() const { return pointerUp_; }      // went up this frame
     bool pointerHeld() const { return pointerHeld_; }

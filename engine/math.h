@@ -53,6 +53,21 @@ struct Color {
     static constexpr Color clear() { return {0, 0, 0, 0}; }
 };
 
+// Axis-aligned rectangle by its corners; in screen pixels or in a transform's local units.
+struct Rect {
+    float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    float width() const { return xMax - xMin; }
+    float height() const { return yMax - yMin; }
+    Vec2 center() const { return {(xMin + xMax) * 0.5f, (yMin + yMax) * 0.5f}; }
+    bool empty() const { return xMax <= xMin || yMax <= yMin; }
+    bool contains(Vec2 p) const { return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax; }
+    Rect intersect(const Rect& o) const {
+        return {std::max(xMin, o.xMin), std::max(yMin, o.yMin), std::min(xMax, o.xMax),
+                std::min(yMax, o.yMax)};
+    }
+    bool operator==(const Rect&) const = default;
+};
+
 inline float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }

@@ -5,9 +5,20 @@
 
 #include "engine/engine.h"
 #include "engine/invoke.h"
+#include "engine/log.h"
+#include "engine/render.h"
 #include "engine/routine_scheduler.h"
 
 namespace engine {
+
+bool detail::gone(const GameObject& o) {
+    return o.gone_;
+}
+bool detail::gone(const Component& c) {
+    // A component ended on its own is marked; one that went with its object reads the object's
+    // mark (the object outlives the components it owns).
+    return c.gone_ || (c.owner_ && c.owner_->gone_);
+}
 
 // ---- Transform ----
 
@@ -21,16 +32,41 @@ Transform& Transform::child(int index) const {
     return owner_.child(index).transform();
 }
 
+Vec3 Transform::localToParent(Vec3 local) const {
+    return rotateZ(Vec3::scaled(local, localScale_), localRotationZ_) + localPosition_;
+}
+
+Vec3 Transform::parentToLocal(Vec3 inParent) const {
+    const Vec3 p = rotateZ(inParent - localPosition_, -localRotationZ_);
+    auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y), safeDiv(p.z, localScale_.z)};
+}
+
 Vec3 Transform::transformPoint(Vec3 local) const {
-    Vec3 p = rotateZ(Vec3::scaled(local, localScale_), localRotationZ_) + localPosition_;
+    const Vec3 p = localToParent(local);
     return parent() ? parent()->transformPoint(p) : p;
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    Vec3 p = parent() ? parent()->inverseTransformPoint(world) : world;
-    p = rotateZ(p - localPosition_, -localRotationZ_);
-    auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-    return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y), safeDiv(p.z, localScale_.z)};
+    return parentToLocal(parent() ? parent()->inverseTransformPoint(world) : world);
+}
+
+void Transform::setLocalPosition(Vec3 p) {
+    if (p == localPosition_) return;
+    localPosition_ = p;
+    placementChanged();
+}
+
+void Transform::setLocalScale(Vec3 s) {
+    if (s == localScale_) return;
+    localScale_ = s;
+    placementChanged();
+}
+
+void Transform::setLocalRotationZ(float degrees) {
+    if (degrees == localRotationZ_) return;
+    localRotationZ_ = degrees;
+    placementChanged();
 }
 
 Vec3 Transform::position() const {
@@ -38,7 +74,7 @@ Vec3 Transform::position() const {
 }
 
 void Transform::setPosition(Vec3 world) {
-    localPosition_ = parent() ? parent()->inverseTransformPoint(world) : world;
+    setLocalPosition(parent() ? parent()->inverseTransformPoint(world) : world);
 }
 
 float Transform::rotationZ() const {
@@ -55,10 +91,39 @@ Vec2 Transform::rectSize() const {
     return sizeDelta;
 }
 
+Vec2 Transform::effectivePivot() const {
+    if (stretchToParent && parent()) return parent()->effectivePivot();
+    return pivot;
+}
+
+Rect Transform::rect() const {
+    const Vec2 size = rectSize();
+    const Vec2 pv = effectivePivot();
+    return {-pv.x * size.x, -pv.y * size.y, (1 - pv.x) * size.x, (1 - pv.y) * size.y};
+}
+
+void Transform::placementChanged() {
+    owner_.parentBoundsDirty_ = true;
+    if (owner_.parent_) owner_.parent_->layoutChanged();
+}
+
+void Transform::rectChanged() {
+    owner_.layoutChanged();
+    // Children that stretch over this rect change with it.
+    for (GameObject* ch : owner_.children_)
+        if (ch->transform_.stretchToParent) ch->transform_.rectChanged();
+}
+
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     GameObject& self = owner_;
     GameObject* np = newParent ? &newParent->owner_ : nullptr;
     if (np == self.parent_) return;
+    // An object whose life has ended (end of frame, onDestroy) stays where it is, and nothing goes
+    // under one: it would outlive its parent's list.
+    if (self.finalized_ || (np && np->finalized_)) {
+        logError("setParent: " + self.name_ + " or its new parent has been destroyed");
+        return;
+    }
     for (GameObject* p = np; p; p = p->parent_)
         assert(p != &self && "cannot parent under a descendant");
     const bool wasActive = self.activeInHierarchy();
@@ -67,10 +132,13 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     const Vec3 worldScale = lossyScale();
 
     Engine& eng = self.engine_;
+    if (self.parent_) self.parent_->layoutChanged();
     auto& oldList = self.parent_ ? self.parent_->children_ : eng.roots_;
     std::erase(oldList, &self);
+    if (self.parent_) self.parent_->childrenChanged_ = true;
     self.parent_ = np;
     (np ? np->children_ : eng.roots_).push_back(&self);
+    if (np) np->childrenChanged_ = true;
 
     if (worldPositionStays) {
         localRotationZ_ = worldRot - (parent() ? parent()->rotationZ() : 0.0f);
@@ -80,13 +148,19 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
                        safeDiv(worldScale.z, ps.z)};
         setPosition(world);
     }
-    if (self.activeInHierarchy() != wasActive) self.propagateActivation(!wasActive);
+    placementChanged();
+    // A stretched rect now follows its new parent.
+    if (stretchToParent) rectChanged();
+    const bool nowActive = self.activeSelf_ && (!np || np->activeInHierarchy_);
+    if (nowActive != wasActive) self.activeChanged(nowActive);
 }
 
 void Transform::setAsLastSibling() {
+    if (owner_.parent_) owner_.parent_->layoutChanged();  // its children's bounds are in order
     auto& list = owner_.parent_ ? owner_.parent_->children_ : owner_.engine_.roots_;
     std::erase(list, &owner_);
     list.push_back(&owner_);
+    if (owner_.parent_) owner_.parent_->childrenChanged_ = true;
 }
 
 int Transform::siblingIndex() const {
@@ -105,13 +179,14 @@ Engine& Component::engine() const {
 }
 
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
+    return enabled_ && owner_ && !destroyed_ && !owner_->destroyed_ && owner_->activeInHierarchy_;
 }
 
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
-    if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return;
+    if (owner_ && (kinds_ & kKindRenderable)) owner_->layoutChanged();
+    if (!owner_ || !owner_->activeInHierarchy() || destroyed()) return;
     if (on)
         engine().activate(*this);
     else
@@ -133,7 +208,9 @@ bool Component::callOperation(std::string_view name) {
 
 RoutineHandle Component::startRoutine(Routine routine) {
     // A hidden object runs no routines, so one cannot be started on it either.
-    if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return {};
+    if (!owner_ || !owner_->activeInHierarchy() || destroyed()) return {};
+    usedRoutines_ = true;
+    owner_->componentsNeedEnd_ = true;
     return engine().routines().start(*this, std::move(routine));
 }
 void Component::stopRoutine(RoutineHandle handle) {
@@ -143,11 +220,26 @@ void Component::stopAllRoutines() {
     engine().routines().stopAll(*this);
 }
 
+// A delayed call of a name the class does not have would never run: it is refused and logged, as
+// a binding to it is.
+bool Component::acceptsInvoke(std::string_view operation) const {
+    if (operations().find(operation)) return true;
+    logError("invoke: " + (owner_ ? owner_->name() : std::string("a component")) +
+             " has no operation \"" + std::string(operation) + "\"");
+    return false;
+}
+
 void Component::invoke(std::string_view operation, float seconds) {
+    if (!acceptsInvoke(operation)) return;
+    usedInvokes_ = true;
+    owner_->componentsNeedEnd_ = true;
     engine().invokes().add(*this, operation, engine().time().time + seconds, 0,
                            engine().frameCount());
 }
 void Component::invokeRepeating(std::string_view operation, float seconds, float repeatRate) {
+    if (!acceptsInvoke(operation)) return;
+    usedInvokes_ = true;
+    owner_->componentsNeedEnd_ = true;
     engine().invokes().add(*this, operation, engine().time().time + seconds, repeatRate,
                            engine().frameCount());
 }
@@ -173,17 +265,26 @@ GameObject& GameObject::child(int index) const {
     return *children_.at(static_cast<std::size_t>(index));
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
-}
-
 void GameObject::setActive(bool on) {
     if (on == activeSelf_) return;
-    const bool was = activeInHierarchy();
+    const bool was = activeInHierarchy_;
     activeSelf_ = on;
-    if (activeInHierarchy() != was) propagateActivation(!was);
+    if (parent_) parent_->layoutChanged();  // a parent's bounds hold only its shown children
+    const bool now = on && (!parent_ || parent_->activeInHierarchy_);
+    if (now != was) activeChanged(now);
+}
+
+void GameObject::activeChanged(bool nowActive) {
+    // Every flag first, so that the lifecycle calls below see the whole subtree as it now is.
+    setActiveInHierarchy(nowActive);
+    propagateActivation(nowActive);
+}
+
+void GameObject::setActiveInHierarchy(bool on) {
+    activeInHierarchy_ = on;
+    // Below, objects whose own flag is off stay hidden either way.
+    for (GameObject* ch : children_)
+        if (ch->activeSelf_) ch->setActiveInHierarchy(on);
 }
 
 void GameObject::propagateActivation(bool becameActive, bool isRoot) {
@@ -204,10 +305,94 @@ void GameObject::propagateActivation(bool becameActive, bool isRoot) {
 
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
+    kinds_ |= c->kinds_;
+    if (c->frameCalls_ & (kCallsOnDisable | kCallsOnDestroy)) componentsNeedEnd_ = true;
+    if (c->kinds_ & kKindRenderable) layoutChanged();
     Component& ref = *c;
+    if (components_.empty()) components_.reserve(4);  // most objects have a few
     components_.push_back(std::move(c));
     engine_.registerComponent(ref);
     if (activeInHierarchy()) engine_.activate(ref);
+}
+
+void GameObject::recomputeKinds() {
+    kinds_ = 0;
+    for (const auto& c : components_)
+        if (!c->destroyed_) kinds_ |= c->kinds_;
+}
+
+// ---- layout bounds ----
+
+void LayoutBounds::add(const Rect& r) {
+    box = any ? Rect{std::min(box.xMin, r.xMin), std::min(box.yMin, r.yMin),
+                     std::max(box.xMax, r.xMax), std::max(box.yMax, r.yMax)}
+              : r;
+    any = true;
+}
+
+void LayoutBounds::add(const LayoutBounds& b) {
+    unbounded = unbounded || b.unbounded;
+    if (b.any) add(b.box);
+}
+
+void GameObject::layoutChanged() {
+    for (GameObject* o = this; o && !o->localBoundsDirty_; o = o->parent_)
+        o->localBoundsDirty_ = true;
+}
+
+const LayoutBounds& GameObject::localBounds() const {
+    if (!localBoundsDirty_) return localBounds_;
+    LayoutBounds b;
+    if (kinds_ & kKindRenderable)
+        for (const auto& c : components_) {
+            if (c->destroyed_ || !c->enabled_ || !(c->kinds_ & kKindRenderable)) continue;
+            // A graphic draws within its rect. What another renderable covers may change with
+            // fields the engine does not watch, so a subtree holding one is never passed by.
+            if (c->kinds_ & kKindGraphic)
+                b.add(transform_.rect());
+            else
+                b.unbounded = true;
+        }
+    childBounds_.resize(children_.size());
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        const GameObject* ch = children_[i];
+        childBounds_[i] =
+            !ch->destroyed_ && ch->activeSelf_ ? ch->boundsInParent() : LayoutBounds{};
+        b.add(childBounds_[i]);
+    }
+    localBounds_ = b;
+    localBoundsDirty_ = false;
+    parentBoundsDirty_ = true;
+    return localBounds_;
+}
+
+const std::vector<LayoutBounds>& GameObject::childBounds() const {
+    localBounds();
+    return childBounds_;
+}
+
+const LayoutBounds& GameObject::boundsInParent() const {
+    const LayoutBounds& local = localBounds();
+    if (!parentBoundsDirty_) return parentBounds_;
+    LayoutBounds b;
+    b.unbounded = local.unbounded;
+    if (local.any) {
+        const Rect& r = local.box;
+        for (Vec2 corner : {Vec2{r.xMin, r.yMin}, Vec2{r.xMax, r.yMin}, Vec2{r.xMax, r.yMax},
+                            Vec2{r.xMin, r.yMax}}) {
+            const Vec2 p = transform_.localToParent(corner).xy();
+            b.add(Rect{p.x, p.y, p.x, p.y});
+        }
+        // Rounding of the walks that map points down the tree must not lose an edge.
+        const float reach = std::max({std::abs(b.box.xMin), std::abs(b.box.xMax),
+                                      std::abs(b.box.yMin), std::abs(b.box.yMax)});
+        const float margin = reach * 1e-5f + 1e-3f;
+        b.box = {b.box.xMin - margin, b.box.yMin - margin, b.box.xMax + margin,
+                 b.box.yMax + margin};
+    }
+    parentBounds_ = b;
+    parentBoundsDirty_ = false;
+    return parentBounds_;
 }
 
 GameObject* GameObject::find(std::string_view path) const {

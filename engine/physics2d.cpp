@@ -77,17 +77,19 @@ void Physics2D::add(Collider2D& c) {
     assert(self && "a collider is owned by its object");
     if (!self) return;
     if (c.physicsId_ == 0) c.physicsId_ = nextId_++;
+    c.registryIndex_ = colliders_.size();
     colliders_.push_back({&c, self});
 }
 
 void Physics2D::remove(Collider2D& c) {
-    auto it = std::find_if(colliders_.begin(), colliders_.end(),
-                           [&c](const Registered& r) { return r.raw == &c; });
-    if (it != colliders_.end()) {
-        *it = std::move(colliders_.back());
+    // By its place, so that removing many colliders (a board cleared) is not quadratic.
+    const std::size_t i = c.registryIndex_;
+    if (i < colliders_.size() && colliders_[i].raw == &c) {
+        colliders_[i] = std::move(colliders_.back());
+        colliders_[i].raw->registryIndex_ = i;
         colliders_.pop_back();
     }
-    dropContactsOf(c.physicsId_);
+    if (!touching_.empty()) dropContactsOf(c.physicsId_);
 }
 
 void Physics2D::dropContactsOf(std::uint64_t id) {

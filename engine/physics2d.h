@@ -43,7 +43,7 @@ struct RaycastHit2D {
 };
 
 class Physics2D {
-public:
+  public:
     explicit Physics2D(Engine& engine);
     ~Physics2D();
     Physics2D(const Physics2D&) = delete;
@@ -67,7 +67,7 @@ public:
     void resetSweeps(GameObject& root);
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
 
-private:
+  private:
     friend class Collider2D;
     void add(Collider2D& c);
     void remove(Collider2D& c);
@@ -81,7 +81,7 @@ private:
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;  // older id first
 
     Engine& engine_;
-    std::vector<Registered> colliders_;  // in registration order
+    std::vector<Registered> colliders_;  // a removed one's place is taken by the last
     std::set<PairKey> touching_;
     std::uint64_t nextId_ = 1;
     bool stepping_ = false;

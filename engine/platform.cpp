@@ -5,20 +5,20 @@ namespace engine {
 namespace {
 
 class QuietVibrator final : public Vibrator {
-public:
+  public:
     void vibrate(int) override {}
     void vibrate() override {}
 };
 
 class QuietNotifications final : public NotificationScheduler {
-public:
+  public:
     void schedule(double, const std::string&, const std::string&, Color,
                   const std::string&) override {}
     void cancelAll() override {}
 };
 
 class QuietApp final : public AppServices {
-public:
+  public:
     void quit() override { quit_ = true; }
     bool quitRequested() const override { return quit_; }
     void openUrl(const std::string&) override {}
@@ -27,22 +27,28 @@ public:
     bool internetReachable() const override { return true; }
     std::string packageIdentifier() const override { return kPackageIdentifier; }
 
-private:
+  private:
     bool quit_ = false;
     int fps_ = -1;
-};
-
-class QuietScreen final : public Screen {
-public:
-    int width() const override { return 1080; }
-    int height() const override { return 1920; }
 };
 
 bool isUrlChar(char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-        case '-': case '.': case '_': case '~': case ':': case '/': case '?': case '#':
-        case '@': case '&': case '=': case '+': case '%': case ',':
+        case '-':
+        case '.':
+        case '_':
+        case '~':
+        case ':':
+        case '/':
+        case '?':
+        case '#':
+        case '@':
+        case '&':
+        case '=':
+        case '+':
+        case '%':
+        case ',':
             return true;
         default:
             return false;
@@ -66,13 +72,11 @@ bool isOpenableUrl(std::string_view url) {
 
 Platform::Platform(std::unique_ptr<Vibrator> vibrator,
                    std::unique_ptr<NotificationScheduler> notifications,
-                   std::unique_ptr<AppServices> app, std::unique_ptr<Screen> screen,
-                   std::unique_ptr<WallClock> clock)
+                   std::unique_ptr<AppServices> app, std::unique_ptr<WallClock> clock)
     : vibrator_(vibrator ? std::move(vibrator) : std::make_unique<QuietVibrator>()),
       notifications_(notifications ? std::move(notifications)
                                    : std::make_unique<QuietNotifications>()),
       app_(app ? std::move(app) : std::make_unique<QuietApp>()),
-      screen_(screen ? std::move(screen) : std::make_unique<QuietScreen>()),
       clock_(clock ? std::move(clock) : std::make_unique<SystemWallClock>()) {}
 
 Platform::~Platform() = default;

@@ -11,14 +11,14 @@
 namespace engine {
 
 class Vibrator {
-public:
+  public:
     virtual ~Vibrator() = default;
     virtual void vibrate(int milliseconds) = 0;
     virtual void vibrate() = 0;  // the device's default pattern
 };
 
 class NotificationScheduler {
-public:
+  public:
     virtual ~NotificationScheduler() = default;
     virtual void schedule(double delaySeconds, const std::string& title, const std::string& message,
                           Color iconColor, const std::string& iconName) = 0;
@@ -26,7 +26,7 @@ public:
 };
 
 class AppServices {
-public:
+  public:
     virtual ~AppServices() = default;
     virtual void quit() = 0;
     virtual bool quitRequested() const = 0;
@@ -37,26 +37,20 @@ public:
     virtual std::string packageIdentifier() const = 0;
 };
 
-class Screen {
-public:
-    virtual ~Screen() = default;
-    virtual int width() const = 0;
-    virtual int height() const = 0;
-};
-
 inline constexpr const char* kPackageIdentifier = "com.velut.tolvek";
 
 // Addresses the game may hand to the system: http, https or market, made only of characters that
 // mean nothing to a shell or a launcher script, at most 2048 long.
 bool isOpenableUrl(std::string_view url);
 
-// Owns one of each service. A service left out is replaced by a quiet one (does nothing, screen
-// 1080x1920, reachable, system clock), so a Platform is always complete.
+// Owns one of each service. A service left out is replaced by a quiet one (does nothing,
+// reachable, system clock), so a Platform is always complete. The screen size is the engine's
+// (Engine::screenWidth), set there by the backend.
 class Platform {
-public:
+  public:
     Platform(std::unique_ptr<Vibrator> vibrator = nullptr,
              std::unique_ptr<NotificationScheduler> notifications = nullptr,
-             std::unique_ptr<AppServices> app = nullptr, std::unique_ptr<Screen> screen = nullptr,
+             std::unique_ptr<AppServices> app = nullptr,
              std::unique_ptr<WallClock> clock = nullptr);
     virtual ~Platform();
     Platform(const Platform&) = delete;
@@ -66,16 +60,13 @@ public:
     NotificationScheduler& notifications() { return *notifications_; }
     AppServices& app() { return *app_; }
     const AppServices& app() const { return *app_; }
-    Screen& screen() { return *screen_; }
-    const Screen& screen() const { return *screen_; }
     WallClock& clock() { return *clock_; }
     const WallClock& clock() const { return *clock_; }
 
-private:
+  private:
     std::unique_ptr<Vibrator> vibrator_;
     std::unique_ptr<NotificationScheduler> notifications_;
     std::unique_ptr<AppServices> app_;
-    std::unique_ptr<Screen> screen_;
     std::unique_ptr<WallClock> clock_;
 };
 

@@ -24,17 +24,10 @@ void RecordingAppServices::setTargetFrameRate(int fps) {
 RecordingPlatform::RecordingPlatform()
     : Platform(std::make_unique<RecordingVibrator>(),
                std::make_unique<RecordingNotificationScheduler>(),
-               std::make_unique<RecordingAppServices>(), std::make_unique<SettableScreen>(),
-               std::make_unique<FakeWallClock>()),
+               std::make_unique<RecordingAppServices>(), std::make_unique<FakeWallClock>()),
       vibrator_(&static_cast<RecordingVibrator&>(vibrator())),
       notifications_(&static_cast<RecordingNotificationScheduler&>(notifications())),
       app_(&static_cast<RecordingAppServices&>(app())),
-      screen_(&static_cast<SettableScreen&>(screen())),
       clock_(&static_cast<FakeWallClock&>(clock())) {}
-
-void RecordingPlatform::setScreenSize(int width, int height) {
-    screen_->widthPixels = width;
-    screen_->heightPixels = height;
-}
 
 }  // namespace engine

@@ -8,13 +8,13 @@
 namespace engine {
 
 struct RecordedVibration {
-    int milliseconds = 0;         // 0 for the default pattern
+    int milliseconds = 0;  // 0 for the default pattern
     bool defaultPattern = false;
     bool operator==(const RecordedVibration&) const = default;
 };
 
 class RecordingVibrator final : public Vibrator {
-public:
+  public:
     std::vector<RecordedVibration> vibrations;
     void vibrate(int milliseconds) override { vibrations.push_back({milliseconds, false}); }
     void vibrate() override { vibrations.push_back({0, true}); }
@@ -29,7 +29,7 @@ struct ScheduledNotification {
 };
 
 class RecordingNotificationScheduler final : public NotificationScheduler {
-public:
+  public:
     std::vector<ScheduledNotification> scheduled;  // every call, kept after cancelAll
     std::vector<ScheduledNotification> pending;    // emptied by cancelAll
     int cancelAllCount = 0;
@@ -40,7 +40,7 @@ public:
 };
 
 class RecordingAppServices final : public AppServices {
-public:
+  public:
     std::vector<std::string> openedUrls;
     std::vector<int> frameRateRequests;
     int quitCount = 0;
@@ -57,33 +57,22 @@ public:
     std::string packageIdentifier() const override { return identifier; }
 };
 
-class SettableScreen final : public Screen {
-public:
-    int widthPixels = 1080;
-    int heightPixels = 1920;
-    int width() const override { return widthPixels; }
-    int height() const override { return heightPixels; }
-};
-
 class RecordingPlatform final : public Platform {
-public:
+  public:
     RecordingPlatform();
 
     RecordingVibrator& recordingVibrator() { return *vibrator_; }
     RecordingNotificationScheduler& recordingNotifications() { return *notifications_; }
     RecordingAppServices& recordingApp() { return *app_; }
-    SettableScreen& settableScreen() { return *screen_; }
     FakeWallClock& fakeClock() { return *clock_; }
 
-    void setScreenSize(int width, int height);
     void setInternetReachable(bool reachable) { app_->reachable = reachable; }
 
-private:
+  private:
     // Views of the services the base owns; they live exactly as long as this object.
     RecordingVibrator* vibrator_;
     RecordingNotificationScheduler* notifications_;
     RecordingAppServices* app_;
-    SettableScreen* screen_;
     FakeWallClock* clock_;
 };
 

@@ -5,7 +5,7 @@
 //
 // Order: for each enabled camera by depth, the world renderables it sees (sorting order, then
 // hierarchy order); then each root canvas (sorting order, then hierarchy order) with its UI in
-// hierarchy order, later on top.
+// hierarchy order, later on top. What lies wholly outside the screen is left out.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -22,28 +22,19 @@ class Engine;
 class Camera;
 class Transform;
 
-// Axis-aligned rectangle by its corners; in screen pixels or in a transform's local units.
-struct Rect {
-    float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    float width() const { return xMax - xMin; }
-    float height() const { return yMax - yMin; }
-    Vec2 center() const { return {(xMin + xMax) * 0.5f, (yMin + yMax) * 0.5f}; }
-    bool empty() const { return xMax <= xMin || yMax <= yMin; }
-    bool contains(Vec2 p) const { return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax; }
-    Rect intersect(const Rect& o) const {
-        return {std::max(xMin, o.xMin), std::max(yMin, o.yMin), std::min(xMax, o.xMax),
-                std::min(yMax, o.yMax)};
-    }
-    bool operator==(const Rect&) const = default;
-};
-
 // Outline of a quad; the backend may also know a sprite by name.
 enum class DrawShape : std::uint8_t { Quad, Rounded, Circle };
 
 enum class TextAlign : std::uint8_t {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 struct DrawItem {
@@ -84,7 +75,7 @@ struct DrawList {
 // Handed to each renderable while the list is built: where the item goes and how world points of
 // the current pass map to the screen.
 class DrawContext {
-public:
+  public:
     // camera null: the pass is already in screen pixels (a screen-space overlay canvas).
     DrawContext(DrawList& list, const Camera* camera) : list_(list), camera_(camera) {}
 
@@ -99,16 +90,16 @@ public:
     void setClip(std::optional<Rect> clip) { clip_ = clip; }
 
     // The returned item may be adjusted (uv, corner radius) until the next add.
-    DrawItem& addQuad(const std::array<Vec3, 4>& worldCorners, Color color, std::string_view sprite = {},
-                      DrawShape shape = DrawShape::Quad);
+    DrawItem& addQuad(const std::array<Vec3, 4>& worldCorners, Color color,
+                      std::string_view sprite = {}, DrawShape shape = DrawShape::Quad);
     // A rectangle in the local units of a transform (rect transforms: relative to the pivot).
-    DrawItem& addRect(const Transform& t, const Rect& local, Color color, std::string_view sprite = {},
-                      DrawShape shape = DrawShape::Quad);
+    DrawItem& addRect(const Transform& t, const Rect& local, Color color,
+                      std::string_view sprite = {}, DrawShape shape = DrawShape::Quad);
     // fontSize in the transform's local units; scaled to pixels here.
     DrawItem& addText(const Transform& t, const Rect& local, std::string_view text, float fontSize,
                       Color color, TextAlign align);
 
-private:
+  private:
     DrawList& list_;
     const Camera* camera_;
     std::optional<Rect> clip_;
@@ -117,13 +108,18 @@ private:
 // Mixin of visual components (images, texts, sprite renderers, particle systems). Only active,
 // enabled components are asked to draw.
 class Renderable {
-public:
+  public:
     virtual ~Renderable() = default;
     virtual void draw(DrawContext& ctx) const = 0;
     // World renderables: lower orders draw first, ties keep hierarchy order. UI ignores it.
     virtual int sortingOrder() const { return 0; }
+    // A box, in its object's local units, that holds everything it draws; what lies wholly
+    // outside the view is left out of the list. None: it cannot say, and is always asked to draw.
+    virtual std::optional<Rect> drawBounds() const { return std::nullopt; }
 };
 
+// Builds the frame's list into `list`, reusing the storage of its items.
+void buildDrawList(Engine& engine, DrawList& list);
 DrawList buildDrawList(Engine& engine);
 
 }  // namespace engine

@@ -28,18 +28,20 @@ RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
     t.id = nextId_++;
     t.owner = owner.ref<Component>();
     t.routine = std::move(routine);
+    t.running = std::make_shared<const bool>(true);
+    RoutineHandle handle{t.id, t.running};
     tasks_.push_back(std::move(t));
-    return {tasks_.back().id};
+    return handle;
 }
 
 void RoutineScheduler::stop(RoutineHandle handle) {
     for (auto& t : tasks_)
-        if (t.id == handle.id) t.stopped = true;
+        if (t.id == handle.id) t.end();
 }
 
 void RoutineScheduler::stopAll(const Component& owner) {
     for (auto& t : tasks_)
-        if (t.owner.refersTo(&owner)) t.stopped = true;
+        if (t.owner.refersTo(&owner)) t.end();
 }
 
 bool RoutineScheduler::running(RoutineHandle handle) const {
@@ -55,7 +57,7 @@ void RoutineScheduler::resume(double scaledNow, double realNow, std::int64_t fra
         if (tasks_[i].stopped) continue;
         Component* owner = tasks_[i].owner.get();
         if (!owner || owner->destroyed()) {
-            tasks_[i].stopped = true;
+            tasks_[i].end();
             continue;
         }
         auto& state = *tasks_[i].routine.handle().promise().state;
@@ -79,7 +81,7 @@ void RoutineScheduler::resume(double scaledNow, double realNow, std::int64_t fra
         state.wait = {};
         auto current = state.current;
         current.resume();  // may start or stop routines; tasks_ may grow, so index again below
-        if (tasks_[i].routine.done()) tasks_[i].stopped = true;
+        if (tasks_[i].routine.done()) tasks_[i].end();
     }
     std::erase_if(tasks_, [](const Task& t) { return t.stopped; });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Runs timed routines: each belongs to a component and is resumed once per frame when its wait is
-// over. Stopping a routine destroys its coroutine frames at once.
+// over. A stopped routine is never resumed again and its handle reads as none at once; its
+// coroutine frames are freed at the end of the next resume pass (a routine may stop itself).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/handle.h"
@@ -27,7 +29,12 @@ class RoutineScheduler {
         std::uint64_t id = 0;
         Ref<Component> owner;
         Routine routine;
+        std::shared_ptr<const bool> running;  // handles read as none once it is let go
         bool stopped = false;
+        void end() {
+            stopped = true;
+            running.reset();
+        }
     };
     std::vector<Task> tasks_;
     std::uint64_t nextId_ = 1;

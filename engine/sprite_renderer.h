@@ -11,10 +11,10 @@
 namespace engine {
 
 class SpriteRenderer : public Component, public Renderable, public Fadeable {
-public:
+  public:
     std::string sprite;  // a name the renderer knows
     Color color = Color::white();
-    Vec2 size{1, 1};     // world units before the object's scale
+    Vec2 size{1, 1};  // world units before the object's scale
     bool flipX = false;
     bool flipY = false;
 
@@ -26,11 +26,12 @@ public:
     Rect localBounds() const { return {-size.x / 2, -size.y / 2, size.x / 2, size.y / 2}; }
 
     void draw(DrawContext& ctx) const override;
+    std::optional<Rect> drawBounds() const override { return localBounds(); }
 
     Color fadeColor() const override { return color; }
     void setFadeColor(Color c) override { color = c; }
 
-private:
+  private:
     int sortingOrder_ = 0;
 };
 

@@ -24,18 +24,30 @@ float applyEase(Ease ease, float t) {
     constexpr float c2 = c1 * 1.525f;
     constexpr float c3 = c1 + 1;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * pi / 2);
-        case Ease::OutSine: return std::sin(t * pi / 2);
-        case Ease::InOutSine: return -(std::cos(pi * t) - 1) / 2;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-        case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-        case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * pi / 2);
+        case Ease::OutSine:
+            return std::sin(t * pi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(pi * t) - 1) / 2;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3.0f);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack:
+            return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
         case Ease::InOutBack:
             return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((c2 + 1) * 2 * t - c2)) / 2
                             : (std::pow(2 * t - 2, 2.0f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
@@ -134,9 +146,15 @@ using detail::TweenProperty;
 using detail::TweenState;
 using detail::Values;
 
-Values fromVec(Vec3 v) { return {v.x, v.y, v.z, 0}; }
-Vec3 toVec(const Values& v) { return {v[0], v[1], v[2]}; }
-Values fromColor(Color c) { return {c.r, c.g, c.b, c.a}; }
+Values fromVec(Vec3 v) {
+    return {v.x, v.y, v.z, 0};
+}
+Vec3 toVec(const Values& v) {
+    return {v[0], v[1], v[2]};
+}
+Values fromColor(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 bool targetAlive(const TweenState& s) {
     const GameObject* o = s.owner.get();
@@ -156,15 +174,19 @@ Values read(const TweenState& s) {
     GameObject& o = *s.owner.get();
     switch (s.property) {
         case TweenProperty::Scale:
-        case TweenProperty::PunchScale: return fromVec(o.transform().localScale());
-        case TweenProperty::LocalMove: return fromVec(o.transform().localPosition());
-        case TweenProperty::Move: return fromVec(o.transform().position());
+        case TweenProperty::PunchScale:
+            return fromVec(o.transform().localScale());
+        case TweenProperty::LocalMove:
+            return fromVec(o.transform().localPosition());
+        case TweenProperty::Move:
+            return fromVec(o.transform().position());
         case TweenProperty::Alpha:
         case TweenProperty::Color: {
             const Color c = colorOf(*s.target.get()).value_or(Color::white());
             return s.property == TweenProperty::Alpha ? Values{c.a, 0, 0, 0} : fromColor(c);
         }
-        case TweenProperty::Value: return s.from;
+        case TweenProperty::Value:
+            return s.from;
     }
     return s.from;
 }
@@ -173,9 +195,15 @@ void write(TweenState& s, const Values& v) {
     GameObject& o = *s.owner.get();
     switch (s.property) {
         case TweenProperty::Scale:
-        case TweenProperty::PunchScale: o.transform().setLocalScale(toVec(v)); return;
-        case TweenProperty::LocalMove: o.transform().setLocalPosition(toVec(v)); return;
-        case TweenProperty::Move: o.transform().setPosition(toVec(v)); return;
+        case TweenProperty::PunchScale:
+            o.transform().setLocalScale(toVec(v));
+            return;
+        case TweenProperty::LocalMove:
+            o.transform().setLocalPosition(toVec(v));
+            return;
+        case TweenProperty::Move:
+            o.transform().setPosition(toVec(v));
+            return;
         case TweenProperty::Alpha: {
             Component& c = *s.target.get();
             Color col = colorOf(c).value_or(Color::white());
@@ -183,7 +211,9 @@ void write(TweenState& s, const Values& v) {
             setColorOf(c, col);
             return;
         }
-        case TweenProperty::Color: setColorOf(*s.target.get(), {v[0], v[1], v[2], v[3]}); return;
+        case TweenProperty::Color:
+            setColorOf(*s.target.get(), {v[0], v[1], v[2], v[3]});
+            return;
         case TweenProperty::Value:
             if (s.apply) s.apply(v[0]);
             return;
@@ -193,7 +223,8 @@ void write(TweenState& s, const Values& v) {
 // A swing that dies out towards the end; negative half-swings shrink with the elasticity.
 float punchCurve(float t, int vibrato, float elasticity) {
     if (t <= 0 || t >= 1) return 0;
-    const float swing = std::sin(2 * std::numbers::pi_v<float> * static_cast<float>(std::max(1, vibrato)) * t);
+    const float swing =
+        std::sin(2 * std::numbers::pi_v<float> * static_cast<float>(std::max(1, vibrato)) * t);
     return (swing < 0 ? swing * clamp01(elasticity) : swing) * (1 - t);
 }
 
@@ -218,7 +249,9 @@ void begin(TweenState& s) {
     s.started = true;
 }
 
-int totalPasses(const TweenState& s) { return std::max(1, s.loops); }
+int totalPasses(const TweenState& s) {
+    return std::max(1, s.loops);
+}
 
 void finish(std::shared_ptr<TweenState> keep) {
     TweenState& s = *keep;
@@ -269,7 +302,9 @@ std::shared_ptr<TweenState> Tween::live() const {
     return s;
 }
 
-bool Tween::alive() const { return live() != nullptr; }
+bool Tween::alive() const {
+    return live() != nullptr;
+}
 
 bool Tween::isPlaying() const {
     auto s = live();
@@ -412,7 +447,7 @@ void Tween::complete() {
 
 // ---- TweenRunner ----
 
-TweenRunner::TweenRunner() = default;
+TweenRunner::TweenRunner(Engine& engine) : engine_(engine) {}
 TweenRunner::~TweenRunner() = default;
 
 Tween TweenRunner::add(std::shared_ptr<TweenState> s) {
@@ -463,7 +498,8 @@ Tween TweenRunner::move(GameObject& target, Vec3 to, double duration) {
 Tween TweenRunner::fade(Component& target, float toAlpha, double duration) {
     if (target.destroyed()) return {};
     if (!colorOf(target)) {
-        logWarning("A fade was asked of \"" + target.gameObject().name() + "\", which shows no colour; nothing fades");
+        logWarning("A fade was asked of \"" + target.gameObject().name() +
+                   "\", which shows no colour; nothing fades");
         return {};
     }
     auto s = makeState(target.gameObject(), TweenProperty::Alpha, duration);
@@ -476,7 +512,8 @@ Tween TweenRunner::fade(Component& target, float toAlpha, double duration) {
 Tween TweenRunner::fade(GameObject& target, float toAlpha, double duration) {
     Component* c = findColorTarget(target);
     if (!c) {
-        logWarning("A fade was asked of \"" + target.name() + "\", which shows no colour; nothing fades");
+        logWarning("A fade was asked of \"" + target.name() +
+                   "\", which shows no colour; nothing fades");
         return {};
     }
     return fade(*c, toAlpha, duration);
@@ -485,7 +522,8 @@ Tween TweenRunner::fade(GameObject& target, float toAlpha, double duration) {
 Tween TweenRunner::color(Component& target, Color to, double duration) {
     if (target.destroyed()) return {};
     if (!colorOf(target)) {
-        logWarning("A colour tween was asked of \"" + target.gameObject().name() + "\", which shows no colour");
+        logWarning("A colour tween was asked of \"" + target.gameObject().name() +
+                   "\", which shows no colour");
         return {};
     }
     auto s = makeState(target.gameObject(), TweenProperty::Color, duration);
@@ -495,7 +533,8 @@ Tween TweenRunner::color(Component& target, Color to, double duration) {
     return add(std::move(s));
 }
 
-Tween TweenRunner::punchScale(GameObject& target, Vec3 punch, double duration, int vibrato, float elasticity) {
+Tween TweenRunner::punchScale(GameObject& target, Vec3 punch, double duration, int vibrato,
+                              float elasticity) {
     if (target.destroyed()) return {};
     auto s = makeState(target, TweenProperty::PunchScale, duration);
     s->to = fromVec(punch);
@@ -504,7 +543,8 @@ Tween TweenRunner::punchScale(GameObject& target, Vec3 punch, double duration, i
     return add(std::move(s));
 }
 
-Tween TweenRunner::value(GameObject& owner, float from, float to, double duration, std::function<void(float)> apply) {
+Tween TweenRunner::value(GameObject& owner, float from, float to, double duration,
+                         std::function<void(float)> apply) {
     if (owner.destroyed()) return {};
     auto s = makeState(owner, TweenProperty::Value, duration);
     s->from = {from, 0, 0, 0};
@@ -551,16 +591,17 @@ const auto playOp = [](Tween t) { t.play(); };
 }  // namespace
 
 void TweenRunner::prepareSceneTweens(std::string_view ownerName) {
-    if (!Engine::hasCurrent()) return;
-    for (TweenAnimation* a : Engine::current().findObjectsOfType<TweenAnimation>(true))
-        if (&a->engine().tweens() == this && a->gameObject().name() == ownerName) a->prepare();
+    for (TweenAnimation* a : engine_.findObjectsOfType<TweenAnimation>(true))
+        if (a->gameObject().name() == ownerName) a->prepare();
 }
 
 int TweenRunner::restartByOwnerName(std::string_view name) {
     prepareSceneTweens(name);
     return forEachLive(ownerNamed(name), restartOp);
 }
-int TweenRunner::pauseByOwnerName(std::string_view name) { return forEachLive(ownerNamed(name), pauseOp); }
+int TweenRunner::pauseByOwnerName(std::string_view name) {
+    return forEachLive(ownerNamed(name), pauseOp);
+}
 int TweenRunner::playByOwnerName(std::string_view name) {
     prepareSceneTweens(name);
     return forEachLive(ownerNamed(name), playOp);
@@ -573,7 +614,9 @@ int TweenRunner::restartByOwner(const GameObject& owner) {
     for (TweenAnimation* a : owner.getComponents<TweenAnimation>()) a->prepare();
     return forEachLive(ownedBy(owner), restartOp);
 }
-int TweenRunner::pauseByOwner(const GameObject& owner) { return forEachLive(ownedBy(owner), pauseOp); }
+int TweenRunner::pauseByOwner(const GameObject& owner) {
+    return forEachLive(ownedBy(owner), pauseOp);
+}
 int TweenRunner::playByOwner(const GameObject& owner) {
     for (TweenAnimation* a : owner.getComponents<TweenAnimation>()) a->prepare();
     return forEachLive(ownedBy(owner), playOp);
@@ -583,19 +626,21 @@ int TweenRunner::killByOwner(const GameObject& owner, bool complete) {
 }
 
 int TweenRunner::restartById(std::string_view id) {
-    if (Engine::hasCurrent())
-        for (TweenAnimation* a : Engine::current().findObjectsOfType<TweenAnimation>(true))
-            if (&a->engine().tweens() == this && a->id == id) a->prepare();
+    for (TweenAnimation* a : engine_.findObjectsOfType<TweenAnimation>(true))
+        if (a->id == id) a->prepare();
     return forEachLive(withId(id), restartOp);
 }
-int TweenRunner::pauseById(std::string_view id) { return forEachLive(withId(id), pauseOp); }
+int TweenRunner::pauseById(std::string_view id) {
+    return forEachLive(withId(id), pauseOp);
+}
 int TweenRunner::playById(std::string_view id) {
-    if (Engine::hasCurrent())
-        for (TweenAnimation* a : Engine::current().findObjectsOfType<TweenAnimation>(true))
-            if (&a->engine().tweens() == this && a->id == id) a->prepare();
+    for (TweenAnimation* a : engine_.findObjectsOfType<TweenAnimation>(true))
+        if (a->id == id) a->prepare();
     return forEachLive(withId(id), playOp);
 }
-int TweenRunner::killById(std::string_view id, bool complete) { return forEachLive(withId(id), killOp(complete)); }
+int TweenRunner::killById(std::string_view id, bool complete) {
+    return forEachLive(withId(id), killOp(complete));
+}
 
 int TweenRunner::killAll(bool complete) {
     return forEachLive([](const TweenState&) { return true; }, killOp(complete));
@@ -609,8 +654,9 @@ std::vector<Tween> TweenRunner::tweensOf(const GameObject& owner) const {
 }
 
 int TweenRunner::liveCount() const {
-    return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(),
-                                          [](const auto& s) { return !s->killed && targetAlive(*s); }));
+    return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(), [](const auto& s) {
+        return !s->killed && targetAlive(*s);
+    }));
 }
 
 void TweenRunner::update(double scaledDelta, double realDelta) {

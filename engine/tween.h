@@ -2,9 +2,9 @@
 // Tweens: a property of an object driven from a start value to an end value over a duration, with
 // an ease, an optional delay and loops, in scaled time (stops at time scale 0) or real time.
 //
-//   auto t = engine.tweens().scale(text, {1.3f, 1.3f, 1}, 0.2).setEase(Ease::OutBack).setLoops(2, LoopType::Yoyo);
-//   engine.tweens().fade(image, 0, 1.0);                        // an Image's (or any Fadeable's) alpha
-//   engine.tweens().localMove(sprite, to, 7.5).setLoops(3).setRealTime();
+//   auto t = engine.tweens().scale(text, {1.3f, 1.3f, 1}, 0.2).setEase(Ease::OutBack).setLoops(2,
+//   LoopType::Yoyo); engine.tweens().fade(image, 0, 1.0);                        // an Image's (or
+//   any Fadeable's) alpha engine.tweens().localMove(sprite, to, 7.5).setLoops(3).setRealTime();
 //
 // The start value is what the target shows when the tween starts (after its delay) unless from()
 // sets it. Each pass of a loop restarts from the start value; a yoyo loop plays every second pass
@@ -29,14 +29,23 @@
 namespace engine {
 
 class Component;
+class Engine;
 class GameObject;
 
 enum class Ease {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InBack, OutBack, InOutBack,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InBack,
+    OutBack,
+    InOutBack,
     OutBounce,
     OutElastic,
 };
@@ -51,7 +60,7 @@ enum class LoopType {
 
 // Components other than UI graphics that a fade can drive: anything with a colour.
 class Fadeable {
-public:
+  public:
     virtual ~Fadeable() = default;
     virtual Color fadeColor() const = 0;
     virtual void setFadeColor(Color c) = 0;
@@ -70,7 +79,7 @@ struct TweenState;
 // Safe handle to a tween. Settings are meant to be chained right after the tween is made; all of
 // them do nothing on a handle that reads as none.
 class Tween {
-public:
+  public:
     Tween() = default;
 
     explicit operator bool() const { return alive(); }
@@ -78,7 +87,7 @@ public:
     bool isPlaying() const;   // alive, not paused and not finished (a delay counts as playing)
     bool isComplete() const;  // every pass has run (only seen with setAutoKill(false))
     int completedLoops() const;
-    double elapsed() const;   // seconds into the current pass (after the delay)
+    double elapsed() const;  // seconds into the current pass (after the delay)
     const std::string& id() const;
 
     Tween& setDelay(double seconds);
@@ -95,15 +104,15 @@ public:
     Tween& from(Vec3 value);
     Tween& from(float value);  // fades and colours: the alpha; value: the value; others: x, y and z
 
-    void play();     // resumes where it was paused
+    void play();  // resumes where it was paused
     void pause();
-    void restart();  // back to the start value, delay included, and plays
-    void kill();     // stops where it is; no completion call
-    void complete(); // jumps to the end value, calls the completion, then is killed if auto-kill
+    void restart();   // back to the start value, delay included, and plays
+    void kill();      // stops where it is; no completion call
+    void complete();  // jumps to the end value, calls the completion, then is killed if auto-kill
 
     bool operator==(const Tween& o) const { return state_.lock() == o.state_.lock(); }
 
-private:
+  private:
     friend class TweenRunner;
     explicit Tween(std::weak_ptr<detail::TweenState> s) : state_(std::move(s)) {}
     std::shared_ptr<detail::TweenState> live() const;
@@ -111,8 +120,8 @@ private:
 };
 
 class TweenRunner {
-public:
-    TweenRunner();
+  public:
+    explicit TweenRunner(Engine& engine);
     ~TweenRunner();
     TweenRunner(const TweenRunner&) = delete;
     TweenRunner& operator=(const TweenRunner&) = delete;
@@ -130,12 +139,15 @@ public:
     Tween fade(GameObject& target, float toAlpha, double duration);
     // Shakes the scale around where it is and comes back to it: vibrato swings over the tween,
     // elasticity 0..1 how far each swing goes back past the rest scale.
-    Tween punchScale(GameObject& target, Vec3 punch, double duration, int vibrato = 10, float elasticity = 1);
+    Tween punchScale(GameObject& target, Vec3 punch, double duration, int vibrato = 10,
+                     float elasticity = 1);
     // Any float of the object's; apply is called with each new value while the object lives.
-    Tween value(GameObject& owner, float from, float to, double duration, std::function<void(float)> apply);
+    Tween value(GameObject& owner, float from, float to, double duration,
+                std::function<void(float)> apply);
 
     // Operations on every tween of objects with this name (tweens set up in the scene by a
-    // TweenAnimation are made first if they have not been yet). Return how many tweens were reached.
+    // TweenAnimation are made first if they have not been yet). Return how many tweens were
+    // reached.
     int restartByOwnerName(std::string_view name);
     int pauseByOwnerName(std::string_view name);
     int playByOwnerName(std::string_view name);
@@ -158,12 +170,13 @@ public:
     // Called by the frame after routines and delayed calls.
     void update(double scaledDelta, double realDelta);
 
-private:
+  private:
     Tween add(std::shared_ptr<detail::TweenState> s);
     template <class Pred, class Op>
     int forEachLive(Pred pred, Op op);
     void prepareSceneTweens(std::string_view ownerName);
 
+    Engine& engine_;
     std::vector<std::shared_ptr<detail::TweenState>> tweens_;
     std::uint64_t nextSerial_ = 1;
 };

@@ -10,34 +10,53 @@ namespace engine {
 
 namespace {
 
-// A stretched element lies over its parent's rect, so it takes the parent's pivot.
-Vec2 effectivePivot(const Transform& t) {
-    if (t.stretchToParent && t.parent()) return effectivePivot(*t.parent());
-    return t.pivot;
+float safeDiv(float a, float b) {
+    return b == 0 ? 0.0f : a / b;
 }
 
-float safeDiv(float a, float b) { return b == 0 ? 0.0f : a / b; }
+const Canvas* firstCanvas(const GameObject& o) {
+    for (const auto& c : o.components())
+        if ((c->kinds() & kKindCanvas) && !c->destroyed())
+            return static_cast<const Canvas*>(c.get());
+    return nullptr;
+}
 
 // The canvas of an object: the topmost canvas among it and its parents.
 const Canvas* canvasOf(const GameObject& o) {
     const Canvas* found = nullptr;
     for (const GameObject* at = &o; at; at = at->parent())
-        if (auto* c = at->getComponent<Canvas>()) found = c;
+        if (at->hasKind(kKindCanvas))
+            if (const Canvas* c = firstCanvas(*at)) found = c;
     return found;
+}
+
+// Screen box of a mask's rect: what it lets its descendants draw on and be pressed on.
+Rect maskBox(const GameObject& o, const Canvas& root) {
+    const Rect r = localRect(o.transform());
+    const Transform& t = o.transform();
+    Rect box{1e30f, 1e30f, -1e30f, -1e30f};
+    for (Vec2 c :
+         {Vec2{r.xMin, r.yMin}, Vec2{r.xMax, r.yMin}, Vec2{r.xMax, r.yMax}, Vec2{r.xMin, r.yMax}}) {
+        const Vec2 s = root.worldToScreen(t.transformPoint(c));
+        box = {std::min(box.xMin, s.x), std::min(box.yMin, s.y), std::max(box.xMax, s.x),
+               std::max(box.yMax, s.y)};
+    }
+    return box;
+}
+
+bool hasEnabledMask(const GameObject& o) {
+    if (!o.hasKind(kKindRectMask)) return false;
+    for (const auto& c : o.components())
+        if ((c->kinds() & kKindRectMask) && !c->destroyed() && c->enabled()) return true;
+    return false;
 }
 
 void walk(GameObject& o, std::optional<Rect> clip, const Canvas& root,
           const std::function<void(GameObject&, const std::optional<Rect>&)>& fn) {
     if (o.destroyed() || !o.activeSelf()) return;
     fn(o, clip);
-    if (auto* mask = o.getComponent<RectMask>(); mask && mask->enabled()) {
-        const Rect r = localRect(o.transform());
-        const Transform& t = o.transform();
-        Rect box{1e30f, 1e30f, -1e30f, -1e30f};
-        for (Vec2 c : {Vec2{r.xMin, r.yMin}, Vec2{r.xMax, r.yMin}, Vec2{r.xMax, r.yMax}, Vec2{r.xMin, r.yMax}}) {
-            const Vec2 s = root.worldToScreen(t.transformPoint(c));
-            box = {std::min(box.xMin, s.x), std::min(box.yMin, s.y), std::max(box.xMax, s.x), std::max(box.yMax, s.y)};
-        }
+    if (hasEnabledMask(o)) {
+        const Rect box = maskBox(o, root);
         clip = clip ? clip->intersect(box) : box;
     }
     // Copy: a drawing or hit test never changes the tree, but keep the walk safe regardless.
@@ -45,12 +64,109 @@ void walk(GameObject& o, std::optional<Rect> clip, const Canvas& root,
     for (GameObject* ch : kids) walk(*ch, clip, root, fn);
 }
 
+// The corners of a screen rectangle in the units the root canvas's parent uses (its world).
+std::array<Vec3, 4> screenToRootParent(const Canvas& root, const Rect& screen) {
+    std::array<Vec3, 4> out;
+    const Vec2 corners[4] = {{screen.xMin, screen.yMin},
+                             {screen.xMax, screen.yMin},
+                             {screen.xMax, screen.yMax},
+                             {screen.xMin, screen.yMax}};
+    const Transform* parent = root.transform().parent();
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Vec3 world = root.screenToWorld(corners[i]);
+        out[i] = parent ? parent->inverseTransformPoint(world) : world;
+    }
+    return out;
+}
+
+Rect boxOf(const std::array<Vec3, 4>& q) {
+    Rect r{q[0].x, q[0].y, q[0].x, q[0].y};
+    for (const Vec3& p : q)
+        r = {std::min(r.xMin, p.x), std::min(r.yMin, p.y), std::max(r.xMax, p.x),
+             std::max(r.yMax, p.y)};
+    return r;
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.xMin <= b.xMax && b.xMin <= a.xMax && a.yMin <= b.yMax && b.yMin <= a.yMax;
+}
+
+// An item's box with room for the rounding of the view mapped down the tree.
+Rect grown(const Rect& r) {
+    const float reach =
+        std::max({std::abs(r.xMin), std::abs(r.xMax), std::abs(r.yMin), std::abs(r.yMax)});
+    const float m = reach * 1e-5f + 1e-3f;
+    return {r.xMin - m, r.yMin - m, r.xMax + m, r.yMax + m};
+}
+
+// Draws a subtree in hierarchy order; the object itself lies (at least partly) in the view. The
+// screen's outline comes in the parent's units. Children whose bounds miss the view are passed by,
+// and so is an item whose own box does.
+void drawTree(const GameObject& o, const std::array<Vec3, 4>& viewInParent,
+              std::optional<Rect> clip, const Canvas& root, DrawContext& ctx) {
+    const Transform& t = o.transform();
+    std::array<Vec3, 4> view;
+    for (std::size_t i = 0; i < 4; ++i) view[i] = t.parentToLocal(viewInParent[i]);
+    const Rect viewBox = boxOf(view);
+    if (o.hasKind(kKindRenderable)) {
+        ctx.setClip(clip);
+        for (const auto& c : o.components()) {
+            const Renderable* r = c->asRenderable();
+            if (!r || !c->isActiveAndEnabled()) continue;
+            const std::optional<Rect> box =
+                (c->kinds() & kKindGraphic) ? std::optional<Rect>(t.rect()) : r->drawBounds();
+            if (box && !overlaps(grown(*box), viewBox)) continue;
+            r->draw(ctx);
+        }
+    }
+    if (hasEnabledMask(o)) {
+        const Rect box = maskBox(o, root);
+        clip = clip ? clip->intersect(box) : box;
+    }
+    // Drawing does not change the tree, so the children are walked in place.
+    const auto& kids = o.children();
+    const auto& bounds = o.childBounds();
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        if (bounds[i].mayOverlap(viewBox) && !kids[i]->destroyed() && kids[i]->activeSelf())
+            drawTree(*kids[i], view, clip, root, ctx);
+}
+
+// Visits the press targets under a screen point, topmost first (the reverse of the drawing order),
+// until `take` returns true. The object itself may hold the point; children whose bounds do not
+// are passed by.
+bool hitTree(const GameObject& o, Vec3 pointInParent, Vec2 screen, std::optional<Rect> clip,
+             const Canvas& root, const std::function<bool(GameObject&)>& take) {
+    const Vec3 point = o.transform().parentToLocal(pointInParent);
+    std::optional<Rect> childClip = clip;
+    if (hasEnabledMask(o)) {
+        const Rect box = maskBox(o, root);
+        childClip = clip ? clip->intersect(box) : box;
+    }
+    if (!childClip || childClip->contains(screen)) {
+        const auto& kids = o.children();
+        const auto& bounds = o.childBounds();
+        for (std::size_t i = kids.size(); i-- > 0;)
+            if (bounds[i].mayHold(point.xy()) && !kids[i]->destroyed() && kids[i]->activeSelf() &&
+                hitTree(*kids[i], point, screen, childClip, root, take))
+                return true;
+    }
+    if (!o.hasKind(kKindGraphic) || (clip && !clip->contains(screen))) return false;
+    const auto& comps = o.components();
+    for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
+        const Component& c = **it;
+        if (!(c.kinds() & kKindGraphic)) continue;
+        const auto& g = static_cast<const Graphic&>(c);
+        if (g.raycastTarget && c.isActiveAndEnabled() && g.hitTest(screen) &&
+            take(const_cast<GameObject&>(o)))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Rect localRect(const Transform& t) {
-    const Vec2 size = t.rectSize();
-    const Vec2 pv = effectivePivot(t);
-    return {-pv.x * size.x, -pv.y * size.y, (1 - pv.x) * size.x, (1 - pv.y) * size.y};
+    return t.rect();
 }
 
 // ---- Canvas ----
@@ -67,7 +183,8 @@ float Canvas::scaleFactor() const {
 
 Vec2 Canvas::size() const {
     const float s = scaleFactor();
-    return {static_cast<float>(engine().screenWidth()) / s, static_cast<float>(engine().screenHeight()) / s};
+    return {static_cast<float>(engine().screenWidth()) / s,
+            static_cast<float>(engine().screenHeight()) / s};
 }
 
 Vec2 Canvas::screenToCanvas(Vec2 screen) const {
@@ -75,7 +192,9 @@ Vec2 Canvas::screenToCanvas(Vec2 screen) const {
     return {screen.x / s, screen.y / s};
 }
 
-bool Canvas::isRootCanvas() const { return &rootCanvas() == this; }
+bool Canvas::isRootCanvas() const {
+    return &rootCanvas() == this;
+}
 
 const Canvas& Canvas::rootCanvas() const {
     const Canvas* c = canvasOf(gameObject());
@@ -86,7 +205,7 @@ const Camera* Canvas::renderCamera() const {
     const Canvas& root = rootCanvas();
     if (root.renderMode != RenderMode::ScreenSpaceCamera) return nullptr;
     if (Camera* cam = root.worldCamera.get(); cam && cam->isActiveAndEnabled()) return cam;
-    return Camera::main();
+    return engine().mainCamera();
 }
 
 Vec2 Canvas::worldToScreen(Vec3 world) const {
@@ -96,7 +215,8 @@ Vec2 Canvas::worldToScreen(Vec3 world) const {
 
 Vec3 Canvas::screenToWorld(Vec2 screen) const {
     const Canvas& root = rootCanvas();
-    if (const Camera* cam = renderCamera()) return cam->screenToWorldPoint({screen.x, screen.y, root.planeDistance});
+    if (const Camera* cam = renderCamera())
+        return cam->screenToWorldPoint({screen.x, screen.y, root.planeDistance});
     return {screen.x, screen.y, root.transform().position().z};
 }
 
@@ -110,8 +230,8 @@ void Canvas::refresh() {
     t.pivot = {0.5f, 0.5f};
     t.sizeDelta = sz;
 
-    Vec3 worldPos{static_cast<float>(engine().screenWidth()) * 0.5f, static_cast<float>(engine().screenHeight()) * 0.5f,
-                  t.position().z};
+    Vec3 worldPos{static_cast<float>(engine().screenWidth()) * 0.5f,
+                  static_cast<float>(engine().screenHeight()) * 0.5f, t.position().z};
     float worldScale = s, worldRot = 0;
     if (const Camera* cam = renderCamera()) {
         const Vec3 eye = cam->transform().position();
@@ -131,29 +251,53 @@ void Canvas::refreshAll(Engine& engine) {
 }
 
 std::vector<Canvas*> Canvas::rootCanvases(Engine& engine) {
+    // Canvases below another belong to its pass; a disabled canvas shows nothing.
+    std::vector<std::pair<std::vector<int>, Canvas*>> found;
+    for (Canvas* c : engine.findObjectsOfType<Canvas>(true)) {
+        const GameObject& o = c->gameObject();
+        if (!c->enabled() || !o.activeInHierarchy() || o.destroyed() || canvasOf(o) != c) continue;
+        std::vector<int> path;  // sibling indices from the top: hierarchy order
+        for (const Transform* t = &o.transform(); t; t = t->parent())
+            path.push_back(t->siblingIndex());
+        std::reverse(path.begin(), path.end());
+        found.emplace_back(std::move(path), c);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        if (a.second->sortingOrder != b.second->sortingOrder)
+            return a.second->sortingOrder < b.second->sortingOrder;
+        return a.first < b.first;
+    });
     std::vector<Canvas*> out;
-    auto find = [&](auto& self, GameObject& o) -> void {
-        if (o.destroyed() || !o.activeSelf()) return;
-        if (auto* c = o.getComponent<Canvas>()) {
-            // Canvases below belong to this one's pass; a disabled canvas shows nothing.
-            if (c->enabled()) out.push_back(c);
-            return;
-        }
-        for (GameObject* ch : o.children()) self(self, *ch);
-    };
-    for (GameObject* r : engine.roots()) find(find, *r);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(f.second);
     return out;
 }
 
-void forEachUiObject(const Canvas& root, const std::function<void(GameObject&, const std::optional<Rect>&)>& fn) {
+void forEachUiObject(const Canvas& root,
+                     const std::function<void(GameObject&, const std::optional<Rect>&)>& fn) {
     walk(root.gameObject(), std::nullopt, root, fn);
+}
+
+void drawCanvas(const Canvas& root, DrawContext& ctx, const Rect& view) {
+    const auto outline = screenToRootParent(root, view);
+    if (root.gameObject().boundsInParent().mayOverlap(boxOf(outline)))
+        drawTree(root.gameObject(), outline, std::nullopt, root, ctx);
+}
+
+void forEachPressTargetAt(const Canvas& root, Vec2 screen,
+                          const std::function<bool(GameObject&)>& take) {
+    const Transform* parent = root.transform().parent();
+    const Vec3 world = root.screenToWorld(screen);
+    const Vec3 point = parent ? parent->inverseTransformPoint(world) : world;
+    if (root.gameObject().boundsInParent().mayHold(point.xy()))
+        hitTree(root.gameObject(), point, screen, std::nullopt, root, take);
 }
 
 // ---- Graphic ----
 
-const Canvas* Graphic::canvas() const { return canvasOf(gameObject()); }
+const Canvas* Graphic::canvas() const {
+    return canvasOf(gameObject());
+}
 
 std::array<Vec2, 4> Graphic::screenCorners() const {
     const Rect r = rect();
@@ -248,10 +392,18 @@ void Slider::onDrag(const PointerEvent& e) {
     const Rect r = localRect(transform());
     float t = 0;
     switch (direction) {
-        case Direction::LeftToRight: t = safeDiv(local.x - r.xMin, r.width()); break;
-        case Direction::RightToLeft: t = safeDiv(r.xMax - local.x, r.width()); break;
-        case Direction::BottomToTop: t = safeDiv(local.y - r.yMin, r.height()); break;
-        case Direction::TopToBottom: t = safeDiv(r.yMax - local.y, r.height()); break;
+        case Direction::LeftToRight:
+            t = safeDiv(local.x - r.xMin, r.width());
+            break;
+        case Direction::RightToLeft:
+            t = safeDiv(r.xMax - local.x, r.width());
+            break;
+        case Direction::BottomToTop:
+            t = safeDiv(local.y - r.yMin, r.height());
+            break;
+        case Direction::TopToBottom:
+            t = safeDiv(r.yMax - local.y, r.height());
+            break;
     }
     setValue(lerp(min_, max_, clamp01(t)));
 }
@@ -260,9 +412,11 @@ void Slider::syncFill() {
     Image* img = fill.get();
     if (!img) return;
     img->type = Image::Type::Filled;
-    const bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+    const bool horizontal =
+        direction == Direction::LeftToRight || direction == Direction::RightToLeft;
     img->fillMethod = horizontal ? Image::FillMethod::Horizontal : Image::FillMethod::Vertical;
-    img->fillOrigin = direction == Direction::LeftToRight || direction == Direction::BottomToTop ? 0 : 1;
+    img->fillOrigin =
+        direction == Direction::LeftToRight || direction == Direction::BottomToTop ? 0 : 1;
     img->setFillAmount(normalizedValue());
 }
 

@@ -34,7 +34,7 @@ class Canvas;
 Rect localRect(const Transform& t);
 
 class Canvas : public Component {
-public:
+  public:
     enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Ref<Camera> worldCamera;  // ScreenSpaceCamera; none: the main camera
@@ -59,24 +59,35 @@ public:
     Vec2 worldToScreen(Vec3 world) const;
     Vec3 screenToWorld(Vec2 screen) const;
 
-    // Places a root canvas's transform over the screen. Called before events and drawing each
-    // frame, and when the canvas wakes.
+    // Places a root canvas's transform over the screen. Called once a frame (Engine::step), when
+    // the canvas wakes and starts, when a scene is built and when the screen size changes.
     void refresh();
     static void refreshAll(Engine& engine);
     // Root canvases that are shown, in draw order (sorting order, then hierarchy order).
     static std::vector<Canvas*> rootCanvases(Engine& engine);
 
+    // Laid out when it wakes and again before its first frame, once the scene has set it up; the
+    // frame lays out every canvas after that (Engine::step).
     void awake() override { refresh(); }
+    void start() override { refresh(); }
 };
 
 // Clips the drawing and the presses of its descendants to its own rect.
 class RectMask : public Component {};
 
 // Walks the shown objects under a root canvas in hierarchy (draw) order, with the clip in force.
-void forEachUiObject(const Canvas& root, const std::function<void(GameObject&, const std::optional<Rect>& clip)>& fn);
+void forEachUiObject(const Canvas& root,
+                     const std::function<void(GameObject&, const std::optional<Rect>& clip)>& fn);
+// Draws the UI of a root canvas in hierarchy order, leaving out what lies wholly outside `view`
+// (screen pixels).
+void drawCanvas(const Canvas& root, DrawContext& ctx, const Rect& view);
+// Hands the objects of the press targets under a screen point to `take`, topmost first, until it
+// returns true. Subtrees whose layout bounds do not hold the point are not visited.
+void forEachPressTargetAt(const Canvas& root, Vec2 screen,
+                          const std::function<bool(GameObject&)>& take);
 
 class Graphic : public Component, public Renderable {
-public:
+  public:
     Color color = Color::white();
     // Press target: presses that land on it stop here (even at alpha 0) and go to its handlers.
     bool raycastTarget = true;
@@ -87,10 +98,12 @@ public:
     std::array<Vec2, 4> screenCorners() const;
     // Whether a screen point lies on the graphic's rect.
     bool hitTest(Vec2 screen) const;
+    // A graphic draws inside its rect (a text is laid out in it).
+    std::optional<Rect> drawBounds() const override { return rect(); }
 };
 
 class Image : public Graphic {
-public:
+  public:
     enum class Type { Simple, Filled };
     enum class FillMethod { Horizontal, Vertical };
 
@@ -106,12 +119,12 @@ public:
 
     void draw(DrawContext& ctx) const override;
 
-private:
+  private:
     float fillAmount_ = 1;
 };
 
 class Text : public Graphic {
-public:
+  public:
     // Labels over a board must not swallow presses meant for what lies under them.
     Text() { raycastTarget = false; }
     std::string text;
@@ -124,7 +137,7 @@ public:
 // Base of controls. A control that is not interactable ignores the pointer but, like any press
 // target, still keeps presses from what lies beneath it.
 class Selectable : public Component, public PointerHandler {
-public:
+  public:
     bool interactable = true;
     bool isPressed() const { return pressed_; }
     bool isInteractable() const { return interactable && isActiveAndEnabled(); }
@@ -134,12 +147,12 @@ public:
     void onPointerUp(const PointerEvent&) override { pressed_ = false; }
     void onDisable() override { pressed_ = false; }
 
-private:
+  private:
     bool pressed_ = false;
 };
 
 class Button : public Selectable {
-public:
+  public:
     BindingList onClick;  // finger up over the button it went down on
     void onPointerClick(const PointerEvent&) override;
 };
@@ -148,7 +161,7 @@ public:
 // interactable, a drag of the finger that pressed it sets the value from the finger's position;
 // the press alone leaves the value as it is.
 class Slider : public Selectable {
-public:
+  public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
     Direction direction = Direction::LeftToRight;
     Ref<Image> fill;  // its fill amount shows normalizedValue
@@ -166,7 +179,7 @@ public:
     void onEnable() override { syncFill(); }
     void lateUpdate() override { syncFill(); }
 
-private:
+  private:
     void syncFill();
     float value_ = 0, min_ = 0, max_ = 1;
 };

@@ -8,7 +8,9 @@ namespace engine {
 
 namespace {
 
-Ref<GameObject> refOf(GameObject* o) { return o ? o->ref() : Ref<GameObject>{}; }
+Ref<GameObject> refOf(GameObject* o) {
+    return o ? o->ref() : Ref<GameObject>{};
+}
 
 }  // namespace
 
@@ -21,7 +23,8 @@ void Binding::invoke() const {
     }
     Component* c = target_.get();
     if (!c || c->destroyed()) return;  // the bound component is gone: nothing to call
-    if (!c->callOperation(operation_)) logError("binding: no operation \"" + operation_ + "\" to call");
+    if (!c->callOperation(operation_))
+        logError("binding: no operation \"" + operation_ + "\" to call");
 }
 
 bool BindingList::add(Ref<Component> target, std::string_view operation) {
@@ -31,7 +34,8 @@ bool BindingList::add(Ref<Component> target, std::string_view operation) {
         return false;
     }
     if (!c->operations().find(operation)) {
-        logError("binding: " + c->gameObject().name() + " has no operation \"" + std::string(operation) + "\"");
+        logError("binding: " + c->gameObject().name() + " has no operation \"" +
+                 std::string(operation) + "\"");
         return false;
     }
     bindings_.emplace_back(std::move(target), std::string(operation));
@@ -57,37 +61,34 @@ unsigned EventTrigger::pointerKinds() const {
 // ---- hit testing ----
 
 std::vector<GameObject*> EventSystem::raycastAll(Vec2 screen) const {
-    struct Target {
-        const Graphic* graphic;
-        std::optional<Rect> clip;
-    };
-    std::vector<Target> targets;  // draw order: later is on top
-    for (const Canvas* canvas : Canvas::rootCanvases(engine_))
-        forEachUiObject(*canvas, [&](GameObject& o, const std::optional<Rect>& clip) {
-            for (const auto& c : o.components())
-                if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycastTarget && c->isActiveAndEnabled())
-                    targets.push_back({g, clip});
-        });
     std::vector<GameObject*> out;
-    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-        if (it->clip && !it->clip->contains(screen)) continue;
-        if (!it->graphic->hitTest(screen)) continue;
-        GameObject* o = &it->graphic->gameObject();
-        if (out.empty() || out.back() != o) out.push_back(o);
-    }
+    const auto canvases = Canvas::rootCanvases(engine_);  // draw order: later is on top
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+        forEachPressTargetAt(**it, screen, [&out](GameObject& o) {
+            if (out.empty() || out.back() != &o) out.push_back(&o);
+            return false;
+        });
     return out;
 }
 
 GameObject* EventSystem::raycast(Vec2 screen) const {
-    auto all = raycastAll(screen);
-    return all.empty() ? nullptr : all.front();
+    // The topmost target ends the search: nothing under it is visited.
+    GameObject* hit = nullptr;
+    const auto canvases = Canvas::rootCanvases(engine_);
+    for (auto it = canvases.rbegin(); it != canvases.rend() && !hit; ++it)
+        forEachPressTargetAt(**it, screen, [&hit](GameObject& o) {
+            hit = &o;
+            return true;
+        });
+    return hit;
 }
 
 GameObject* EventSystem::findHandler(GameObject* from, unsigned kinds) {
     for (GameObject* o = from; o; o = o->parent()) {
-        if (o->destroyed()) continue;
+        if (o->destroyed() || !o->hasKind(kKindPointerHandler)) continue;
         for (const auto& c : o->components())
-            if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled() && (h->pointerKinds() & kinds))
+            if (auto* h = c->asPointerHandler();
+                h && c->isActiveAndEnabled() && (h->pointerKinds() & kinds))
                 return o;
     }
     return nullptr;
@@ -100,15 +101,27 @@ void EventSystem::deliver(GameObject* target, PointerKind kind) {
     // Copy: a handler may add components or hide the object; each later handler is checked again.
     const auto comps = target->components();
     for (const auto& c : comps) {
-        auto* h = dynamic_cast<PointerHandler*>(c.get());
+        PointerHandler* h = c->asPointerHandler();
         if (!h || !c->isActiveAndEnabled() || !(h->pointerKinds() & kind)) continue;
         switch (kind) {
-            case kPointerDown: h->onPointerDown(current_); break;
-            case kPointerUp: h->onPointerUp(current_); break;
-            case kPointerClick: h->onPointerClick(current_); break;
-            case kPointerDrag: h->onDrag(current_); break;
-            case kPointerEnter: h->onPointerEnter(current_); break;
-            case kPointerExit: h->onPointerExit(current_); break;
+            case kPointerDown:
+                h->onPointerDown(current_);
+                break;
+            case kPointerUp:
+                h->onPointerUp(current_);
+                break;
+            case kPointerClick:
+                h->onPointerClick(current_);
+                break;
+            case kPointerDrag:
+                h->onDrag(current_);
+                break;
+            case kPointerEnter:
+                h->onPointerEnter(current_);
+                break;
+            case kPointerExit:
+                h->onPointerExit(current_);
+                break;
         }
     }
 }
@@ -140,7 +153,8 @@ void EventSystem::pointerDown(const InputEvent& e) {
     fresh.clickTarget = refOf(click);
     fresh.dragTarget = refOf(findHandler(hit, kPointerDrag));
 
-    current_ = PointerEvent{e.fingerId, e.position, e.position, {}, e.timestamp, fresh.pressed, fresh.pressed};
+    current_ = PointerEvent{e.fingerId,  e.position,    e.position,   {},
+                            e.timestamp, fresh.pressed, fresh.pressed};
     updateHover(fresh, hit);
     currentSelected = refOf(down ? down : click);
     deliver(down, kPointerDown);
@@ -151,7 +165,8 @@ void EventSystem::pointerMove(const InputEvent& e) {
     const Vec2 delta = e.position - f.position;
     f.position = e.position;
     GameObject* hit = raycast(e.position);
-    current_ = PointerEvent{e.fingerId, e.position, f.pressPosition, delta, e.timestamp, f.pressed, refOf(hit)};
+    current_ = PointerEvent{e.fingerId,  e.position, f.pressPosition, delta,
+                            e.timestamp, f.pressed,  refOf(hit)};
     if (f.down) deliver(f.dragTarget.get(), kPointerDrag);
     // The drag handler may have ended this finger's entry (a re-entrant press); look it up again.
     auto it = fingers_.find(e.fingerId);
@@ -164,25 +179,33 @@ void EventSystem::pointerUp(const InputEvent& e, bool canceled) {
     Finger f = it->second;
     fingers_.erase(it);
     GameObject* hit = raycast(e.position);
-    current_ = PointerEvent{e.fingerId, e.position, f.pressPosition, e.position - f.position, e.timestamp,
-                            f.pressed, refOf(hit)};
+    current_ = PointerEvent{e.fingerId,  e.position, f.pressPosition, e.position - f.position,
+                            e.timestamp, f.pressed,  refOf(hit)};
     if (f.down) {
         deliver(f.upTarget.get(), kPointerUp);
         GameObject* click = f.clickTarget.get();
-        if (!canceled && click && findHandler(hit, kPointerClick) == click) deliver(click, kPointerClick);
+        if (!canceled && click && findHandler(hit, kPointerClick) == click)
+            deliver(click, kPointerClick);
     }
     // A lifted finger no longer points at anything.
     deliver(f.hover.get(), kPointerExit);
 }
 
 void EventSystem::process(const Input& input) {
-    Canvas::refreshAll(engine_);
     for (const InputEvent& e : input.frameEvents()) {
         switch (e.kind) {
-            case InputEvent::Kind::Down: pointerDown(e); break;
-            case InputEvent::Kind::Move: pointerMove(e); break;
-            case InputEvent::Kind::Up: pointerUp(e, false); break;
-            case InputEvent::Kind::Cancel: pointerUp(e, true); break;
+            case InputEvent::Kind::Down:
+                pointerDown(e);
+                break;
+            case InputEvent::Kind::Move:
+                pointerMove(e);
+                break;
+            case InputEvent::Kind::Up:
+                pointerUp(e, false);
+                break;
+            case InputEvent::Kind::Cancel:
+                pointerUp(e, true);
+                break;
         }
     }
 }

@@ -1,4 +1,5 @@
-// The orthographic camera: conversions between screen pixels and world points, rays, the main camera.
+// The orthographic camera: conversions between screen pixels and world points, rays, the main
+// camera.
 #include <gtest/gtest.h>
 
 #include "engine/camera.h"
@@ -9,7 +10,8 @@ using engine::Vec3;
 
 namespace {
 
-engine::Camera& makeCamera(engine::Engine& e, const char* name, Vec3 at, float size, float rotation = 0) {
+engine::Camera& makeCamera(engine::Engine& e, const char* name, Vec3 at, float size,
+                           float rotation = 0) {
     auto& o = e.createObject(name);
     o.transform().setPosition(at);
     o.transform().setLocalRotationZ(rotation);
@@ -74,6 +76,13 @@ TEST(Camera, MainPrefersTheTaggedEnabledCamera) {
     EXPECT_EQ(engine::Camera::main(), &tagged);
     tagged.setEnabled(false);
     EXPECT_EQ(engine::Camera::main(), &first);
+    tagged.setEnabled(true);
+    first.gameObject().setActive(false);
+    auto& later = makeCamera(e, "later", {}, 5);
+    EXPECT_EQ(engine::Camera::main(), &tagged);
+    e.destroy(tagged.gameObject());
+    EXPECT_EQ(engine::Camera::main(), &later) << "a destroyed camera is not found";
+    EXPECT_EQ(e.mainCamera(), &later);
 }
 
 }  // namespace

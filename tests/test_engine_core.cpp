@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/invoke.h"
+#include "engine/log.h"
 #include "engine/routine.h"
 #include "engine/routine_scheduler.h"
 
@@ -55,6 +57,23 @@ struct Waiter : Component {
         co_await NextFrame{};
         marks.push_back({"inner", Time::frameCount()});
     }
+};
+
+// Collects the error lines logged while it lives.
+struct ErrorLines {
+    std::vector<std::string> lines;
+    ErrorLines() {
+        setLogSink([this](LogLevel level, std::string_view line) {
+            if (level == LogLevel::Error) lines.emplace_back(line);
+        });
+    }
+    ~ErrorLines() { setLogSink({}); }
+};
+
+// Counts the focus changes its kind hears of.
+struct FocusCounter : Component {
+    static inline int total = 0;
+    void onApplicationFocus(bool) override { ++total; }
 };
 
 bool has(const std::vector<std::pair<std::string, std::int64_t>>& m, const std::string& name) {
@@ -312,4 +331,308 @@ TEST(Scenes, ImmediateLoadAskedInsideAFrameWaitsForItsEnd) {
     EXPECT_EQ(e.activeSceneIndex(), 2);
     EXPECT_NE(e.findObject("two"), nullptr);
     EXPECT_EQ(e.findObject("one"), nullptr);
+}
+
+TEST(Focus, ChangesArriveInsideTheNextFrameSoADestroyOrLoadInThemWaits) {
+    // The first focus handler destroys another object or loads a scene; that must wait for the
+    // end of the frame, while the other components still get their call.
+    struct Reacting : Component {
+        Ref<GameObject> victim;
+        bool load = false;
+        void onApplicationFocus(bool) override {
+            if (load)
+                engine().loadScene(2);
+            else if (GameObject* v = victim.get())
+                engine().destroy(*v);
+        }
+    };
+    struct Case {
+        const char* what;
+        bool load;
+    } cases[] = {{"destroy", false}, {"scene load", true}};
+    for (const Case& c : cases) {
+        FocusCounter::total = 0;
+        Engine e;
+        GameObject& kept = e.createObject("kept");
+        e.keepAcrossLoads(kept);
+        auto& reacting = kept.addComponent<Reacting>();
+        reacting.load = c.load;
+        e.registerScene(1, [](Engine& eng) {
+            for (int i = 0; i < 50; ++i) eng.createObject("counter").addComponent<FocusCounter>();
+        });
+        e.registerScene(2, [](Engine& eng) { eng.createObject("two"); });
+        e.loadSceneNow(1);
+        reacting.victim = e.findObject("counter")->ref();
+        e.step(kDt);
+
+        e.setFocus(false);
+        EXPECT_EQ(FocusCounter::total, 0) << c.what << ": heard of outside a frame";
+        e.step(kDt);
+        // Each counter once; the one destroyed before its turn is passed by.
+        EXPECT_EQ(FocusCounter::total, c.load ? 50 : 49) << c.what;
+        if (c.load)
+            EXPECT_EQ(e.activeSceneIndex(), 2);
+        else
+            EXPECT_FALSE(reacting.victim) << "destroyed at the end of the frame";
+    }
+}
+
+TEST(DelayedCalls, UnknownNameIsRefusedWithOneLogLine) {
+    std::vector<std::string> log;
+    Engine e;
+    auto& r = e.createObject("o").addComponent<Recorder>(&log);
+    ErrorLines errors;
+    r.invoke("NoSuchOperation", 0);
+    r.invokeRepeating("NoSuchOperation", 0, 1);
+    EXPECT_EQ(errors.lines.size(), 2u);  // one line per refused call
+    EXPECT_FALSE(r.isInvoking("NoSuchOperation"));
+    EXPECT_EQ(e.invokes().size(), 0u);
+    r.invoke("Ping", 0);
+    EXPECT_EQ(errors.lines.size(), 2u);
+    EXPECT_TRUE(r.isInvoking("Ping"));
+}
+
+TEST(Routines, HandleReadsAsNoneOnceTheRoutineHasEnded) {
+    struct Case {
+        const char* what;
+        void (*end)(Engine&, GameObject&, Waiter&, RoutineHandle);
+    } cases[] = {
+        {"ran to its end",
+         [](Engine& e, GameObject&, Waiter&, RoutineHandle) { e.step(kDt), e.step(kDt); }},
+        {"stopped", [](Engine&, GameObject&, Waiter& w, RoutineHandle h) { w.stopRoutine(h); }},
+        {"object hidden",
+         [](Engine&, GameObject& o, Waiter&, RoutineHandle) { o.setActive(false); }},
+        {"object destroyed",
+         [](Engine& e, GameObject& o, Waiter&, RoutineHandle) { e.destroy(o); }},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        GameObject& o = e.createObject("w");
+        auto& w = o.addComponent<Waiter>();
+        e.step(kDt);
+        const RoutineHandle h = w.startRoutine(w.frames());
+        EXPECT_TRUE(h) << c.what;
+        c.end(e, o, w, h);
+        EXPECT_FALSE(h) << c.what;
+        EXPECT_FALSE(e.routines().running(h)) << c.what;
+    }
+    Engine e;
+    auto& w = e.createObject("w").addComponent<Waiter>();
+    EXPECT_FALSE(w.startRoutine(w.scaled(0))) << "done within the call: nothing to hold";
+}
+
+// ---- frame calls and lists by type ----
+
+struct Ticker : Component {
+    int ticks = 0;
+    void update() override { ++ticks; }
+};
+struct InheritsTick : Ticker {};  // its update is its base's
+template <class Self>
+struct TickBase : Component {
+    int ticks = 0;
+    void update() override { ++ticks; }
+};
+struct ThroughTemplate : TickBase<ThroughTemplate> {};
+struct PrivateTick : Component {
+    int ticks = 0;
+
+  private:
+    void update() override { ++ticks; }
+};
+struct Quiet : Component {};
+
+TEST(Lifecycle, EveryClassThatDeclaresUpdateOrInheritsOneIsCalled) {
+    Engine e;
+    GameObject& o = e.createObject("o");
+    auto& a = o.addComponent<Ticker>();
+    auto& b = o.addComponent<InheritsTick>();
+    auto& c = o.addComponent<ThroughTemplate>();
+    auto& d = o.addComponent<PrivateTick>();
+    o.addComponent<Quiet>();
+    e.step(kDt);
+    e.step(kDt);
+    EXPECT_EQ(a.ticks, 2);
+    EXPECT_EQ(b.ticks, 2);
+    EXPECT_EQ(c.ticks, 2);
+    EXPECT_EQ(d.ticks, 2) << "a call the engine cannot see is made anyway";
+}
+
+TEST(FindByType, ListsFollowComponentsAsTheyComeAndGo) {
+    Engine e;
+    GameObject& first = e.createObject("first");
+    GameObject& second = e.createObject("second");
+    auto& t1 = second.addComponent<Ticker>();
+    EXPECT_EQ(e.findObjectOfType<Ticker>(), &t1);   // the list is made here
+    auto& t2 = first.addComponent<InheritsTick>();  // later, on an earlier object
+    auto& t3 = second.addComponent<Ticker>();
+    EXPECT_EQ(e.findObjectsOfType<Ticker>(), (std::vector<Ticker*>{&t1, &t2, &t3}))
+        << "creation order, derived classes included";
+    EXPECT_EQ(e.findObjectsOfType<InheritsTick>(), std::vector<InheritsTick*>{&t2});
+
+    second.setActive(false);
+    EXPECT_EQ(e.findObjectsOfType<Ticker>(), std::vector<Ticker*>{&t2});
+    EXPECT_EQ(e.findObjectsOfType<Ticker>(true).size(), 3u);
+    second.setActive(true);
+    t1.setEnabled(false);
+    EXPECT_EQ(e.findObjectOfType<Ticker>(), &t2);
+
+    struct Destroyer : Component {
+        Ticker* victim = nullptr;
+        std::size_t seen = 0;
+        void update() override {
+            if (!victim) return;
+            engine().destroy(*victim);
+            seen = engine().findObjectsOfType<Ticker>(true).size();
+            victim = nullptr;
+        }
+    };
+    auto& d = e.createObject("d").addComponent<Destroyer>();
+    d.victim = &t3;
+    e.step(kDt);
+    EXPECT_EQ(d.seen, 2u) << "a destroyed component is not found, even within its frame";
+    EXPECT_EQ(e.findObjectsOfType<Ticker>(true), (std::vector<Ticker*>{&t1, &t2}));
+    e.destroy(first);
+    EXPECT_EQ(e.findObjectsOfType<Ticker>(true), std::vector<Ticker*>{&t1});
+}
+
+// ---- destruction ----
+
+TEST(Lifecycle, DestroyingManyChildrenOrASubtreeEndsEachOnceAndKeepsTheRestInOrder) {
+    std::vector<std::string> log;
+    Engine e;
+    GameObject& root = e.createObject("root");
+    std::vector<Ref<GameObject>> kids;
+    for (int i = 0; i < 200; ++i) {
+        GameObject& k = e.createObject("k" + std::to_string(i), &root);
+        k.addComponent<Recorder>(&log);
+        e.createObject("label", &k).addComponent<Recorder>(&log);
+        kids.push_back(k.ref());
+    }
+    struct Clear : Component {
+        std::vector<Ref<GameObject>>* kids = nullptr;
+        void update() override {
+            if (!kids) return;
+            for (std::size_t i = 0; i < kids->size(); i += 2) engine().destroy(*(*kids)[i]);
+            kids = nullptr;
+        }
+    };
+    e.step(kDt);
+    log.clear();
+    e.createObject("clear").addComponent<Clear>().kids = &kids;
+    e.step(kDt);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "destroy"), 200);  // 100 tiles and their labels
+    ASSERT_EQ(root.childCount(), 100);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(root.child(i).name(), "k" + std::to_string(2 * i + 1));
+    for (std::size_t i = 0; i < kids.size(); ++i) EXPECT_EQ(static_cast<bool>(kids[i]), i % 2 == 1);
+
+    // A whole subtree; a child made by an onDestroy goes with the object it was made under.
+    struct Spawner : Component {
+        void onDestroy() override { engine().createObject("late", &gameObject()); }
+    };
+    root.child(0).addComponent<Spawner>();
+    log.clear();
+    Ref<GameObject> rootRef = root.ref();
+    e.destroy(root);
+    EXPECT_FALSE(rootRef);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "destroy"), 200);
+    EXPECT_EQ(e.findObject("late"), nullptr);
+    EXPECT_TRUE(std::all_of(kids.begin(), kids.end(), [](const auto& k) { return !k; }));
+    e.step(kDt);  // the memory is given back over the next frames; nothing dangles
+    EXPECT_EQ(e.roots().size(), 1u);  // "clear"
+}
+
+TEST(Lifecycle, AnObjectMovedByAnEndingCallbackLeavesTheRightParent) {
+    Engine e;
+    GameObject& p = e.createObject("p");
+    GameObject& q = e.createObject("q");
+    GameObject& a = e.createObject("a", &p);
+    GameObject& b = e.createObject("b", &p);
+    GameObject& c = e.createObject("c", &p);
+    GameObject& d = e.createObject("d", &q);
+    struct Mover : Component {
+        GameObject* what = nullptr;
+        GameObject* to = nullptr;
+        void onDestroy() override { what->transform().setParent(&to->transform()); }
+    };
+    auto& m = a.addComponent<Mover>();
+    m.what = &b;
+    m.to = &q;
+    struct Both : Component {
+        GameObject* first = nullptr;
+        GameObject* second = nullptr;
+        void update() override {
+            if (!first) return;
+            engine().destroy(*first);
+            engine().destroy(*second);
+            first = nullptr;
+        }
+    };
+    auto& both = e.createObject("both").addComponent<Both>();
+    both.first = &a;
+    both.second = &b;
+    e.step(kDt);
+    EXPECT_EQ(p.children(), std::vector<GameObject*>{&c});
+    EXPECT_EQ(q.children(), std::vector<GameObject*>{&d});
+}
+
+TEST(Lifecycle, AComponentWithNothingToEndStillEndsWithItsObject) {
+    // Its class declares no onDisable/onDestroy: the engine need not call it, but its handle,
+    // delayed calls and list entries go with the object all the same.
+    struct Pinger : Component {
+        int* pings = nullptr;
+        void Ping() { ++*pings; }
+        ENGINE_OPERATIONS(Pinger, Component, {"Ping", &Pinger::Ping})
+    };
+    int pings = 0;
+    Engine e;
+    GameObject& o = e.createObject("o");
+    auto& p = o.addComponent<Pinger>();
+    p.pings = &pings;
+    auto& q = e.createObject("q").addComponent<Pinger>();
+    Ref<Pinger> ref = p.ref<Pinger>();
+    e.step(kDt);
+    p.invoke("Ping", 0.1f);
+    EXPECT_EQ(e.findObjectsOfType<Pinger>().size(), 2u);
+    e.destroy(o);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(e.findObjectsOfType<Pinger>(true), std::vector<Pinger*>{&q});
+    for (int i = 0; i < 30; ++i) e.step(kDt);  // the memory is given back meanwhile
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(pings, 0) << "its delayed call went with it";
+    EXPECT_EQ(e.invokes().size(), 0u);
+}
+
+TEST(Lifecycle, NothingMovesUnderAnObjectWhoseLifeHasEnded) {
+    Engine e;
+    GameObject& doomed = e.createObject("doomed");
+    GameObject& other = e.createObject("other");
+    GameObject& free = e.createObject("free");
+    struct Adopter : Component {
+        GameObject* child = nullptr;
+        GameObject* into = nullptr;
+        void onDestroy() override { child->transform().setParent(&into->transform()); }
+    };
+    // "other" ends after "doomed" and tries to move "free" under it: refused.
+    auto& a = other.addComponent<Adopter>();
+    a.child = &free;
+    a.into = &doomed;
+    struct Both : Component {
+        GameObject* first = nullptr;
+        GameObject* second = nullptr;
+        void update() override {
+            if (!first) return;
+            engine().destroy(*first);
+            engine().destroy(*second);
+            first = nullptr;
+        }
+    };
+    auto& both = e.createObject("both").addComponent<Both>();
+    both.first = &doomed;
+    both.second = &other;
+    ErrorLines errors;
+    e.step(kDt);
+    EXPECT_EQ(errors.lines.size(), 1u);
+    EXPECT_EQ(free.parent(), nullptr);
+    EXPECT_NE(e.findObject("free"), nullptr);
 }

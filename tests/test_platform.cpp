@@ -46,7 +46,6 @@ TEST(Platform, MissingServicesAreQuietOnes) {
     p.app().quit();
     EXPECT_TRUE(p.app().quitRequested());
     EXPECT_EQ(p.app().packageIdentifier(), "com.velut.tolvek");
-    EXPECT_GT(p.screen().width(), 0);
 }
 
 TEST(RecordingPlatform, RecordsEveryCall) {
@@ -73,10 +72,7 @@ TEST(RecordingPlatform, RecordsEveryCall) {
     EXPECT_EQ(base.app().targetFrameRate(), 60);
     EXPECT_TRUE(base.app().quitRequested());
 
-    p.setScreenSize(720, 1280);
     p.setInternetReachable(false);
-    EXPECT_EQ(base.screen().width(), 720);
-    EXPECT_EQ(base.screen().height(), 1280);
     EXPECT_FALSE(base.app().internetReachable());
     p.fakeClock().advance(std::chrono::hours(12));
     EXPECT_EQ(base.clock().now().time_since_epoch(), std::chrono::hours(12));

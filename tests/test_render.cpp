@@ -6,6 +6,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/render.h"
+#include "engine/sprite_renderer.h"
 #include "engine/ui.h"
 
 using engine::Vec2;
@@ -15,25 +16,27 @@ namespace {
 
 // A world quad one unit wide, named by its sprite id.
 class Marker : public engine::Component, public engine::Renderable {
-public:
+  public:
     Marker(std::string id, int order) : id_(std::move(id)), order_(order) {}
     void draw(engine::DrawContext& ctx) const override {
         ctx.addRect(transform(), {-0.5f, -0.5f, 0.5f, 0.5f}, engine::Color::white(), id_);
     }
     int sortingOrder() const override { return order_; }
 
-private:
+  private:
     std::string id_;
     int order_;
 };
 
 std::vector<std::string> ids(const engine::DrawList& list) {
     std::vector<std::string> out;
-    for (const auto& item : list.items) out.push_back(item.kind == engine::DrawItem::Kind::Text ? item.text : item.sprite);
+    for (const auto& item : list.items)
+        out.push_back(item.kind == engine::DrawItem::Kind::Text ? item.text : item.sprite);
     return out;
 }
 
-engine::GameObject& uiImage(engine::Engine& e, engine::GameObject& parent, const char* sprite, Vec2 size) {
+engine::GameObject& uiImage(engine::Engine& e, engine::GameObject& parent, const char* sprite,
+                            Vec2 size) {
     auto& o = e.createObject(sprite, &parent);
     o.transform().isRect = true;
     o.transform().sizeDelta = size;
@@ -129,6 +132,54 @@ TEST(DrawList, MaskClipsItsChildren) {
     EXPECT_FALSE(list.items[0].clip.has_value());
     ASSERT_TRUE(list.items[1].clip.has_value());
     EXPECT_EQ(*list.items[1].clip, (engine::Rect{440, 860, 640, 1060}));
+}
+
+TEST(DrawList, LeavesOutWhatLiesWhollyOutsideTheScreen) {
+    engine::Engine e;  // 1080 x 1920; the overlay canvas's units are pixels around the centre
+    auto& camObj = e.createObject("cam");
+    camObj.transform().setPosition({0, 0, -10});
+    camObj.addComponent<engine::Camera>().orthographicSize = 960;  // world units are pixels too
+    auto& canvas = e.createObject("Canvas");
+    canvas.addComponent<engine::Canvas>();
+    auto at = [&](const char* id, Vec2 pos, Vec2 size,
+                  engine::GameObject* parent = nullptr) -> engine::GameObject& {
+        auto& o = uiImage(e, parent ? *parent : canvas, id, size);
+        o.transform().setLocalPosition(pos);
+        return o;
+    };
+    at("inside", {0, 0}, {100, 100});
+    at("on the left edge", {-560, 0}, {100, 100});
+    at("left", {-700, 0}, {100, 100});
+    at("above", {0, 1100}, {100, 100});
+    at("below", {0, -1100}, {100, 100});
+    auto& far = at("far", {3000, 0}, {100, 100});
+    at("child back in view", {-3000, 300}, {100, 100}, &far);
+    auto& label = e.createObject("label", &canvas);
+    label.transform().isRect = true;
+    label.transform().setLocalPosition({0, 2000});
+    label.addComponent<engine::Text>().text = "off screen";
+    auto& sprite = e.createObject("sprite").addComponent<engine::SpriteRenderer>();
+    sprite.sprite = "far sprite";
+    sprite.size = {100, 100};
+    sprite.transform().setPosition({5000, 0, 0});
+    e.createObject("marker")
+        .addComponent<Marker>("no bounds", 0)
+        .transform()
+        .setPosition({9000, 0, 0});
+
+    engine::DrawList list;
+    engine::buildDrawList(e, list);
+    EXPECT_EQ(ids(list), (std::vector<std::string>{"no bounds", "inside", "on the left edge",
+                                                   "child back in view"}));
+
+    // What moves into view is drawn; the list keeps its storage from frame to frame.
+    far.transform().setLocalPosition({3000, 1200});  // takes its child out of view
+    sprite.transform().setPosition({0, 0, 0});
+    const auto* storage = list.items.data();
+    engine::buildDrawList(e, list);
+    EXPECT_EQ(ids(list),
+              (std::vector<std::string>{"far sprite", "no bounds", "inside", "on the left edge"}));
+    EXPECT_EQ(list.items.data(), storage);
 }
 
 }  // namespace

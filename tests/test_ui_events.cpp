@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,20 +20,21 @@ namespace {
 
 // Writes every call it receives, with the finger, into a shared log.
 class Recorder : public engine::Component {
-public:
+  public:
     std::vector<std::string>* log = nullptr;
     void note(const std::string& what) {
-        log->push_back(gameObject().name() + ":" + what + ":" + std::to_string(engine().events().currentEvent().fingerId));
+        log->push_back(gameObject().name() + ":" + what + ":" +
+                       std::to_string(engine().events().currentEvent().fingerId));
     }
     void Pressed() { note("press"); }
     void Clicked() { note("click"); }
     void Released() { note("release"); }
-    ENGINE_OPERATIONS(Recorder, Component, {"Pressed", &Recorder::Pressed}, {"Clicked", &Recorder::Clicked},
-                      {"Released", &Recorder::Released})
+    ENGINE_OPERATIONS(Recorder, Component, {"Pressed", &Recorder::Pressed},
+                      {"Clicked", &Recorder::Clicked}, {"Released", &Recorder::Released})
 };
 
 class UiEvents : public ::testing::Test {
-protected:
+  protected:
     engine::Engine e;
     std::vector<std::string> log;
     engine::GameObject* canvas = nullptr;
@@ -43,7 +45,8 @@ protected:
     }
 
     // An image in canvas units (1080 x 1920 screen: canvas units are pixels, origin at the centre).
-    engine::GameObject& image(const std::string& name, Vec2 pos, Vec2 size, engine::GameObject* parent = nullptr) {
+    engine::GameObject& image(const std::string& name, Vec2 pos, Vec2 size,
+                              engine::GameObject* parent = nullptr) {
         auto& o = e.createObject(name, parent ? parent : canvas);
         o.transform().isRect = true;
         o.transform().sizeDelta = size;
@@ -75,9 +78,15 @@ protected:
     void queue(engine::InputEvent::Kind kind, int finger, Vec2 screen) {
         e.input().queue({kind, finger, screen, e.realtimeSinceStartup()});
     }
-    void down(int finger, Vec2 canvasPos) { queue(engine::InputEvent::Kind::Down, finger, toScreen(canvasPos)); }
-    void move(int finger, Vec2 canvasPos) { queue(engine::InputEvent::Kind::Move, finger, toScreen(canvasPos)); }
-    void up(int finger, Vec2 canvasPos) { queue(engine::InputEvent::Kind::Up, finger, toScreen(canvasPos)); }
+    void down(int finger, Vec2 canvasPos) {
+        queue(engine::InputEvent::Kind::Down, finger, toScreen(canvasPos));
+    }
+    void move(int finger, Vec2 canvasPos) {
+        queue(engine::InputEvent::Kind::Move, finger, toScreen(canvasPos));
+    }
+    void up(int finger, Vec2 canvasPos) {
+        queue(engine::InputEvent::Kind::Up, finger, toScreen(canvasPos));
+    }
     static Vec2 toScreen(Vec2 canvasPos) { return {canvasPos.x + 540, canvasPos.y + 960}; }
     void frame() { e.step(1.0 / 60); }
 };
@@ -87,7 +96,8 @@ TEST_F(UiEvents, PressGoesToTheTopmostTargetOnly) {
     bindPress(bg);
     auto& tile = image("tile", {0, 0}, {200, 300});
     bindPress(tile);
-    auto& over = image("cover", {300, 0}, {200, 200});  // drawn over the background, no handler of its own
+    auto& over =
+        image("cover", {300, 0}, {200, 200});  // drawn over the background, no handler of its own
     (void)over;
 
     struct Case {
@@ -125,7 +135,8 @@ TEST_F(UiEvents, PressAndReleaseInOneFrameAreDeliveredInOrder) {
     down(0, {0, 0});
     up(0, {10, 10});
     frame();
-    EXPECT_EQ(log, (std::vector<std::string>{"button:press:0", "button:release:0", "button:click:0"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"button:press:0", "button:release:0", "button:click:0"}));
 }
 
 TEST_F(UiEvents, ClickOnlyWhenLiftedOverTheControlItWentDownOn) {
@@ -188,8 +199,10 @@ TEST_F(UiEvents, HiddenOrNonTargetGraphicsAreNotHit) {
         void (*apply)(engine::GameObject&);
     } cases[] = {
         {"hidden", [](engine::GameObject& o) { o.setActive(false); }},
-        {"not a target", [](engine::GameObject& o) { o.getComponent<engine::Image>()->raycastTarget = false; }},
-        {"image disabled", [](engine::GameObject& o) { o.getComponent<engine::Image>()->setEnabled(false); }},
+        {"not a target",
+         [](engine::GameObject& o) { o.getComponent<engine::Image>()->raycastTarget = false; }},
+        {"image disabled",
+         [](engine::GameObject& o) { o.getComponent<engine::Image>()->setEnabled(false); }},
     };
     for (const Case& c : cases) {
         tile.setActive(true);
@@ -267,8 +280,8 @@ TEST_F(UiEvents, MaskClipsPressesOfItsChildren) {
 TEST_F(UiEvents, HandlerReadsFingerAndPositions) {
     image("pad", {0, 0}, {400, 400}).addComponent<engine::EventTrigger>().addRelease([this] {
         const auto& ev = e.events().currentEvent();
-        log.push_back(std::to_string(ev.fingerId) + " " + std::to_string(int(ev.pressPosition.x)) + " " +
-                      std::to_string(int(ev.position.x)));
+        log.push_back(std::to_string(ev.fingerId) + " " + std::to_string(int(ev.pressPosition.x)) +
+                      " " + std::to_string(int(ev.position.x)));
     });
     down(4, {10, 0});
     move(4, {50, 0});
@@ -316,7 +329,8 @@ TEST_F(UiEvents, SliderClampsAndDrivesItsFill) {
         EXPECT_FLOAT_EQ(slider.value(), c.out) << c.in;
         EXPECT_FLOAT_EQ(fillObj.getComponent<engine::Image>()->fillAmount(), c.out) << c.in;
     }
-    EXPECT_EQ(fillObj.getComponent<engine::Image>()->fillMethod, engine::Image::FillMethod::Vertical);
+    EXPECT_EQ(fillObj.getComponent<engine::Image>()->fillMethod,
+              engine::Image::FillMethod::Vertical);
     slider.setRange(-1, 0.5f);
     EXPECT_FLOAT_EQ(slider.minValue(), 0);
     EXPECT_FLOAT_EQ(slider.maxValue(), 0.5f);
@@ -342,6 +356,118 @@ TEST_F(UiEvents, SliderFollowsADragOnlyWhileInteractable) {
     EXPECT_FLOAT_EQ(slider.value(), 0.5f);
 }
 
+TEST_F(UiEvents, PressFindsTheTargetUnderTheFingerAmongManyAsTheyMoveAndChange) {
+    bindPress(image("bg", {0, 0}, {1080, 1920}));
+    // A board of 300 tiles of 100 x 100 stacked upwards from its origin, most far above the screen.
+    auto& board = e.createObject("board", canvas);
+    board.transform().isRect = true;
+    board.transform().setLocalPosition({0, -900});
+    std::vector<engine::GameObject*> tiles;
+    for (int i = 0; i < 300; ++i) {
+        auto& t = image("t" + std::to_string(i), {0, 50.0f + 100 * i}, {100, 100}, &board);
+        bindPress(t);
+        tiles.push_back(&t);
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Vec2 at;  // canvas units
+        std::string expected;
+    } cases[] = {
+        {"a tile in view", [] {}, {0, -850}, "t0:press:0"},
+        {"beside the tiles", [] {}, {200, -850}, "bg:press:0"},
+        {"the board moved down 150 tiles",
+         [&] {
+             board.transform().setLocalPosition({0, -15900});
+         },
+         {0, -850},
+         "t150:press:0"},
+        {"a tile grown wider",
+         [&] {
+             tiles[150]->transform().sizeDelta = {500, 100};
+         },
+         {200, -850},
+         "t150:press:0"},
+        {"a tile hidden", [&] { tiles[150]->setActive(false); }, {0, -850}, "bg:press:0"},
+        {"its neighbour changed meanwhile",
+         [&] {
+             tiles[149]->transform().sizeDelta = {120, 100};
+         },
+         {0, -850},
+         "bg:press:0"},
+        {"shown again", [&] { tiles[150]->setActive(true); }, {0, -850}, "t150:press:0"},
+        {"the board scaled",
+         [&] {
+             board.transform().setLocalScale({2, 2, 1});
+         },
+         {0, -850},
+         "t75:press:0"},
+        {"a tile destroyed", [&] { e.destroy(*tiles[75]); }, {0, -850}, "bg:press:0"},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        log.clear();
+        down(0, c.at);
+        up(0, c.at);
+        frame();
+        EXPECT_EQ(log, std::vector<std::string>{c.expected}) << c.what;
+    }
+}
+
+TEST_F(UiEvents, AStretchedChildFollowsItsParentsRect) {
+    bindPress(image("bg", {0, 0}, {1080, 1920}));
+    auto& panel = e.createObject("panel", canvas);
+    panel.transform().isRect = true;
+    panel.transform().sizeDelta = {100, 100};
+    auto& cover = image("cover", {0, 0}, {1, 1}, &panel);
+    cover.transform().stretchToParent = true;
+    bindPress(cover);
+    for (auto [size, expected] :
+         {std::pair{Vec2{100, 100}, "bg:press:0"}, {Vec2{600, 100}, "cover:press:0"}}) {
+        panel.transform().sizeDelta = size;
+        log.clear();
+        down(0, {250, 0});
+        frame();
+        up(0, {250, 0});
+        frame();
+        EXPECT_EQ(log, std::vector<std::string>{expected}) << size.x;
+    }
+}
+
+TEST_F(UiEvents, RaycastAllListsEveryTargetTopmostFirst) {
+    auto& bg = image("bg", {0, 0}, {1080, 1920});
+    auto& panel = image("panel", {0, 0}, {400, 400});
+    auto& inner = image("inner", {0, 0}, {100, 100}, &panel);
+    auto& beside = image("beside", {300, 0}, {100, 100});
+    auto& label = e.createObject("label", &panel);
+    label.addComponent<engine::Text>().text = "not a target";
+    (void)beside;
+    e.step(1.0 / 60);
+    EXPECT_EQ(e.events().raycastAll(toScreen({0, 0})),
+              (std::vector<engine::GameObject*>{&inner, &panel, &bg}));
+    EXPECT_EQ(e.events().raycast(toScreen({150, 0})), &panel);
+    EXPECT_EQ(e.events().raycast(toScreen({1000, 0})), nullptr);
+}
+
+TEST_F(UiEvents, PrimaryPointerIsTheFirstFingerDownUntilItLifts) {
+    down(5, {10, 0});
+    frame();
+    down(2, {20, 0});  // a lower id, later
+    move(5, {30, 0});
+    frame();
+    EXPECT_TRUE(e.input().pointerHeld());
+    EXPECT_EQ(e.input().pointerPosition(), toScreen({30, 0}));
+    up(5, {30, 0});
+    frame();
+    EXPECT_TRUE(e.input().pointerUp());
+    EXPECT_FALSE(e.input().pointerHeld()) << "finger 2 does not take over";
+    up(2, {20, 0});
+    down(2, {40, 0});
+    frame();
+    EXPECT_TRUE(e.input().pointerDown());
+    EXPECT_EQ(e.input().pointerPosition(), toScreen({40, 0}));
+}
+
 TEST(ImageFill, AmountIsClamped) {
     engine::Engine e;
     auto& img = e.createObject("img").addComponent<engine::Image>();
@@ -358,7 +484,7 @@ TEST(CanvasScaling, FollowsTheScreen) {
         float scale;
     } cases[] = {
         {1080, 1920, 1.0f},
-        {720, 1280, 2.0f / 3.0f},                // 9:16, smaller
+        {720, 1280, 2.0f / 3.0f},                 // 9:16, smaller
         {1080, 2340, std::sqrt(2340.0f / 1920)},  // 9:19.5
     };
     for (const Case& c : cases) {
@@ -386,8 +512,14 @@ TEST(CanvasScaling, FollowsTheScreen) {
         EXPECT_NEAR(corners[2].y, centre.y + 0 * c.scale, 1e-2f);
         EXPECT_EQ(canvas.canvasToScreen({10, 10}), (Vec2{10 * c.scale, 10 * c.scale}));
 
-        e.input().queue({engine::InputEvent::Kind::Down, 0, {centre.x + 190 * c.scale, centre.y - 90 * c.scale}, 0});
-        e.input().queue({engine::InputEvent::Kind::Down, 1, {centre.x + 210 * c.scale, centre.y - 90 * c.scale}, 0});
+        e.input().queue({engine::InputEvent::Kind::Down,
+                         0,
+                         {centre.x + 190 * c.scale, centre.y - 90 * c.scale},
+                         0});
+        e.input().queue({engine::InputEvent::Kind::Down,
+                         1,
+                         {centre.x + 210 * c.scale, centre.y - 90 * c.scale},
+                         0});
         e.step(1.0 / 60);
         EXPECT_EQ(presses, 1) << c.w << "x" << c.h;
     }
@@ -420,3 +552,46 @@ TEST(CanvasScaling, CameraCanvasLivesInTheCameraWorld) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moves its object every frame by a step.
+struct Mover : engine::Component {
+    Vec3 step;
+    void update() override { transform().translate(step); }
+};
+
+}  // namespace
+
+TEST(CanvasScaling, LaidOutAtTheEndOfEachFrameAsTheCameraAndScreenChange) {
+    engine::Engine e;
+    auto& camObj = e.createObject("Main Camera");
+    camObj.setTag("MainCamera");
+    auto& cam = camObj.addComponent<engine::Camera>();
+    cam.orthographicSize = 9.6f;
+    camObj.addComponent<Mover>().step = {1, 0, 0};
+    auto& root = e.createObject("Board");
+    auto& canvas = root.addComponent<engine::Canvas>();
+    // Set up after it woke: laid out again before its first frame.
+    canvas.renderMode = engine::Canvas::RenderMode::ScreenSpaceCamera;
+    canvas.planeDistance = 5;
+    auto& o = e.createObject("tile", &root);
+    o.transform().isRect = true;
+    o.addComponent<engine::Image>();
+    int presses = 0;
+    o.addComponent<engine::EventTrigger>().addPress([&] { ++presses; });
+    e.input().queue({engine::InputEvent::Kind::Down, 0, {540, 960}, 0});
+    e.step(1.0 / 60);
+    EXPECT_EQ(presses, 1) << "the first frame's press finds the canvas where the camera is";
+    for (int i = 0; i < 3; ++i) {
+        e.step(1.0 / 60);
+        // The camera moved in update(); the canvas is where it now is, for the draw list.
+        EXPECT_NEAR(root.transform().position().x, camObj.transform().position().x, 1e-4f);
+        EXPECT_NEAR(root.transform().position().z, camObj.transform().position().z + 5, 1e-4f);
+    }
+    e.setScreenSize(720, 1280);
+    EXPECT_NEAR(canvas.scaleFactor(), 2.0f / 3.0f, 1e-4f);
+    EXPECT_NEAR(root.transform().rectSize().x, 1080, 1e-2f)
+        << "laid out for the new screen at once";
+    EXPECT_NEAR(root.transform().lossyScale().x, canvas.scaleFactor() * cam.unitsPerPixel(), 1e-6f);
+}
