@@ -349,7 +349,8 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
 
     // The start prompt rides on the start tile, so a stage that hides the tile hides it too.
     engine::Ref<GameObject> startPrompt;
-    if (GameObject* startFace = board.startFace.get()) {
+    GameObject* startFace = board.startFace ? board.startFace.get() : board.startTile.get();
+    if (startFace) {
         // Just above the face, which is 280 units tall.
         engine::Text& prompt = label(engine, "StartPrompt", startFace, {kStartTileStep - 8, 90},
                                      {0, 140 + 55}, "Tap START\nto play", 34);

@@ -39,7 +39,7 @@ void NoteMulti::Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 _spaw
     if (length > kMaxLength) length = kMaxLength;
     const auto l = static_cast<float>(length);
     const float width =
-        longTileRect ? longTileRect->transform().sizeDelta.x : static_cast<float>(kColumnWidth);
+        longTileRect ? longTileRect->transform().sizeDelta->x : static_cast<float>(kColumnWidth);
     setHeight(longTileRect, width, l);
     setHeight(sliderRect, width, l);
     setHeight(blocker, width, l * 0.5f);

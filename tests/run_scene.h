@@ -151,6 +151,8 @@ struct RunScene : ::testing::Test {
         MovePanel::instance = e().findObjectOfType<MovePanel>()->ref<MovePanel>();
         // Stand-in tiles stay out of the scrolling board: the test alone moves them.
         tiles = &uiObject(e(), "TestTiles", &ctl->gameObject(), {1080, 1920});
+        // The scene's own start-up calls (its first frame hides the banner) are not the test's.
+        AdsManager::Instance()->calls.clear();
     }
 
     double timeScale() { return e().time().timeScale; }

@@ -170,7 +170,8 @@ TEST(StartTile, StandsInTheLowestQuarterInTheDrawnColumn) {
 }
 
 TEST_F(BoardScene, BoardStandsStillUntilStartThenScrollsAtItsSpeed) {
-    openRows(Rows(20, row()));
+    // Long enough that the first star's speed step is still far off after the measured second.
+    openRows(Rows(400, row()));
     tv::Detection::dontCheckFail = true;  // the unplayed tiles pass the end bar unheeded
     engine::Transform& line = controller->lineRoot->transform();
     panel().speedExtra = 3000;  // whatever the factor, nothing moves before the start

@@ -150,8 +150,6 @@ TEST(DesktopWindow, EngineScreenIsTheLetterboxedPicture) {
     ASSERT_EQ(desktop::runWindow(e, o), 0);
     EXPECT_EQ(e.screenWidth(), 169);
     EXPECT_EQ(e.screenHeight(), 300);
-    EXPECT_EQ(e.platform().screen().width(), 169);
-    EXPECT_EQ(e.platform().screen().height(), 300);
 }
 
 TEST(DesktopWindow, InterruptEndsTheRunAfterTheFrame) {

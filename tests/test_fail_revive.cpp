@@ -272,7 +272,8 @@ TEST_F(FailRevive, SkippingTheCountdownRestartsPlayAtOnce) {
     }
     const double frame = runner.frameTime() + 1e-9;
     EXPECT_NEAR(endBarAt, 0.1, frame);
-    EXPECT_NEAR(backdropAt, 0.3, frame);
+    // The scrolling panel's StartGame clears it at once; bgroundvanish clears it again at 0.3 s.
+    EXPECT_LE(backdropAt, frame);
     EXPECT_NEAR(armedAt, 1.0, frame);
     // The skipped countdown does not come back.
     until(skipped, 4);
