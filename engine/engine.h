@@ -24,6 +24,7 @@ class Physics2D;
 class TweenRunner;
 class InvokeScheduler;
 class RoutineScheduler;
+class PlayTargets;
 
 // A template object: copying it builds a fresh object tree with its own components and references.
 struct Template {
@@ -114,6 +115,12 @@ class Engine {
     // Called from the platform when the window gains or loses focus.
     void setFocus(bool focused);
 
+    // The board's targets for presses (engine/play_targets.h): a component that is also a
+    // PlayTargets, registered by the scene that has a board. None when none was registered, or once
+    // that component is gone or hidden.
+    void setPlayTargets(Ref<Component> provider) { playTargets_ = std::move(provider); }
+    PlayTargets* playTargets() const;
+
   private:
     friend class GameObject;
     friend class Component;
@@ -152,6 +159,7 @@ class Engine {
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingDestroyComponents_;
     std::map<int, SceneBuilder> scenes_;
+    Ref<Component> playTargets_;
     int activeScene_ = -1;
     int buildingScene_ = -1;
     int pendingScene_ = -1;

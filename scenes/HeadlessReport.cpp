@@ -1,5 +1,6 @@
 #include "scenes/HeadlessReport.h"
 
+#include "engine/play_report.h"
 #include "gameplay/GameplayReport.h"
 #include "song/SongReport.h"
 #include "sound/PianoReport.h"
@@ -12,6 +13,7 @@ engine::Report gameplaySceneReport() {
     addSongReport(report);
     addGameplayReport(report);
     addPianoReport(report);
+    engine::addPlayReport(report);
     return report;
 }
 

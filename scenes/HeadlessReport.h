@@ -8,7 +8,8 @@
 
 namespace com::velut::tolvek::scenes {
 
-// The engine's, the song loader's, the game logic's and the piano's fragments.
+// The engine's, the song loader's, the game logic's, the piano's and the hand's fragments (the
+// hand's without snapshots or tiles: the runner adds its own).
 engine::Report gameplaySceneReport();
 nlohmann::json gameplayReport(engine::Engine& engine);
 
