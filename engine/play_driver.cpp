@@ -148,6 +148,13 @@ void PlayDriver::releaseNextFrame(int finger, Vec2 point) {
     pending_.push_back({finger, point, engine_.frameCount() + 1});
 }
 
+void PlayDriver::snapshot(const std::string& label) {
+    nlohmann::json shot = snapshotSource_ ? snapshotSource_() : nlohmann::json::object();
+    shot.erase("snapshots");
+    shot["label"] = label;
+    snapshots_.push_back(std::move(shot));
+}
+
 void PlayDriver::run(const ScriptAction& a) {
     using Kind = ScriptAction::Kind;
     const PlayTargets* targets = engine_.playTargets();
@@ -223,13 +230,9 @@ void PlayDriver::run(const ScriptAction& a) {
                 },
                 a.value);
             break;
-        case Kind::Snapshot: {
-            nlohmann::json shot = snapshotSource_ ? snapshotSource_() : nlohmann::json::object();
-            shot.erase("snapshots");
-            shot["label"] = a.name;
-            snapshots_.push_back(std::move(shot));
+        case Kind::Snapshot:
+            snapshot(a.name);
             break;
-        }
     }
 }
 

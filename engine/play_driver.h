@@ -47,6 +47,8 @@ class PlayDriver {
         snapshotSource_ = std::move(source);
     }
     const nlohmann::json& snapshots() const { return snapshots_; }
+    // Adds the report of this moment to the snapshots, under the label.
+    void snapshot(const std::string& label);
 
     Autoplayer& autoplayer() { return autoplayer_; }
     // Script actions run so far (not counting the opening settings).

@@ -106,6 +106,11 @@ void PlayRecorder::focus(bool focused) {
     if (out_.is_open()) out_ << "focus " << (focused ? 1 : 0) << '\n';
 }
 
+void PlayRecorder::snapshot(const std::string& label) {
+    // Labels come from one script line each, so they hold no line break.
+    if (out_.is_open()) out_ << "snapshot " << label << '\n';
+}
+
 void PlayRecorder::frame(double dt, const std::vector<InputEvent>& events) {
     if (!out_.is_open()) return;
     out_ << "frame " << exact(dt) << '\n';
@@ -211,6 +216,10 @@ std::optional<PlayRecording> parsePlayRecording(std::string_view text, std::stri
             if (!width || !height || *width < 1 || *height < 1)
                 return fail("needs \"screen WIDTH HEIGHT\"");
             next.screen = std::pair{*width, *height};
+        } else if (head == "snapshot") {
+            const std::string_view label = line.substr(std::min(line.size(), line.find(' ') + 1));
+            if (w.size() < 2) return fail("needs \"snapshot LABEL\"");
+            next.snapshots.emplace_back(label);
         } else if (head == "focus") {
             if (w.size() != 2 || (w[1] != "0" && w[1] != "1")) return fail("needs \"focus 0|1\"");
             next.focus = w[1] == "1";

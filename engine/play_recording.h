@@ -30,6 +30,7 @@ class HeadlessRunner;
 inline constexpr int kRecordingVersion = 1;
 
 struct RecordedFrame {
+    std::vector<std::string> snapshots;         // labels of the reports taken before the frame
     std::optional<std::pair<int, int>> screen;  // set before the frame
     std::optional<bool> focus;                  // changed before the frame
     double dt = 0;
@@ -54,6 +55,8 @@ class PlayRecorder {
     // Changes that take effect before the next frame.
     void screen(int width, int height);
     void focus(bool focused);
+    // A script's snapshot, taken before the next frame (the replay takes it at the same moment).
+    void snapshot(const std::string& label);
     // One frame: its time step and the events it delivered.
     void frame(double dt, const std::vector<InputEvent>& events);
     // False and *error when a write failed; the file is closed either way.
@@ -73,6 +76,7 @@ std::optional<PlayRecording> parsePlayRecording(std::string_view text,
 // Sets the runner's screen and the store as recorded (the seed is the runner's option).
 void prepareReplay(HeadlessRunner& runner, const PlayRecording& recording);
 // One recorded frame: its screen and focus changes, its events, then the frame with its time step.
+// (The caller takes the frame's snapshots first.)
 void replayFrame(HeadlessRunner& runner, const RecordedFrame& frame);
 
 }  // namespace engine

@@ -75,7 +75,10 @@ std::optional<long long> wholeNumber(std::string_view text, long long minimum, l
 }
 
 std::string inQuotes(std::string_view text) {
-    return "\"" + escapeControls(text) + "\"";
+    std::string out(1, '"');
+    out += escapeControls(text);
+    out += '"';
+    return out;
 }
 
 class LineParser {

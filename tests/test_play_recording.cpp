@@ -163,6 +163,7 @@ TEST(PlayRecording, RefusesWhatIsNoRecordingWithTheLine) {
         {head + "scene 2\nframe 0.1\nup 0 inf 2 0\n", "line 6: needs \"up FINGER X Y TIME\""},
         {head + "scene 2\nfocus 2\n", "line 5: needs \"focus 0|1\""},
         {head + "scene 2\njump\n", "line 5: has \"jump\", which a recording does not"},
+        {head + "scene 2\nsnapshot\n", "line 5: needs \"snapshot LABEL\""},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -173,6 +174,25 @@ TEST(PlayRecording, RefusesWhatIsNoRecordingWithTheLine) {
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->scene, 1);
     EXPECT_TRUE(empty->frames.empty());
+
+    // What happens between frames belongs to the next frame.
+    auto between = engine::parsePlayRecording(
+        head +
+        "scene 2\nsnapshot after the start\nscreen 540 960\nfocus 0\nframe 0.25\n"
+        "down 3 1.5 -2 0.125\nframe 0.5\n");
+    ASSERT_TRUE(between);
+    ASSERT_EQ(between->frames.size(), 2u);
+    const engine::RecordedFrame& first = between->frames[0];
+    EXPECT_EQ(first.snapshots, std::vector<std::string>{"after the start"});
+    EXPECT_EQ(first.screen, (std::pair{540, 960}));
+    EXPECT_EQ(first.focus, false);
+    EXPECT_DOUBLE_EQ(first.dt, 0.25);
+    ASSERT_EQ(first.events.size(), 1u);
+    EXPECT_EQ(first.events[0].fingerId, 3);
+    EXPECT_FLOAT_EQ(first.events[0].position.y, -2);
+    EXPECT_DOUBLE_EQ(first.events[0].timestamp, 0.125);
+    EXPECT_TRUE(between->frames[1].snapshots.empty());
+    EXPECT_FALSE(between->frames[1].screen);
 }
 
 TEST(PlayRecording, AFileThatCannotBeWrittenIsSaidAtOnce) {
