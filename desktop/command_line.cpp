@@ -54,8 +54,8 @@ Recording (window or headless):
   --record FILE          write the seed, every frame's time step and every finger event to FILE
                          (docs/recording.md), for --headless --replay FILE
 
-The window plays with the mouse (finger 0), touches, and the keys D F J K (columns 1 to 4, held
-for long tiles), Space (the start tile) and Escape (leave, progress kept).
+The window plays with the mouse (finger 0), touches, and the keys D F J K (the four columns from
+the left, held for long tiles), Space (the start tile) and Escape (leave, progress kept).
 
 Ctrl-C or SIGTERM ends any run cleanly (progress kept); the command then exits with 128 + the
 signal's number. A command line it does not take exits with 2.

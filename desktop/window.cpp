@@ -118,8 +118,10 @@ void WindowRun::updateSize() {
     pixelW_ = pw;
     pixelH_ = ph;
     picture_ = picture;
+    if (options_.recorder &&
+        (engine_.screenWidth() != picture.w || engine_.screenHeight() != picture.h))
+        options_.recorder->screen(picture.w, picture.h);
     engine_.setScreenSize(picture.w, picture.h);
-    if (options_.recorder) options_.recorder->screen(picture.w, picture.h);
     if (auto* desktop = dynamic_cast<DesktopPlatform*>(&engine_.platform()))
         desktop->desktopScreen().setSize(picture.w, picture.h);
 }

@@ -39,12 +39,13 @@ void Autoplayer::plan(const PlayTargets* targets, bool running, double timestamp
         bool longTile = false;
     };
     std::vector<Press> presses;
-    const bool play = enabled_ && targets && running;
-    if (const std::optional<Vec2> start = play ? targets->startPoint() : std::nullopt) {
+    // The start tile starts the clock itself, so it is pressed at any time scale.
+    const bool on = enabled_ && targets;
+    if (const std::optional<Vec2> start = on ? targets->startPoint() : std::nullopt) {
         const bool startHeld =
             std::any_of(held_.begin(), held_.end(), [](const Held& h) { return !h.tile; });
         if (!tiles.empty() && !startHeld) presses.push_back({*start, std::nullopt, false});
-    } else if (play) {
+    } else if (on && running) {
         if (const std::optional<Rect> board = targets->boardRect()) {
             const float line = board->yMin + board->height() / 3;
             for (const PlayTile& t : tiles) {

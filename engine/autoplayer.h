@@ -35,8 +35,8 @@ class Autoplayer {
     void miss(int pass, int index) { missed_.insert({pass, index}); }
 
     // Appends the coming frame's finger events to `out`. `running`: the game's time scale is above
-    // 0 (a frozen board is not played; its overlays are not pressed by chance). No targets: only
-    // lets go of what it holds.
+    // 0 (a frozen board's tiles are not played, so its overlays are not pressed by chance; the
+    // start tile is). No targets: only lets go of what it holds.
     void plan(const PlayTargets* targets, bool running, double timestamp,
               std::vector<InputEvent>& out);
 

@@ -116,16 +116,25 @@ TEST(Autoplayer, LeavesMissedTilesAloneAndStopsWhenTurnedOff) {
     EXPECT_EQ(late.pressed() + late.board->missed, static_cast<int>(kSong.size()));
 }
 
-TEST(Autoplayer, PressesNothingWhileTheGameIsFrozen) {
+TEST(Autoplayer, PressesTheStartAtAnyTimeScaleAndNoTileWhileTheGameIsFrozen) {
     AutoRun run(kSong);
-    run.seconds(0.5);
-    ASSERT_EQ(run.board->startPresses, 1);
-    run.runner.engine().time().timeScale = 0;
-    run.seconds(5);
+    engine::Engine& e = run.runner.engine();
+    e.time().timeScale = 0;  // entered from a frozen scene
+    run.seconds(0.1);
+    EXPECT_EQ(run.board->startPresses, 1);
+    e.time().timeScale = 1;
+    run.driver->autoplayer().setEnabled(false);
+    run.seconds(1.3);  // the first tile now lies below the line, unpressed
+    ASSERT_LT(run.board->tiles()[0].screen.y, 640.0f);
+    ASSERT_TRUE(run.board->tiles()[0].pressable);
+    e.time().timeScale = 0;
+    run.driver->autoplayer().setEnabled(true);
+    run.seconds(2.3);
     EXPECT_EQ(run.pressed(), 0);
-    run.runner.engine().time().timeScale = 1;
-    run.seconds(12);
-    EXPECT_EQ(run.pressed(), static_cast<int>(kSong.size()));
+    e.time().timeScale = 1;
+    run.seconds(2.4);
+    EXPECT_TRUE(run.board->board[0].info.pressed);
+    EXPECT_EQ(run.board->wrongTaps, 0);
 }
 
 TEST(Autoplayer, PressesAgainWhenSomethingTookThePressAway) {
@@ -147,11 +156,23 @@ TEST(Autoplayer, PressesAgainWhenSomethingTookThePressAway) {
     EXPECT_EQ(run.board->missed, 0);
 }
 
-TEST(Autoplayer, WithoutPlayTargetsItOnlyLetsGo) {
-    engine::Autoplayer player;
-    std::vector<engine::InputEvent> out;
-    player.plan(nullptr, true, 0, out);
-    EXPECT_TRUE(out.empty());
+TEST(Autoplayer, LetsGoOfWhatItHoldsWhenTheBoardGoesAway) {
+    AutoRun run({{0, 1, true}});
+    ASSERT_TRUE(run.runner.runUntil(
+        [&] {
+            run.driver->beforeFrame(run.runner.elapsed());
+            return run.board->board[0].info.pressed;
+        },
+        600));
+    EXPECT_EQ(run.driver->autoplayer().fingersDown(), 1);  // holding the long tile
+    run.runner.engine().setPlayTargets({});                // the scene is left
+    run.driver->beforeFrame(run.runner.elapsed());
+    run.runner.frame();
+    EXPECT_EQ(run.driver->autoplayer().fingersDown(), 0);
+    const auto& events = run.runner.engine().input().frameEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, engine::InputEvent::Kind::Up);
+    EXPECT_GE(events[0].fingerId, engine::Autoplayer::kFirstFinger);
 }
 
 }  // namespace
