@@ -144,6 +144,9 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
             recorder.frame(runner.frameTime(), e.input().frameEvents());
         }
     }
+    if (const std::size_t left = driver.actionsLeft(); left > 0 && !engine::stopRequested())
+        engine::logWarning("the run ended before " + std::to_string(left) +
+                           " script action(s) were due (give --seconds more)");
     int rc = 0;
     if (!recorder.close(&error)) {
         std::cerr << "tolvek: --record: " << error << "\n";

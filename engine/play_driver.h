@@ -51,8 +51,8 @@ class PlayDriver {
     void snapshot(const std::string& label);
 
     Autoplayer& autoplayer() { return autoplayer_; }
-    // Script actions run so far (not counting the opening settings).
-    std::size_t actionsRun() const { return next_; }
+    // Script actions whose time has not come yet.
+    std::size_t actionsLeft() const { return script_.actions.size() - next_; }
 
   private:
     void run(const ScriptAction& a);

@@ -126,6 +126,24 @@ TEST_F(DesktopInput, PressesLandInTheLetterboxedPicture) {
             {Kind::Down, 1, 85, 300}});
 }
 
+TEST_F(DesktopInput, SeveralTouchesAtOnceLandInTheLetterboxedPicture) {
+    // A 1000 x 960 window on a drawable twice its size: a 1080 x 1920 picture from x 460.
+    mapper.setWindowSize(1000, 960, 2000, 1920);
+    mapper.setViewport(desktop::letterbox(2000, 1920));
+    feed({finger(SDL_FINGERDOWN, 70, 0.25f, 0.75f), finger(SDL_FINGERDOWN, 71, 0.5f, 0.25f),
+          finger(SDL_FINGERDOWN, 72, 0.75f, 0.5f), finger(SDL_FINGERMOTION, 70, 0.3f, 0.75f),
+          finger(SDL_FINGERUP, 71, 0.5f, 0.25f), finger(SDL_FINGERUP, 70, 0.3f, 0.75f),
+          finger(SDL_FINGERUP, 72, 0.75f, 0.5f)});
+    expect({{Kind::Down, 1, 40, 480},
+            {Kind::Down, 2, 540, 1440},
+            {Kind::Down, 3, 1040, 960},
+            {Kind::Move, 1, 140, 480},
+            {Kind::Up, 2, 540, 1440},
+            {Kind::Up, 1, 140, 480},
+            {Kind::Up, 3, 1040, 960}});
+    EXPECT_EQ(mapper.touchesDown(), 0);
+}
+
 TEST_F(DesktopInput, LosingFocusCancelsEveryFingerAtItsLastPosition) {
     feed({finger(SDL_FINGERDOWN, 8, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20),
           mouseMotion(30, 40), finger(SDL_FINGERDOWN, 9, 0, 0),
