@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <climits>
-#include <cmath>
 
 #include "engine/log.h"
+#include "engine/text_numbers.h"
 
 namespace desktop {
 
@@ -71,13 +71,7 @@ std::optional<std::uint64_t> parseWholeNumber(std::string_view text, std::uint64
 }
 
 std::optional<double> parseFiniteReal(std::string_view text) {
-    double value = 0;
-    const auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return engine::parseFiniteReal(text);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/text_numbers.h"
 
 namespace engine {
 
@@ -50,16 +51,6 @@ std::string_view nextWord(std::string_view& rest) {
     const std::string_view word = rest.substr(0, end);
     rest = trim(rest.substr(end));
     return word;
-}
-
-std::optional<double> finiteReal(std::string_view text) {
-    double value = 0;
-    const auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 std::optional<long long> wholeNumber(std::string_view text, long long minimum, long long maximum) {
@@ -109,7 +100,7 @@ class LineParser {
     bool coordinate(const char* axis, float& out) {
         std::string_view w;
         if (!word(std::string("a pixel ") + axis, w)) return false;
-        const auto x = finiteReal(w);
+        const auto x = parseFiniteReal(w);
         if (!x || std::abs(*x) > 1e7)
             return fail(std::string("takes a pixel ") + axis + ", not " + inQuotes(w));
         out = static_cast<float>(*x);
@@ -175,7 +166,7 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
     ScriptAction a;
     a.line = line_;
     const std::string_view seconds = nextWord(rest_);
-    const auto at = finiteReal(seconds);
+    const auto at = parseFiniteReal(seconds);
     if (!at || *at < 0) {
         error = "starts with " + inQuotes(seconds) + ", not a time in seconds from 0 up";
         return std::nullopt;
