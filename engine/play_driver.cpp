@@ -1,7 +1,5 @@
 #include "engine/play_driver.h"
 
-#include <variant>
-
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/play_targets.h"
@@ -221,14 +219,7 @@ void PlayDriver::run(const ScriptAction& a) {
             autoplayer_.setEnabled(a.on);
             break;
         case Kind::Set:
-            std::visit(
-                [&](const auto& v) {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-                        engine_.store().setString(a.name, v);
-                    else
-                        engine_.store().setInt(a.name, v);
-                },
-                a.value);
+            engine_.store().set(a.name, a.value);
             break;
         case Kind::Snapshot:
             snapshot(a.name);

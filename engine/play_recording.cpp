@@ -261,16 +261,7 @@ std::optional<PlayRecording> loadPlayRecording(const std::filesystem::path& file
 
 void prepareReplay(HeadlessRunner& runner, const PlayRecording& recording) {
     runner.setScreenSize(recording.screenWidth, recording.screenHeight);
-    KeyValueStore& store = runner.engine().store();
-    for (const auto& [key, value] : recording.store)
-        std::visit(
-            [&](const auto& v) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-                    store.setString(key, v);
-                else
-                    store.setInt(key, v);
-            },
-            value);
+    for (const auto& [key, value] : recording.store) runner.engine().store().set(key, value);
 }
 
 void replayFrame(HeadlessRunner& runner, const RecordedFrame& frame) {
