@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <climits>
-#include <cmath>
 
 #include "engine/log.h"
+#include "engine/text_numbers.h"
 
 namespace desktop {
 
@@ -35,6 +35,27 @@ Headless (no window, no sound device; a fixed frame time):
   --dt SECONDS           frame time, 0.0001 to 1 (default 0.016667)
   --report json          print one JSON object with the gameplay scene's state and the store
                          (the progress store is in memory unless --data-dir is given)
+  --report-tiles         add every tile on the board to the report ("tiles")
+  --autoplay             a perfect player: presses the start tile, then each tile as its centre
+                         reaches a third of the way up the board, holding long tiles until their
+                         bar is full, through the song and the endless stages
+  --script FILE          play the actions of FILE, one a line: SECONDS ACTION ARGS, seconds since
+                         the scene opened, # for comments; pixels from the top left:
+                           press F X Y | move F X Y | release F X Y | release F
+                           tap F start | tap F tile PASS N | hold F tile PASS N
+                           click NAME [ARG] | miss PASS N | autoplay on|off
+                           set KEY VALUE | snapshot LABEL
+                         (F a finger 0-63; PASS 0 the song, 1-3 the endless stages; N a tile's
+                         generation index). A malformed line is refused before anything runs.
+  --replay FILE          replay a recording frame for frame (its own song, seed, store, screen
+                         and time steps; --seconds cuts it short)
+
+Recording (window or headless):
+  --record FILE          write the seed, every frame's time step and every finger event to FILE
+                         (docs/recording.md), for --headless --replay FILE
+
+The window plays with the mouse (finger 0), touches, and the keys D F J K (the four columns from
+the left, held for long tiles), Space (the start tile) and Escape (leave, progress kept).
 
 Ctrl-C or SIGTERM ends any run cleanly (progress kept); the command then exits with 128 + the
 signal's number. A command line it does not take exits with 2.
@@ -50,13 +71,7 @@ std::optional<std::uint64_t> parseWholeNumber(std::string_view text, std::uint64
 }
 
 std::optional<double> parseFiniteReal(std::string_view text) {
-    double value = 0;
-    const auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return engine::parseFiniteReal(text);
 }
 
 namespace {
@@ -112,6 +127,7 @@ class Parser {
         return x;
     }
     std::string option() const { return engine::escapeControls(args_[optionAt_]); }
+    bool combined(const CommandLine& o);
 
     const std::vector<std::string>& args_;
     std::string& error_;
@@ -133,10 +149,22 @@ std::optional<CommandLine> Parser::parse() {
             auto s = real("a number of seconds", 0, kMaxRunSeconds, "0 to 86400 (a day)");
             if (!s) return std::nullopt;
             o.seconds = *s;
+            o.secondsGiven = true;
         } else if (a == "--dt") {
             auto s = real("a frame time in seconds", kMinFrameTime, kMaxFrameTime, "0.0001 to 1");
             if (!s) return std::nullopt;
             o.dt = *s;
+            o.dtGiven = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--report-tiles") {
+            o.reportTiles = true;
+        } else if (a == "--script") {
+            if (!(o.script = nonEmpty("a script file"))) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!(o.replay = nonEmpty("a recording file"))) return std::nullopt;
+        } else if (a == "--record") {
+            if (!(o.record = nonEmpty("a file to record to"))) return std::nullopt;
         } else if (a == "--seed") {
             if (!(o.seed = whole("a whole number", UINT64_MAX))) return std::nullopt;
         } else if (a == "--data-dir") {
@@ -186,7 +214,38 @@ std::optional<CommandLine> Parser::parse() {
             return std::nullopt;
         }
     }
+    if (!combined(o)) return std::nullopt;
     return o;
+}
+
+// Options that only mean something together, or that contradict each other.
+bool Parser::combined(const CommandLine& o) {
+    const bool play = o.autoplay || o.script || o.replay;
+    if (o.listen && (play || o.record || o.reportTiles)) {
+        error_ =
+            "--listen plays a song by itself: it takes no --autoplay, --script, --replay, "
+            "--record or --report-tiles";
+        return false;
+    }
+    if (!o.headless && !o.listen && (play || o.reportTiles)) {
+        error_ = std::string(o.autoplay ? "--autoplay"
+                             : o.script ? "--script"
+                             : o.replay ? "--replay"
+                                        : "--report-tiles") +
+                 " needs --headless";
+        return false;
+    }
+    if (o.reportTiles && o.report != "json") {
+        error_ = "--report-tiles adds to the report: give --report json too";
+        return false;
+    }
+    if (o.replay && (o.autoplay || o.script || o.song || o.seed || o.dtGiven)) {
+        error_ =
+            "--replay plays the recording's own song, seed, presses and time steps: leave out "
+            "--song, --seed, --dt, --autoplay and --script";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

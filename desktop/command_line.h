@@ -25,6 +25,12 @@ struct CommandLine {
     std::string report;
     std::optional<std::string> listen;
     std::optional<std::string> out;
+    bool autoplay = false;
+    std::optional<std::string> script;  // a play script (engine/play_script.h)
+    std::optional<std::string> replay;  // a recording to replay
+    std::optional<std::string> record;  // where to record the run
+    bool reportTiles = false;
+    bool secondsGiven = false, dtGiven = false;
     WindowOptions window = [] {
         WindowOptions w;
         w.screenshotAfterFrames = 60;

@@ -6,19 +6,27 @@
 // press that starts outside the picture (on a letterbox bar) is no finger; a finger that went down
 // inside is followed wherever it moves.
 //
+// Keys play too, through the board's play targets (engine/play_targets.h): D, F, J and K press in
+// columns 0 to 3 while they are held (on the lowest pressable tile of the column, else on the
+// empty board there, a wrong tap), Space presses the start tile. Each key is a finger of its own
+// from kFirstKeyFinger up, down where the key went down and lifted there when the key comes up.
+//
 // Header only, and it calls no SDL function, so it is tested without SDL running.
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_mouse.h>
 #include <SDL2/SDL_touch.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "desktop/letterbox.h"
 #include "engine/input.h"
+#include "engine/play_targets.h"
 
 namespace desktop {
 
@@ -32,10 +40,43 @@ inline double eventTime(std::uint32_t eventTicks, std::uint32_t nowTicks, double
     return engineNow - age / 1000.0;
 }
 
+// What a key means to the window.
+struct KeyMeaning {
+    enum class Kind { None, Leave, Screenshot, Column, Start };
+    Kind kind = Kind::None;
+    int column = 0;  // Kind::Column: 0 to 3
+    bool operator==(const KeyMeaning&) const = default;
+};
+
+inline KeyMeaning keyMeaning(SDL_Keycode key) {
+    using Kind = KeyMeaning::Kind;
+    switch (key) {
+        case SDLK_ESCAPE:
+            return {Kind::Leave};
+        case SDLK_F12:
+            return {Kind::Screenshot};
+        case SDLK_SPACE:
+            return {Kind::Start};
+        case SDLK_d:
+            return {Kind::Column, 0};
+        case SDLK_f:
+            return {Kind::Column, 1};
+        case SDLK_j:
+            return {Kind::Column, 2};
+        case SDLK_k:
+            return {Kind::Column, 3};
+        default:
+            return {};
+    }
+}
+
 class InputMapper {
   public:
     static constexpr int kMouseFinger = 0;
     static constexpr int kFirstTouchFinger = 1;
+    // Columns 0 to 3, then Space; far above any touch id a hand can reach.
+    static constexpr int kFirstKeyFinger = 1000;
+    static constexpr int kStartKeyFinger = kFirstKeyFinger + 4;
 
     // windowW/H: SDL window coordinates (mouse events); pixelW/H: the drawable (may differ on
     // high-density screens). The picture fills the drawable until setViewport says otherwise.
@@ -108,6 +149,37 @@ class InputMapper {
         }
     }
 
+    // A key down or up of a playing key (D F J K, Space), as its finger's press or release at the
+    // point the targets give. Key repeats, keys already down and keys with nowhere to press (no
+    // targets, no start tile) are no finger.
+    void mapKey(const SDL_Event& e, const engine::PlayTargets* targets, double timestamp,
+                std::vector<engine::InputEvent>& out) {
+        using Kind = engine::InputEvent::Kind;
+        if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return;
+        const KeyMeaning meaning = keyMeaning(e.key.keysym.sym);
+        int finger = 0;
+        if (meaning.kind == KeyMeaning::Kind::Column)
+            finger = kFirstKeyFinger + meaning.column;
+        else if (meaning.kind == KeyMeaning::Kind::Start)
+            finger = kStartKeyFinger;
+        else
+            return;
+        auto held = keys_.find(finger);
+        if (e.type == SDL_KEYUP) {
+            if (held == keys_.end()) return;
+            out.push_back({Kind::Up, finger, held->second, timestamp});
+            keys_.erase(held);
+            return;
+        }
+        if (e.key.repeat || held != keys_.end() || !targets) return;
+        const std::optional<engine::Vec2> point = meaning.kind == KeyMeaning::Kind::Start
+                                                      ? targets->startPoint()
+                                                      : targets->columnPoint(meaning.column);
+        if (!point) return;
+        keys_[finger] = *point;
+        out.push_back({Kind::Down, finger, *point, timestamp});
+    }
+
     // Cancels every finger still down, at its last position: once the window loses focus their
     // releases may never arrive, and a finger must not stay pressed for ever.
     void cancelAll(double timestamp, std::vector<engine::InputEvent>& out) {
@@ -120,10 +192,14 @@ class InputMapper {
                   [](const Finger& a, const Finger& b) { return a.id < b.id; });
         for (const Finger& f : fingers) out.push_back({Kind::Cancel, f.id, f.position, timestamp});
         touches_.clear();
+        for (const auto& [finger, point] : keys_)
+            out.push_back({Kind::Cancel, finger, point, timestamp});
+        keys_.clear();
     }
 
     bool mouseHeld() const { return mouseHeld_; }
     int touchesDown() const { return static_cast<int>(touches_.size()); }
+    int keysDown() const { return static_cast<int>(keys_.size()); }
 
   private:
     using Key = std::pair<SDL_TouchID, SDL_FingerID>;
@@ -165,6 +241,7 @@ class InputMapper {
     bool mouseHeld_ = false;
     engine::Vec2 lastMouse_;
     std::map<Key, Finger> touches_;
+    std::map<int, engine::Vec2> keys_;  // key fingers down, where they went down
 };
 
 }  // namespace desktop

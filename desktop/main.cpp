@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@
 #include "engine/engine.h"
 #include "engine/headless.h"
 #include "engine/log.h"
+#include "engine/play_driver.h"
+#include "engine/play_recording.h"
+#include "engine/play_report.h"
+#include "engine/play_script.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/stop_request.h"
@@ -59,22 +64,97 @@ int stopExitCode() {
     return engine::stopRequested() ? desktop::stoppedExitCode(engine::stopReason()) : 0;
 }
 
+// A seed for a recorded run that was given none: the replay needs one.
+std::uint64_t freshSeed() {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
 int runHeadless(const Options& o, const std::filesystem::path& assets) {
+    // Everything a run reads from files is checked before anything runs.
+    std::string error;
+    engine::PlayScript script;
+    if (o.script) {
+        auto parsed = engine::loadPlayScript(*o.script, &error);
+        if (!parsed) {
+            std::cerr << "tolvek: --script: " << error << "\n";
+            return desktop::kUsageExitCode;
+        }
+        script = std::move(*parsed);
+    }
+    std::optional<engine::PlayRecording> replay;
+    if (o.replay) {
+        replay = engine::loadPlayRecording(*o.replay, &error);
+        if (!replay) {
+            std::cerr << "tolvek: --replay: " << error << "\n";
+            return desktop::kUsageExitCode;
+        }
+    }
+
     engine::HeadlessOptions h;
     h.frameTime = o.dt;
-    h.seed = o.seed;
+    h.seed = replay ? std::optional(replay->seed) : o.seed;
+    if (!h.seed && o.record) h.seed = freshSeed();
+    const std::uint64_t seed = h.seed.value_or(0);
     h.config.assetsDir = assets;
     if (o.dataDir) h.config.store = openStore(dataFolder(o, false));
     engine::HeadlessRunner runner(std::move(h));
     engine::Engine& e = runner.engine();
     tv::scenes::registerScenes(e);
-    if (o.song) tv::writeText(e.store(), tv::StoredKeys::Levels, *o.song);
-    e.loadSceneNow(tv::scenes::kGameplayScene);
-    // The runner's seconds(), frame by frame, so that a stop request ends a long run.
-    while (runner.elapsed() + 1e-9 < o.seconds && !engine::stopRequested()) runner.frame();
-    if (o.report == "json") std::cout << tv::scenes::gameplayReport(e).dump() << "\n";
+    engine::PlayDriver driver(e, std::move(script), o.autoplay);
+    int scene = tv::scenes::kGameplayScene;
+    if (replay) {
+        engine::prepareReplay(runner, *replay);
+        scene = replay->scene;
+    } else {
+        if (o.song) tv::writeText(e.store(), tv::StoredKeys::Levels, *o.song);
+        driver.applyOpeningSettings();
+    }
+    engine::PlayRecorder recorder;
+    if (o.record && !recorder.open(*o.record, seed, e, scene, &error)) {
+        std::cerr << "tolvek: --record: " << error << "\n";
+        return 1;
+    }
+    engine::Report report = tv::scenes::gameplaySceneReport();
+    engine::addPlayReport(report, &driver, o.reportTiles);
+    driver.setSnapshotSource([&] { return report.build(e); });
+
+    e.loadSceneNow(scene);
+    // Frame by frame, so that a stop request ends a long run.
+    auto more = [&] { return runner.elapsed() + 1e-9 < o.seconds && !engine::stopRequested(); };
+    if (replay) {
+        for (const engine::RecordedFrame& f : replay->frames) {
+            if ((o.secondsGiven && !more()) || engine::stopRequested()) break;
+            for (const std::string& label : f.snapshots) {
+                driver.snapshot(label);
+                recorder.snapshot(label);
+            }
+            if (f.screen) recorder.screen(f.screen->first, f.screen->second);
+            if (f.focus) recorder.focus(*f.focus);
+            engine::replayFrame(runner, f);
+            recorder.frame(f.dt, e.input().frameEvents());
+        }
+    } else {
+        while (more()) {
+            const std::size_t shots = driver.snapshots().size();
+            driver.beforeFrame(runner.elapsed());
+            for (std::size_t i = shots; i < driver.snapshots().size(); ++i)
+                recorder.snapshot(driver.snapshots()[i]["label"].get<std::string>());
+            runner.frame();
+            recorder.frame(runner.frameTime(), e.input().frameEvents());
+        }
+    }
+    if (const std::size_t left = driver.actionsLeft(); left > 0 && !engine::stopRequested())
+        engine::logWarning("the run ended before " + std::to_string(left) +
+                           " script action(s) were due (give --seconds more)");
+    int rc = 0;
+    if (!recorder.close(&error)) {
+        std::cerr << "tolvek: --record: " << error << "\n";
+        rc = 1;
+    }
+    if (o.report == "json") std::cout << report.build(e).dump() << "\n";
     e.store().save();
-    return stopExitCode();
+    return engine::stopRequested() ? stopExitCode() : rc;
 }
 
 int runListen(const Options& o, const std::filesystem::path& assets) {
@@ -95,7 +175,10 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     config.assetsDir = assets;
     config.store = openStore(dataFolder(o, true));
     config.platform = std::make_unique<desktop::DesktopPlatform>();
-    config.realClock = desktop::performanceClock();
+    // A recorded run counts real time as the sum of its frame times, which the replay has.
+    if (!o.record) config.realClock = desktop::performanceClock();
+    const std::uint64_t seed = o.seed.value_or(o.record ? freshSeed() : 0);
+    if (o.record) engine::Random::seed(seed);
     // The picture the window will show, so the scene is built for the size it gets.
     const desktop::PixelRect picture =
         desktop::letterbox(o.window.width, o.window.height, o.window.aspect);
@@ -105,12 +188,23 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     tv::scenes::registerScenes(e);
     // Until the menus exist the game opens straight on the board with the chosen song.
     tv::writeText(e.store(), tv::StoredKeys::Levels, o.song.value_or("twinkle"));
+    engine::PlayRecorder recorder;
+    std::string error;
+    if (o.record && !recorder.open(*o.record, seed, e, tv::scenes::kGameplayScene, &error)) {
+        std::cerr << "tolvek: --record: " << error << "\n";
+        return 1;
+    }
     e.loadSceneNow(tv::scenes::kGameplayScene);
     desktop::AudioDevice device(e.mixer());
     desktop::WindowOptions window = o.window;
     window.afterFrame = [&](double frameSeconds) { device.pumpSilent(frameSeconds); };
-    const int rc = desktop::runWindow(e, window);
+    if (o.record) window.recorder = &recorder;
+    int rc = desktop::runWindow(e, window);
     e.store().save();  // writes are already committed; this makes them durable on the way out
+    if (!recorder.close(&error)) {
+        std::cerr << "tolvek: --record: " << error << "\n";
+        if (rc == 0) rc = 1;
+    }
     return rc != 0 ? rc : stopExitCode();
 }
 

@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/play_recording.h"
 #include "engine/render.h"
 #include "engine/stop_request.h"
 
@@ -118,6 +119,9 @@ void WindowRun::updateSize() {
     pixelW_ = pw;
     pixelH_ = ph;
     picture_ = picture;
+    if (options_.recorder &&
+        (engine_.screenWidth() != picture.w || engine_.screenHeight() != picture.h))
+        options_.recorder->screen(picture.w, picture.h);
     engine_.setScreenSize(picture.w, picture.h);
 }
 
@@ -133,18 +137,26 @@ void WindowRun::pollEvents() {
                 stop_ = true;
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE) stop_ = true;
-                if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) shotRequested_ = true;
+            case SDL_KEYUP: {
+                const KeyMeaning meaning = keyMeaning(e.key.keysym.sym);
+                const bool down = e.type == SDL_KEYDOWN;
+                if (down && meaning.kind == KeyMeaning::Kind::Leave) stop_ = true;
+                if (down && meaning.kind == KeyMeaning::Kind::Screenshot && !e.key.repeat)
+                    shotRequested_ = true;
+                mapper_.mapKey(e, engine_.playTargets(), t, events_);
                 break;
+            }
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     updateSize();
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
                     focused_ = true;
+                    if (options_.recorder) options_.recorder->focus(true);
                     engine_.setFocus(true);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
                     focused_ = false;
                     mapper_.cancelAll(t, events_);
+                    if (options_.recorder) options_.recorder->focus(false);
                     engine_.setFocus(false);
                 }
                 break;
@@ -192,6 +204,7 @@ int WindowRun::run() {
         pollEvents();
         if (stop_ || engine::stopRequested()) break;
         engine_.step(delta);
+        if (options_.recorder) options_.recorder->frame(delta, engine_.input().frameEvents());
         if (options_.afterFrame) options_.afterFrame(delta);
         if (engine_.platform().app().quitRequested()) break;
 

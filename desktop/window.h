@@ -1,15 +1,17 @@
 #pragma once
-// The game in an SDL window: feeds the engine the screen size, the pointer and the focus, steps it
-// with the measured frame time and draws its draw list, until the window is closed, Escape is
-// pressed, the game asks to quit, a stop is requested (engine/stop_request.h) or maxFrames have
-// been drawn. The picture keeps the game's aspect at any window size, letterboxed
-// (desktop/letterbox.h); the engine's screen is that picture.
+// The game in an SDL window: feeds the engine the screen size, the mouse, the touches, the playing
+// keys (desktop/input_mapper.h) and the focus, steps it with the measured frame time and draws its
+// draw list, until the window is closed, Escape is pressed, the game asks to quit, a stop is
+// requested (engine/stop_request.h) or maxFrames have been drawn. The picture keeps the game's
+// aspect at any window size, letterboxed (desktop/letterbox.h); the engine's screen is that
+// picture.
 #include <functional>
 #include <string>
 
 namespace engine {
 class Engine;
-}
+class PlayRecorder;
+}  // namespace engine
 
 namespace desktop {
 
@@ -27,6 +29,9 @@ struct WindowOptions {
     // Runs after each engine step with its real frame time (a silent audio device keeps the mix
     // moving through it).
     std::function<void(double frameSeconds)> afterFrame;
+    // Given: every frame's time step and finger events, and the screen and focus changes, go to it
+    // (for `tolvek --headless --replay`).
+    engine::PlayRecorder* recorder = nullptr;
 };
 
 // 0 when the run ended normally, 1 when no window could be opened (logged).

@@ -11,6 +11,7 @@
 #include "engine/physics2d.h"
 #include "engine/platform.h"
 #include "engine/platform_fake.h"
+#include "engine/play_targets.h"
 #include "engine/resources.h"
 #include "engine/routine_scheduler.h"
 #include "engine/store.h"
@@ -524,6 +525,12 @@ void Engine::setFocus(bool focused) {
     pendingFocus_.push_back(focused);
     // A phone may end a game in the background without warning: make progress durable first.
     if (!focused) store_->save();
+}
+
+PlayTargets* Engine::playTargets() const {
+    Component* c = playTargets_.get();
+    if (!c || c->destroyed() || !c->isActiveAndEnabled()) return nullptr;
+    return dynamic_cast<PlayTargets*>(c);
 }
 
 }  // namespace engine

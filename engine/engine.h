@@ -28,6 +28,7 @@ class Physics2D;
 class TweenRunner;
 class InvokeScheduler;
 class RoutineScheduler;
+class PlayTargets;
 
 namespace detail {
 // Each class asked for by type gets a slot in every engine's lists of components by type.
@@ -144,6 +145,12 @@ class Engine {
     // the next frame (Engine::step); on a loss the store is made durable at once.
     void setFocus(bool focused);
 
+    // The board's targets for presses (engine/play_targets.h): a component that is also a
+    // PlayTargets, registered by the scene that has a board. None when none was registered, or once
+    // that component is gone or hidden.
+    void setPlayTargets(Ref<Component> provider) { playTargets_ = std::move(provider); }
+    PlayTargets* playTargets() const;
+
   private:
     friend class GameObject;
     friend class Component;
@@ -205,6 +212,7 @@ class Engine {
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingDestroyComponents_;
     std::map<int, SceneBuilder> scenes_;
+    Ref<Component> playTargets_;
     int activeScene_ = -1;
     int buildingScene_ = -1;
     int pendingScene_ = -1;

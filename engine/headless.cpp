@@ -22,10 +22,14 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options) : frameTime_(options.fra
 HeadlessRunner::~HeadlessRunner() = default;
 
 void HeadlessRunner::frame() {
-    engine_->step(frameTime_);
-    elapsed_ += frameTime_;
+    frame(frameTime_);
+}
+
+void HeadlessRunner::frame(double frameTime) {
+    engine_->step(frameTime);
+    elapsed_ += frameTime;
     Mixer& mixer = engine_->mixer();
-    const int frames = Mixer::framesForDuration(frameTime_, mixer.sampleRate(), audioRemainder_);
+    const int frames = Mixer::framesForDuration(frameTime, mixer.sampleRate(), audioRemainder_);
     if (frames <= 0) return;
     mix_.clear();
     mixer.renderAppend(mix_, frames);
@@ -39,6 +43,11 @@ void HeadlessRunner::frames(int count) {
 void HeadlessRunner::seconds(double s) {
     const auto target = elapsed_ + s;
     while (elapsed_ + 1e-9 < target) frame();
+}
+
+void HeadlessRunner::setScreenSize(int width, int height) {
+    engine_->setScreenSize(width, height);
+    platform_->setScreenSize(engine_->screenWidth(), engine_->screenHeight());
 }
 
 void HeadlessRunner::press(int finger, Vec2 screen) {

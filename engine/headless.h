@@ -35,6 +35,8 @@ class HeadlessRunner {
     double frameTime() const { return frameTime_; }
 
     void frame();
+    // One frame of the given time step instead of the runner's own (a replayed frame).
+    void frame(double frameTime);
     void frames(int count);
     // Runs whole frames until at least `seconds` of frame time have passed.
     void seconds(double seconds);
@@ -47,6 +49,9 @@ class HeadlessRunner {
         }
         return condition();
     }
+
+    // The engine's screen and the one the platform reports.
+    void setScreenSize(int width, int height);
 
     // Finger events at screen pixels (origin bottom left), seen at the start of the next frame.
     void press(int finger, Vec2 screen);

@@ -35,6 +35,14 @@ class KeyValueStore {
 
     // Every key with its value, sorted by key (for reports and debugging).
     virtual std::vector<std::pair<std::string, StoredValue>> entries() const = 0;
+
+    // Writes an integer or a text, whichever the value holds.
+    void set(std::string_view key, const StoredValue& value) {
+        if (const auto* i = std::get_if<int32_t>(&value))
+            setInt(key, *i);
+        else
+            setString(key, std::get<std::string>(value));
+    }
 };
 
 // Keeps everything in memory: tests, and the fallback when no file can be used.

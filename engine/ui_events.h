@@ -51,7 +51,7 @@ enum PointerKind : std::uint8_t {
 // to the nearest object with an enabled handler of its kind; every such handler on that object
 // receives it, in component order.
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     virtual unsigned pointerKinds() const = 0;  // PointerKind bits
     virtual void onPointerDown(const PointerEvent&) {}
@@ -63,32 +63,43 @@ public:
 };
 
 // A call to a public parameterless operation of a component, by name, or to a function. A binding
-// whose component is gone does nothing.
+// whose component is gone does nothing. A function binding may name the operation it calls and the
+// argument it passes (a control that starts one song), so that tools find the control by them.
 class Binding {
-public:
+  public:
     Binding(Ref<Component> target, std::string operation)
         : target_(std::move(target)), operation_(std::move(operation)) {}
-    explicit Binding(std::function<void()> fn) : fn_(std::move(fn)) {}
+    explicit Binding(std::function<void()> fn, std::string operation = {},
+                     std::string argument = {})
+        : operation_(std::move(operation)), argument_(std::move(argument)), fn_(std::move(fn)) {}
     void invoke() const;
     const std::string& operation() const { return operation_; }
+    const std::string& argument() const { return argument_; }
 
-private:
+  private:
     Ref<Component> target_;
     std::string operation_;
+    std::string argument_;
     std::function<void()> fn_;
 };
 
 class BindingList {
-public:
+  public:
     // False (and logged) when the component has no such operation; nothing is added then.
     bool add(Ref<Component> target, std::string_view operation);
     void add(std::function<void()> fn) { bindings_.emplace_back(std::move(fn)); }
+    // A function that calls `operation` with `argument`, e.g. a song entry's
+    //   onClick.add([=] { ui.gameplaytoplay(key); }, "gameplaytoplay", key);
+    void add(std::function<void()> fn, std::string operation, std::string argument = {}) {
+        bindings_.emplace_back(std::move(fn), std::move(operation), std::move(argument));
+    }
     void invoke() const;
+    const std::vector<Binding>& bindings() const { return bindings_; }
     bool empty() const { return bindings_.empty(); }
     std::size_t size() const { return bindings_.size(); }
     void clear() { bindings_.clear(); }
 
-private:
+  private:
     std::vector<Binding> bindings_;
 };
 
@@ -97,12 +108,22 @@ private:
 // over the same control: menu buttons), release (finger up anywhere after a press on it: hold
 // bars), enter and exit. It takes only the kinds it has bindings for, so other kinds go on up.
 class EventTrigger : public Component, public PointerHandler {
-public:
-    bool addPress(Ref<Component> target, std::string_view operation) { return onPress.add(std::move(target), operation); }
-    bool addClick(Ref<Component> target, std::string_view operation) { return onClick.add(std::move(target), operation); }
-    bool addRelease(Ref<Component> target, std::string_view operation) { return onRelease.add(std::move(target), operation); }
-    bool addEnter(Ref<Component> target, std::string_view operation) { return onEnter.add(std::move(target), operation); }
-    bool addExit(Ref<Component> target, std::string_view operation) { return onExit.add(std::move(target), operation); }
+  public:
+    bool addPress(Ref<Component> target, std::string_view operation) {
+        return onPress.add(std::move(target), operation);
+    }
+    bool addClick(Ref<Component> target, std::string_view operation) {
+        return onClick.add(std::move(target), operation);
+    }
+    bool addRelease(Ref<Component> target, std::string_view operation) {
+        return onRelease.add(std::move(target), operation);
+    }
+    bool addEnter(Ref<Component> target, std::string_view operation) {
+        return onEnter.add(std::move(target), operation);
+    }
+    bool addExit(Ref<Component> target, std::string_view operation) {
+        return onExit.add(std::move(target), operation);
+    }
     void addPress(std::function<void()> fn) { onPress.add(std::move(fn)); }
     void addClick(std::function<void()> fn) { onClick.add(std::move(fn)); }
     void addRelease(std::function<void()> fn) { onRelease.add(std::move(fn)); }
@@ -120,7 +141,7 @@ public:
 };
 
 class EventSystem {
-public:
+  public:
     explicit EventSystem(Engine& engine) : engine_(engine) {}
 
     // Delivers this frame's finger events (the frame calls it once, before update()).
@@ -137,10 +158,11 @@ public:
     // Every press target under the point, topmost first.
     std::vector<GameObject*> raycastAll(Vec2 screen) const;
 
-    // Nearest object from `from` up its parents with an enabled handler of one of the kinds, or null.
+    // Nearest object from `from` up its parents with an enabled handler of one of the kinds, or
+    // null.
     static GameObject* findHandler(GameObject* from, unsigned kinds);
 
-private:
+  private:
     struct Finger {
         bool down = false;
         Vec2 position, pressPosition;

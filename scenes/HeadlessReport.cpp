@@ -1,6 +1,7 @@
 #include "scenes/HeadlessReport.h"
 
 #include "ads/AdsReport.h"
+#include "engine/play_report.h"
 #include "fail/RunPanelsReport.h"
 #include "gameplay/GameplayReport.h"
 #include "progress/RunReport.h"
@@ -18,6 +19,7 @@ engine::Report gameplaySceneReport() {
     addRunReport(report);
     addRunPanelsReport(report);
     addAdsReport(report);
+    engine::addPlayReport(report);
     return report;
 }
 

@@ -8,8 +8,9 @@
 
 namespace com::velut::tolvek::scenes {
 
-// The engine's, the song loader's, the game logic's, the piano's, the run's, its panels' and the
-// advert service's fragments.
+// The engine's, the song loader's, the game logic's, the piano's, the run's, its panels', the
+// advert service's and the hand's fragments (the hand's without snapshots or tiles: the runner adds
+// its own).
 engine::Report gameplaySceneReport();
 nlohmann::json gameplayReport(engine::Engine& engine);
 

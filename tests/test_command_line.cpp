@@ -83,6 +83,30 @@ TEST(CommandLine, TakesWellFormedValues) {
     EXPECT_EQ(*listen->seed, 0u);
 }
 
+TEST(CommandLine, TakesTheHeadlessRunnersPlayOptions) {
+    auto o = parse({"--headless", "--song", "twinkle", "--autoplay", "--script", "s.txt",
+                    "--record", "r.rec", "--report", "json", "--report-tiles"});
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->autoplay);
+    EXPECT_EQ(*o->script, "s.txt");
+    EXPECT_EQ(*o->record, "r.rec");
+    EXPECT_TRUE(o->reportTiles);
+    EXPECT_FALSE(o->replay);
+    EXPECT_FALSE(o->secondsGiven);
+
+    auto replay = parse({"--headless", "--replay", "r.rec", "--seconds", "3", "--report", "json",
+                         "--record", "again.rec", "--data-dir", "d"});
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(*replay->replay, "r.rec");
+    EXPECT_TRUE(replay->secondsGiven);
+    EXPECT_FALSE(replay->dtGiven);
+
+    auto window = parse({"--record", "w.rec", "--song", "twinkle"});  // a window run records too
+    ASSERT_TRUE(window);
+    EXPECT_EQ(*window->record, "w.rec");
+    EXPECT_FALSE(window->headless);
+}
+
 TEST(CommandLine, RefusesWhatItDoesNotTakeAndSaysWhy) {
     struct Case {
         std::vector<std::string> args;
@@ -128,6 +152,22 @@ TEST(CommandLine, RefusesWhatItDoesNotTakeAndSaysWhy) {
         {{"--screenshot", ""}, "--screenshot needs a file name"},
         {{"--song", ""}, "--song needs a song key"},
         {{"--listen", ""}, "--listen needs a song key"},
+        {{"--headless", "--script", ""}, "--script needs a script file, not an empty text"},
+        {{"--headless", "--replay", ""}, "--replay needs a recording file"},
+        {{"--record", ""}, "--record needs a file to record to"},
+        // Options that need others, or contradict them.
+        {{"--autoplay"}, "--autoplay needs --headless"},
+        {{"--script", "s"}, "--script needs --headless"},
+        {{"--replay", "r"}, "--replay needs --headless"},
+        {{"--report-tiles"}, "--report-tiles needs --headless"},
+        {{"--headless", "--report-tiles"}, "--report-tiles adds to the report: give --report json"},
+        {{"--headless", "--replay", "r", "--autoplay"}, "--replay plays the recording's own"},
+        {{"--headless", "--replay", "r", "--script", "s"}, "--replay plays"},
+        {{"--headless", "--replay", "r", "--song", "twinkle"}, "--replay plays"},
+        {{"--headless", "--replay", "r", "--seed", "1"}, "--replay plays"},
+        {{"--headless", "--replay", "r", "--dt", "0.01"}, "--replay plays"},
+        {{"--listen", "twinkle", "--record", "r"}, "--listen plays a song by itself"},
+        {{"--headless", "--listen", "twinkle", "--out", "t.wav", "--autoplay"}, "--listen plays"},
         // Missing values and unknown words.
         {{"--seed"}, "--seed needs a whole number"},
         {{"--data-dir"}, "--data-dir needs a folder"},

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "desktop/input_mapper.h"
+#include "engine/input.h"
 
 namespace {
 
@@ -125,6 +126,24 @@ TEST_F(DesktopInput, PressesLandInTheLetterboxedPicture) {
             {Kind::Down, 1, 85, 300}});
 }
 
+TEST_F(DesktopInput, SeveralTouchesAtOnceLandInTheLetterboxedPicture) {
+    // A 1000 x 960 window on a drawable twice its size: a 1080 x 1920 picture from x 460.
+    mapper.setWindowSize(1000, 960, 2000, 1920);
+    mapper.setViewport(desktop::letterbox(2000, 1920));
+    feed({finger(SDL_FINGERDOWN, 70, 0.25f, 0.75f), finger(SDL_FINGERDOWN, 71, 0.5f, 0.25f),
+          finger(SDL_FINGERDOWN, 72, 0.75f, 0.5f), finger(SDL_FINGERMOTION, 70, 0.3f, 0.75f),
+          finger(SDL_FINGERUP, 71, 0.5f, 0.25f), finger(SDL_FINGERUP, 70, 0.3f, 0.75f),
+          finger(SDL_FINGERUP, 72, 0.75f, 0.5f)});
+    expect({{Kind::Down, 1, 40, 480},
+            {Kind::Down, 2, 540, 1440},
+            {Kind::Down, 3, 1040, 960},
+            {Kind::Move, 1, 140, 480},
+            {Kind::Up, 2, 540, 1440},
+            {Kind::Up, 1, 140, 480},
+            {Kind::Up, 3, 1040, 960}});
+    EXPECT_EQ(mapper.touchesDown(), 0);
+}
+
 TEST_F(DesktopInput, LosingFocusCancelsEveryFingerAtItsLastPosition) {
     feed({finger(SDL_FINGERDOWN, 8, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20),
           mouseMotion(30, 40), finger(SDL_FINGERDOWN, 9, 0, 0),
@@ -136,6 +155,101 @@ TEST_F(DesktopInput, LosingFocusCancelsEveryFingerAtItsLastPosition) {
     out.clear();
     feed({mouseButton(SDL_MOUSEBUTTONUP, 30, 40), finger(SDL_FINGERUP, 8, 0, 0)});  // late releases
     EXPECT_TRUE(out.empty());
+}
+
+TEST_F(DesktopInput, TheMouseIsFingerZeroAndThePrimaryPointer) {
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, 100, 200)});
+    engine::Input input;
+    for (const engine::InputEvent& e : out) input.queue(e);
+    input.beginFrame();
+    EXPECT_TRUE(input.pointerDown());
+    EXPECT_TRUE(input.pointerHeld());
+    EXPECT_FLOAT_EQ(input.pointerPosition().x, 100);
+    EXPECT_FLOAT_EQ(input.pointerPosition().y, 760);
+    out.clear();
+    feed({finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONUP, 120, 300)});
+    for (const engine::InputEvent& e : out) input.queue(e);
+    input.beginFrame();
+    EXPECT_TRUE(input.pointerUp());  // the mouse let go; a touch beside it is not the pointer
+    EXPECT_EQ(input.touchCount(), 2);
+}
+
+// A board's targets with fixed answers.
+struct FixedTargets : engine::PlayTargets {
+    std::optional<engine::Vec2> start;
+    std::optional<engine::Vec2> columns[4];
+    std::optional<engine::Vec2> startPoint() const override { return start; }
+    std::optional<engine::Vec2> tilePoint(int, int) const override { return std::nullopt; }
+    std::optional<engine::Vec2> columnPoint(int c) const override {
+        return c >= 0 && c < 4 ? columns[c] : std::nullopt;
+    }
+    std::optional<engine::Rect> boardRect() const override { return std::nullopt; }
+    std::vector<engine::PlayTile> tiles() const override { return {}; }
+};
+
+SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+TEST(DesktopKeys, WhatEachKeyMeans) {
+    using Kind = desktop::KeyMeaning::Kind;
+    struct Case {
+        SDL_Keycode key;
+        desktop::KeyMeaning meaning;
+    } cases[] = {
+        {SDLK_d, {Kind::Column, 0}},
+        {SDLK_f, {Kind::Column, 1}},
+        {SDLK_j, {Kind::Column, 2}},
+        {SDLK_k, {Kind::Column, 3}},
+        {SDLK_SPACE, {Kind::Start}},
+        {SDLK_ESCAPE, {Kind::Leave}},
+        {SDLK_F12, {Kind::Screenshot}},
+        {SDLK_a, {}},
+        {SDLK_RETURN, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(desktop::keyMeaning(c.key), c.meaning) << c.key;
+}
+
+TEST_F(DesktopInput, KeysPressTheirColumnWhileHeldAndSpaceTheStartTile) {
+    FixedTargets targets;
+    targets.start = engine::Vec2{400, 300};
+    targets.columns[0] = engine::Vec2{67, 500};   // the lowest pressable tile of column 0
+    targets.columns[2] = engine::Vec2{337, 900};  // the empty board in column 2: a wrong tap
+    double t = 0;
+    auto press = [&](std::initializer_list<SDL_Event> events) {
+        for (const SDL_Event& e : events) mapper.mapKey(e, &targets, t += 1, out);
+    };
+    press({key(SDL_KEYDOWN, SDLK_SPACE), key(SDL_KEYUP, SDLK_SPACE), key(SDL_KEYDOWN, SDLK_d),
+           key(SDL_KEYDOWN, SDLK_d, true),  // held: repeats
+           key(SDL_KEYDOWN, SDLK_j)});
+    targets.columns[0] = engine::Vec2{67, 100};  // the tile moved on: the finger stays
+    press({key(SDL_KEYUP, SDLK_d), key(SDL_KEYUP, SDLK_j),
+           key(SDL_KEYDOWN, SDLK_f),  // column 1 has nowhere to press: no finger
+           key(SDL_KEYUP, SDLK_f), key(SDL_KEYDOWN, SDLK_a), key(SDL_KEYUP, SDLK_k)});
+    expect({{Kind::Down, 1004, 400, 300},
+            {Kind::Up, 1004, 400, 300},
+            {Kind::Down, 1000, 67, 500},
+            {Kind::Down, 1002, 337, 900},
+            {Kind::Up, 1000, 67, 500},
+            {Kind::Up, 1002, 337, 900}});
+    EXPECT_DOUBLE_EQ(out[2].timestamp, 3);
+    EXPECT_EQ(mapper.keysDown(), 0);
+}
+
+TEST_F(DesktopInput, KeysWithoutABoardPressNothingAndLosingFocusLiftsHeldKeys) {
+    FixedTargets targets;
+    targets.columns[3] = engine::Vec2{900, 400};
+    mapper.mapKey(key(SDL_KEYDOWN, SDLK_SPACE), &targets, 1, out);  // no start tile shown
+    mapper.mapKey(key(SDL_KEYDOWN, SDLK_d), nullptr, 1, out);       // no board at all
+    EXPECT_TRUE(out.empty());
+    mapper.mapKey(key(SDL_KEYDOWN, SDLK_k), &targets, 2, out);
+    mapper.cancelAll(3, out);
+    mapper.mapKey(key(SDL_KEYUP, SDLK_k), &targets, 4, out);  // after the cancel: nothing more
+    expect({{Kind::Down, 1003, 900, 400}, {Kind::Cancel, 1003, 900, 400}});
 }
 
 TEST(DesktopEventTime, AgesEventsAgainstTheEngineClock) {

@@ -13,8 +13,10 @@
 #include "engine/audio_clip.h"
 #include "engine/headless.h"
 #include "engine/log.h"
+#include "engine/play_report.h"
 #include "engine/report.h"
 #include "engine/wav.h"
+#include "fake_board.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 
@@ -155,6 +157,7 @@ TEST(Report, TheGameplaySceneReportKeepsItsFields) {
                                           "rows",
                                           "runsScored",
                                           "score",
+                                          "snapshots",
                                           "songLoadError",
                                           "soundsPlayed",
                                           "speedModifier",
@@ -163,7 +166,9 @@ TEST(Report, TheGameplaySceneReportKeepsItsFields) {
                                           "store",
                                           "ticksPerTile",
                                           "tileRowHeight",
-                                          "timeScale"};
+                                          "tilesOnBoard",
+                                          "timeScale",
+                                          "vibrations"};
     EXPECT_EQ(names, fields);
     EXPECT_EQ(report["frames"], 120);
     EXPECT_EQ(report["rows"], 167);
@@ -172,6 +177,44 @@ TEST(Report, TheGameplaySceneReportKeepsItsFields) {
     EXPECT_EQ(report["pianoSamples"], 88);
     EXPECT_EQ(report["store"]["Levels"], "twinkle");
     EXPECT_EQ(report["timeScale"], 1.0);
+}
+
+TEST(Report, TheHandsFieldsComeFromThePlatformAndThePlayTargets) {
+    engine::HeadlessRunner runner;
+    engine::Report report;
+    engine::addPlayReport(report, nullptr, true);
+    auto empty = report.build(runner.engine());  // no board: no tiles
+    EXPECT_EQ(empty["tilesOnBoard"], 0);
+    EXPECT_EQ(empty["tiles"], nlohmann::json::array());
+    EXPECT_EQ(empty["snapshots"], nlohmann::json::array());
+
+    fake::buildBoard(runner.engine(), {{0, 2}, {1, 0, true}});
+    runner.engine().platform().vibrator().vibrate(50);
+    runner.engine().platform().vibrator().vibrate();
+    const auto r = report.build(runner.engine());
+    EXPECT_EQ(r["vibrations"], (nlohmann::json{50, "default"}));
+    EXPECT_EQ(r["tilesOnBoard"], 2);
+    ASSERT_EQ(r["tiles"].size(), 2u);
+    // The first tile stands just above the top edge: its centre is 150 px above the screen, in
+    // pixels from the top left.
+    EXPECT_EQ(r["tiles"][0], (nlohmann::json{{"pass", 0},
+                                             {"index", 0},
+                                             {"column", 2},
+                                             {"x", 135.0},
+                                             {"y", 1110.0},
+                                             {"height", 300.0},
+                                             {"type", "Normal"},
+                                             {"tag", "Tile"},
+                                             {"pressed", false},
+                                             {"screenX", 675.0},
+                                             {"screenY", -150.0}}));
+    EXPECT_EQ(r["tiles"][1]["pass"], 1);
+    EXPECT_EQ(r["tiles"][1]["index"], 0);
+    EXPECT_EQ(r["tiles"][1]["type"], "LongNote");
+
+    engine::Report withoutTiles;
+    engine::addPlayReport(withoutTiles);
+    EXPECT_FALSE(withoutTiles.build(runner.engine()).contains("tiles"));
 }
 
 }  // namespace

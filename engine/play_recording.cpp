@@ -1,0 +1,275 @@
+#include "engine/play_recording.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <variant>
+
+#include "engine/engine.h"
+#include "engine/headless.h"
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kMagic = "tolvek-recording";
+
+// Shortest texts that read back as the same value.
+std::string exact(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+std::string exact(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+}
+
+const char* kindWord(InputEvent::Kind k) {
+    switch (k) {
+        case InputEvent::Kind::Down:
+            return "down";
+        case InputEvent::Kind::Move:
+            return "move";
+        case InputEvent::Kind::Up:
+            return "up";
+        case InputEvent::Kind::Cancel:
+            return "cancel";
+    }
+    return "?";
+}
+
+std::optional<InputEvent::Kind> kindOf(std::string_view w) {
+    if (w == "down") return InputEvent::Kind::Down;
+    if (w == "move") return InputEvent::Kind::Move;
+    if (w == "up") return InputEvent::Kind::Up;
+    if (w == "cancel") return InputEvent::Kind::Cancel;
+    return std::nullopt;
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+template <class T>
+std::optional<T> number(std::string_view text) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+bool PlayRecorder::open(const std::filesystem::path& file, std::uint64_t seed, Engine& engine,
+                        int scene, std::string* error) {
+    file_ = file;
+    out_.open(file, std::ios::binary | std::ios::trunc);
+    if (!out_) {
+        if (error) *error = "cannot write the recording \"" + escapeControls(file.string()) + "\"";
+        return false;
+    }
+    out_ << kMagic << ' ' << kRecordingVersion << '\n'
+         << "seed " << seed << '\n'
+         << "screen " << engine.screenWidth() << ' ' << engine.screenHeight() << '\n';
+    for (const auto& [key, value] : engine.store().entries()) {
+        nlohmann::json entry = nlohmann::json::array();
+        entry.push_back(key);
+        std::visit([&](const auto& v) { entry.push_back(v); }, value);
+        // Keys and texts are escaped by JSON, so a line break in a text stays on its line.
+        out_ << "store " << entry.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace)
+             << '\n';
+    }
+    out_ << "scene " << scene << '\n';
+    return static_cast<bool>(out_);
+}
+
+void PlayRecorder::screen(int width, int height) {
+    if (out_.is_open()) out_ << "screen " << width << ' ' << height << '\n';
+}
+
+void PlayRecorder::focus(bool focused) {
+    if (out_.is_open()) out_ << "focus " << (focused ? 1 : 0) << '\n';
+}
+
+void PlayRecorder::snapshot(const std::string& label) {
+    // Labels come from one script line each, so they hold no line break.
+    if (out_.is_open()) out_ << "snapshot " << label << '\n';
+}
+
+void PlayRecorder::frame(double dt, const std::vector<InputEvent>& events) {
+    if (!out_.is_open()) return;
+    out_ << "frame " << exact(dt) << '\n';
+    for (const InputEvent& e : events)
+        out_ << kindWord(e.kind) << ' ' << e.fingerId << ' ' << exact(e.position.x) << ' '
+             << exact(e.position.y) << ' ' << exact(e.timestamp) << '\n';
+}
+
+bool PlayRecorder::close(std::string* error) {
+    if (!out_.is_open()) return true;
+    out_.flush();
+    out_.close();
+    const bool ok = !out_.fail();
+    if (!ok && error)
+        *error = "the recording \"" + escapeControls(file_.string()) + "\" was not fully written";
+    return ok;
+}
+
+std::optional<PlayRecording> parsePlayRecording(std::string_view text, std::string* error) {
+    PlayRecording rec;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& why) -> std::optional<PlayRecording> {
+        if (error) *error = "line " + std::to_string(lineNumber) + ": " + why;
+        return std::nullopt;
+    };
+    enum class Part { Magic, Seed, Screen, Store, Body } part = Part::Magic;
+    RecordedFrame next;  // changes waiting for their frame
+    RecordedFrame* current = nullptr;
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        const std::vector<std::string_view> w = words(line);
+        const std::string_view head = w.front();
+        switch (part) {
+            case Part::Magic:
+                if (w.size() != 2 || head != kMagic)
+                    return fail("not a recording (it starts with \"" + std::string(kMagic) +
+                                " 1\")");
+                if (number<int>(w[1]) != kRecordingVersion)
+                    return fail("a recording of version " + escapeControls(w[1]) +
+                                "; this game reads version " + std::to_string(kRecordingVersion));
+                part = Part::Seed;
+                continue;
+            case Part::Seed: {
+                const auto seed =
+                    w.size() == 2 && head == "seed" ? number<std::uint64_t>(w[1]) : std::nullopt;
+                if (!seed) return fail("needs \"seed N\"");
+                rec.seed = *seed;
+                part = Part::Screen;
+                continue;
+            }
+            case Part::Screen: {
+                const auto width =
+                    w.size() == 3 && head == "screen" ? number<int>(w[1]) : std::nullopt;
+                const auto height = w.size() == 3 ? number<int>(w[2]) : std::nullopt;
+                if (!width || !height || *width < 1 || *height < 1)
+                    return fail("needs \"screen WIDTH HEIGHT\"");
+                rec.screenWidth = *width;
+                rec.screenHeight = *height;
+                part = Part::Store;
+                continue;
+            }
+            case Part::Store:
+                if (head == "store") {
+                    const auto entry =
+                        nlohmann::json::parse(line.substr(5), nullptr, /*allow_exceptions=*/false);
+                    if (!entry.is_array() || entry.size() != 2 || !entry[0].is_string())
+                        return fail("needs \"store [KEY, VALUE]\"");
+                    const auto& v = entry[1];
+                    if (v.is_string()) {
+                        rec.store.emplace_back(entry[0].get<std::string>(), v.get<std::string>());
+                    } else if (v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN &&
+                               v.get<std::int64_t>() <= INT32_MAX) {
+                        rec.store.emplace_back(entry[0].get<std::string>(),
+                                               static_cast<int32_t>(v.get<std::int64_t>()));
+                    } else {
+                        return fail("stores a value that is neither a text nor a 32-bit integer");
+                    }
+                    continue;
+                }
+                if (head != "scene" || w.size() != 2 || !number<int>(w[1]))
+                    return fail("needs \"store [KEY, VALUE]\" or \"scene N\"");
+                rec.scene = *number<int>(w[1]);
+                part = Part::Body;
+                continue;
+            case Part::Body:
+                break;
+        }
+        if (head == "frame") {
+            const auto dt = w.size() == 2 ? number<double>(w[1]) : std::nullopt;
+            if (!dt || *dt < 0) return fail("needs \"frame SECONDS\"");
+            next.dt = *dt;
+            rec.frames.push_back(std::move(next));
+            next = RecordedFrame{};
+            current = &rec.frames.back();
+        } else if (head == "screen") {
+            const auto width = w.size() == 3 ? number<int>(w[1]) : std::nullopt;
+            const auto height = w.size() == 3 ? number<int>(w[2]) : std::nullopt;
+            if (!width || !height || *width < 1 || *height < 1)
+                return fail("needs \"screen WIDTH HEIGHT\"");
+            next.screen = std::pair{*width, *height};
+        } else if (head == "snapshot") {
+            const std::string_view label = line.substr(std::min(line.size(), line.find(' ') + 1));
+            if (w.size() < 2) return fail("needs \"snapshot LABEL\"");
+            next.snapshots.emplace_back(label);
+        } else if (head == "focus") {
+            if (w.size() != 2 || (w[1] != "0" && w[1] != "1")) return fail("needs \"focus 0|1\"");
+            next.focus = w[1] == "1";
+        } else if (const auto kind = kindOf(head)) {
+            if (!current) return fail("an event before the first frame");
+            const auto finger = w.size() == 5 ? number<int>(w[1]) : std::nullopt;
+            const auto x = w.size() == 5 ? number<float>(w[2]) : std::nullopt;
+            const auto y = w.size() == 5 ? number<float>(w[3]) : std::nullopt;
+            const auto t = w.size() == 5 ? number<double>(w[4]) : std::nullopt;
+            if (!finger || !x || !y || !t)
+                return fail("needs \"" + std::string(head) + " FINGER X Y TIME\"");
+            current->events.push_back({*kind, *finger, {*x, *y}, *t});
+        } else {
+            return fail("has \"" + escapeControls(head) + "\", which a recording does not");
+        }
+    }
+    if (part != Part::Body) {
+        if (error) *error = "the recording ends before its \"scene N\" line";
+        return std::nullopt;
+    }
+    return rec;
+}
+
+std::optional<PlayRecording> loadPlayRecording(const std::filesystem::path& file,
+                                               std::string* error) {
+    std::error_code ec;
+    std::ifstream in(file, std::ios::binary);
+    if (!std::filesystem::is_regular_file(file, ec) || !in) {
+        if (error) *error = "cannot read the recording \"" + escapeControls(file.string()) + "\"";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string why;
+    auto rec = parsePlayRecording(text.str(), &why);
+    if (!rec && error) *error = "\"" + escapeControls(file.string()) + "\" " + why;
+    return rec;
+}
+
+void prepareReplay(HeadlessRunner& runner, const PlayRecording& recording) {
+    runner.setScreenSize(recording.screenWidth, recording.screenHeight);
+    for (const auto& [key, value] : recording.store) runner.engine().store().set(key, value);
+}
+
+void replayFrame(HeadlessRunner& runner, const RecordedFrame& frame) {
+    Engine& engine = runner.engine();
+    if (frame.screen) runner.setScreenSize(frame.screen->first, frame.screen->second);
+    if (frame.focus) engine.setFocus(*frame.focus);
+    for (const InputEvent& e : frame.events) engine.input().queue(e);
+    runner.frame(frame.dt);
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+// A run recorded frame by frame, to be replayed exactly: the seed, the screen, the store as the
+// scene opened, the scene, then each frame's time step with the finger events it delivered, and
+// the screen size and focus changes between frames. docs/recording.md describes the text format.
+//
+//   PlayRecorder rec;
+//   rec.open(file, seed, engine, scene);     // before the scene opens
+//   engine.loadSceneNow(scene);
+//   each frame:  engine.step(dt);  rec.frame(dt, engine.input().frameEvents());
+//   rec.close();
+//
+// The game must not read the real clock otherwise than through the frame times for a replay to
+// follow: a recorded window run counts real time as the sum of its frame times.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/store.h"
+
+namespace engine {
+
+class Engine;
+class HeadlessRunner;
+
+inline constexpr int kRecordingVersion = 1;
+
+struct RecordedFrame {
+    std::vector<std::string> snapshots;         // labels of the reports taken before the frame
+    std::optional<std::pair<int, int>> screen;  // set before the frame
+    std::optional<bool> focus;                  // changed before the frame
+    double dt = 0;
+    std::vector<InputEvent> events;  // delivered in the frame, in order
+};
+
+struct PlayRecording {
+    std::uint64_t seed = 0;
+    int screenWidth = 1080, screenHeight = 1920;
+    std::vector<std::pair<std::string, StoredValue>> store;
+    int scene = 0;
+    std::vector<RecordedFrame> frames;
+};
+
+class PlayRecorder {
+  public:
+    // Writes the header (seed, screen, every stored key, scene); false and *error when the file
+    // cannot be written.
+    bool open(const std::filesystem::path& file, std::uint64_t seed, Engine& engine, int scene,
+              std::string* error = nullptr);
+    bool isOpen() const { return out_.is_open(); }
+    // Changes that take effect before the next frame.
+    void screen(int width, int height);
+    void focus(bool focused);
+    // A script's snapshot, taken before the next frame (the replay takes it at the same moment).
+    void snapshot(const std::string& label);
+    // One frame: its time step and the events it delivered.
+    void frame(double dt, const std::vector<InputEvent>& events);
+    // False and *error when a write failed; the file is closed either way.
+    bool close(std::string* error = nullptr);
+
+  private:
+    std::ofstream out_;
+    std::filesystem::path file_;
+};
+
+// The recording in the file; none and *error naming the line when it is not one. Never throws.
+std::optional<PlayRecording> loadPlayRecording(const std::filesystem::path& file,
+                                               std::string* error = nullptr);
+std::optional<PlayRecording> parsePlayRecording(std::string_view text,
+                                                std::string* error = nullptr);
+
+// Sets the runner's screen and the store as recorded (the seed is the runner's option).
+void prepareReplay(HeadlessRunner& runner, const PlayRecording& recording);
+// One recorded frame: its screen and focus changes, its events, then the frame with its time step.
+// (The caller takes the frame's snapshots first.)
+void replayFrame(HeadlessRunner& runner, const RecordedFrame& frame);
+
+}  // namespace engine

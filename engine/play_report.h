@@ -1,0 +1,16 @@
+#pragma once
+// The report's fields of the hand and the board's targets: "vibrations" (each one's length in
+// milliseconds, "default" for the device's own pattern), "snapshots" (each the report at a
+// script's `snapshot` line, with its "label"), "tilesOnBoard" and, when asked for, "tiles": each
+// tile's pass, index, column, x, y (line root units), height, type, tag, pressed and its centre
+// on the screen, screenX and screenY, in pixels from the top left.
+#include "engine/report.h"
+
+namespace engine {
+
+class PlayDriver;
+
+// `driver`: the run's hand, for its snapshots (none: an empty list).
+void addPlayReport(Report& report, const PlayDriver* driver = nullptr, bool withTiles = false);
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// A play script for the headless runner: one action a line, `SECONDS ACTION ARGS`, the seconds
+// counted from the moment the scene opened; `#` starts a comment. Points are screen pixels with
+// the origin at the top left, as a person reads a screenshot.
+//
+//   0      set Gems 40               # stored before the scene opens (a later second: then)
+//   0.9    tap 0 start               # press the start tile, release it a frame later
+//   1.5    tap 1 tile 0 3            # the tile with generation index 3 of the song (pass 0)
+//   2      hold 2 tile 0 4           # press it and keep it down ...
+//   2.6    release 2                 # ... until here
+//   3      press 3 540 1200          # a finger at a point; also move F X Y, release F X Y
+//   4      click revivebygems        # the shown control bound to that operation
+//   4      click gameplaytoplay twinkle
+//   5      miss 1 7                  # the autoplayer leaves that tile alone
+//   5      autoplay on
+//   9      snapshot after-revive     # the report at that moment, under that label
+//
+// The whole script is checked before anything runs; a line that is not one of these is refused
+// with its number.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/store.h"
+
+namespace engine {
+
+inline constexpr int kMaxScriptFinger = 63;  // script fingers are 0..63; the runner's own lie above
+inline constexpr int kMaxPass = 3;           // 0 the song, 1 to 3 the endless stages
+
+struct ScriptAction {
+    enum class Kind {
+        Press,          // press F X Y
+        Move,           // move F X Y
+        Release,        // release F X Y
+        ReleaseFinger,  // release F (where the finger is)
+        TapStart,       // tap F start
+        TapTile,        // tap F tile PASS N
+        HoldTile,       // hold F tile PASS N
+        Click,          // click NAME [ARG]
+        Miss,           // miss PASS N
+        Autoplay,       // autoplay on|off
+        Set,            // set KEY VALUE
+        Snapshot,       // snapshot LABEL
+    };
+    Kind kind = Kind::Press;
+    double at = 0;  // seconds since the scene opened
+    int line = 0;   // in the script, from 1
+    int finger = 0;
+    Vec2 point;  // screen pixels, origin top left
+    int pass = 0;
+    int index = 0;
+    bool on = false;
+    std::string name;      // click: the operation or object; set: the key; snapshot: the label
+    std::string argument;  // click: the operation's argument, empty when none
+    StoredValue value;     // set: a whole number is stored as an integer, else as a text
+};
+
+struct PlayScript {
+    std::vector<ScriptAction> actions;  // in time order; equal times keep the script's order
+};
+
+// The script, or none with *error naming the first line it refuses and why (outside text
+// escaped). Never throws.
+std::optional<PlayScript> parsePlayScript(std::string_view text, std::string* error = nullptr);
+std::optional<PlayScript> loadPlayScript(const std::filesystem::path& file,
+                                         std::string* error = nullptr);
+
+}  // namespace engine

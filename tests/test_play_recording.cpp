@@ -1,0 +1,208 @@
+// Recording a run and replaying it: the same seed, time steps and finger events at the same frames
+// end in the same score and store, for a headless run and for a run stepped as the window steps.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/headless.h"
+#include "engine/play_driver.h"
+#include "engine/play_recording.h"
+#include "fake_board.h"
+
+namespace {
+
+struct TempDir {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tolvek_recording_" + std::to_string(::getpid()));
+    TempDir() { std::filesystem::create_directories(path); }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+const std::vector<fake::TileSpec> kTiles = {{0, 0}, {0, 1, true}, {0, 2}, {0, 3},
+                                            {0, 1}, {0, 0, true}, {0, 2}};
+constexpr int kScene = 2;
+
+struct Outcome {
+    std::vector<std::pair<std::string, engine::StoredValue>> store;
+    std::vector<bool> pressed;
+    int wrongTaps = 0, missed = 0;
+    std::int64_t frames = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcomeOf(engine::HeadlessRunner& runner) {
+    Outcome o;
+    o.store = runner.engine().store().entries();
+    auto* board = runner.engine().findObjectOfType<fake::Board>();
+    EXPECT_NE(board, nullptr);
+    for (const auto& t : board->board) o.pressed.push_back(t.info.pressed);
+    o.wrongTaps = board->wrongTaps;
+    o.missed = board->missed;
+    o.frames = runner.engine().frameCount();
+    return o;
+}
+
+void registerBoard(engine::Engine& e) {
+    e.registerScene(kScene, [](engine::Engine& eng) { fake::buildBoard(eng, kTiles); });
+}
+
+Outcome replay(const std::filesystem::path& file, std::optional<std::uint64_t> otherSeed = {}) {
+    std::string error;
+    auto rec = engine::loadPlayRecording(file, &error);
+    EXPECT_TRUE(rec) << error;
+    if (!rec) return {};
+    engine::HeadlessOptions o;
+    o.seed = otherSeed.value_or(rec->seed);
+    engine::HeadlessRunner runner(std::move(o));
+    registerBoard(runner.engine());
+    engine::prepareReplay(runner, *rec);
+    runner.engine().loadSceneNow(rec->scene);
+    for (const engine::RecordedFrame& f : rec->frames) engine::replayFrame(runner, f);
+    return outcomeOf(runner);
+}
+
+TEST(PlayRecording, AHeadlessRunReplaysToTheSameScoreAndStore) {
+    TempDir dir;
+    const auto file = dir.path / "run.rec";
+    Outcome recorded;
+    {
+        engine::HeadlessOptions o;
+        o.seed = 7;
+        engine::HeadlessRunner runner(std::move(o));
+        registerBoard(runner.engine());
+        runner.engine().store().setString("Levels", "twin\nkle \"x\"");  // escaped on its line
+        runner.engine().store().setInt("Gems", -3);
+        // The autoplayer, one missed tile and a wrong tap, so that the run is not a trivial one.
+        auto script = engine::parsePlayScript("0 miss 0 3\n2 press 5 1000 100\n2.1 release 5\n");
+        ASSERT_TRUE(script);
+        engine::PlayDriver driver(runner.engine(), std::move(*script), true);
+        engine::PlayRecorder rec;
+        ASSERT_TRUE(rec.open(file, 7, runner.engine(), kScene));
+        runner.engine().loadSceneNow(kScene);
+        while (runner.elapsed() < 5) {
+            driver.beforeFrame(runner.elapsed());
+            runner.frame();
+            rec.frame(runner.frameTime(), runner.engine().input().frameEvents());
+        }
+        ASSERT_TRUE(rec.close());
+        recorded = outcomeOf(runner);
+    }
+    EXPECT_GT(recorded.frames, 290);
+    EXPECT_EQ(recorded.missed, 1);
+    EXPECT_GE(recorded.wrongTaps, 1);
+    EXPECT_EQ(recorded.pressed, (std::vector<bool>{true, true, true, false, true, true, true}));
+
+    EXPECT_EQ(replay(file), recorded);
+    // The seed is part of it: the presses' random bonus differs under another one.
+    EXPECT_NE(replay(file, 8).store, recorded.store);
+}
+
+TEST(PlayRecording, AWindowRunReplaysWithItsOwnTimeStepsScreenChangesAndFocus) {
+    TempDir dir;
+    const auto file = dir.path / "window.rec";
+    Outcome recorded;
+    {
+        // Stepped as the window steps the engine: measured time steps, a resize, a focus loss.
+        engine::HeadlessOptions o;
+        o.seed = 11;
+        o.config.screenWidth = 540;
+        o.config.screenHeight = 960;
+        engine::HeadlessRunner runner(std::move(o));
+        registerBoard(runner.engine());
+        engine::PlayDriver driver(runner.engine(), {}, true);
+        engine::PlayRecorder rec;
+        ASSERT_TRUE(rec.open(file, 11, runner.engine(), kScene));
+        runner.engine().loadSceneNow(kScene);
+        const double steps[] = {0.0131, 0.0219, 0.0167, 0.0402, 0.0088};
+        for (int i = 0; i < 400; ++i) {
+            if (i == 100) {
+                runner.setScreenSize(720, 1280);
+                rec.screen(720, 1280);
+            }
+            if (i == 200 || i == 230) {
+                runner.engine().setFocus(i == 230);
+                rec.focus(i == 230);
+            }
+            driver.beforeFrame(runner.elapsed());
+            const double dt = steps[i % 5];
+            runner.frame(dt);
+            rec.frame(dt, runner.engine().input().frameEvents());
+        }
+        ASSERT_TRUE(rec.close());
+        recorded = outcomeOf(runner);
+    }
+    EXPECT_GT(std::count(recorded.pressed.begin(), recorded.pressed.end(), true), 3);
+    EXPECT_EQ(replay(file), recorded);
+}
+
+TEST(PlayRecording, RefusesWhatIsNoRecordingWithTheLine) {
+    const std::string head = "tolvek-recording 1\nseed 3\nscreen 1080 1920\n";
+    struct Case {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"", "the recording ends before its \"scene N\" line"},
+        {"tolvek-recording 1\nseed 3\nscreen 1 1\n", "ends before its \"scene N\" line"},
+        {"hello\n", "line 1: not a recording"},
+        {"tolvek-recording 2\n", "line 1: a recording of version 2"},
+        {"tolvek-recording 1\nseed -1\n", "line 2: needs \"seed N\""},
+        {"tolvek-recording 1\nseed 3\nscreen 0 10\n", "line 3: needs \"screen WIDTH HEIGHT\""},
+        {head + "store [\"a\"]\n", "line 4: needs \"store [KEY, VALUE]\""},
+        {head + "store [\"a\", 1.5]\n", "line 4: stores a value that is neither"},
+        {head + "store [\"a\", 4294967296]\n", "line 4: stores a value that is neither"},
+        {head + "frame 0.1\n", "line 4: needs \"store [KEY, VALUE]\" or \"scene N\""},
+        {head + "scene 2\ndown 0 1 2 3\n", "line 5: an event before the first frame"},
+        {head + "scene 2\nframe -1\n", "line 5: needs \"frame SECONDS\""},
+        {head + "scene 2\nframe nan\n", "line 5: needs \"frame SECONDS\""},
+        {head + "scene 2\nframe 0.1\ndown 0 1 2\n", "line 6: needs \"down FINGER X Y TIME\""},
+        {head + "scene 2\nframe 0.1\nup 0 inf 2 0\n", "line 6: needs \"up FINGER X Y TIME\""},
+        {head + "scene 2\nfocus 2\n", "line 5: needs \"focus 0|1\""},
+        {head + "scene 2\njump\n", "line 5: has \"jump\", which a recording does not"},
+        {head + "scene 2\nsnapshot\n", "line 5: needs \"snapshot LABEL\""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(engine::parsePlayRecording(c.text, &error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
+    }
+    auto empty = engine::parsePlayRecording(head + "scene 1\n");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->scene, 1);
+    EXPECT_TRUE(empty->frames.empty());
+
+    // What happens between frames belongs to the next frame.
+    auto between = engine::parsePlayRecording(
+        head +
+        "scene 2\nsnapshot after the start\nscreen 540 960\nfocus 0\nframe 0.25\n"
+        "down 3 1.5 -2 0.125\nframe 0.5\n");
+    ASSERT_TRUE(between);
+    ASSERT_EQ(between->frames.size(), 2u);
+    const engine::RecordedFrame& first = between->frames[0];
+    EXPECT_EQ(first.snapshots, std::vector<std::string>{"after the start"});
+    EXPECT_EQ(first.screen, (std::pair{540, 960}));
+    EXPECT_EQ(first.focus, false);
+    EXPECT_DOUBLE_EQ(first.dt, 0.25);
+    ASSERT_EQ(first.events.size(), 1u);
+    EXPECT_EQ(first.events[0].fingerId, 3);
+    EXPECT_FLOAT_EQ(first.events[0].position.y, -2);
+    EXPECT_DOUBLE_EQ(first.events[0].timestamp, 0.125);
+    EXPECT_TRUE(between->frames[1].snapshots.empty());
+    EXPECT_FALSE(between->frames[1].screen);
+}
+
+TEST(PlayRecording, AFileThatCannotBeWrittenIsSaidAtOnce) {
+    engine::HeadlessRunner runner;
+    engine::PlayRecorder rec;
+    std::string error;
+    EXPECT_FALSE(rec.open("/no/such/folder/run.rec", 0, runner.engine(), 0, &error));
+    EXPECT_NE(error.find("cannot write the recording"), std::string::npos) << error;
+    EXPECT_FALSE(engine::loadPlayRecording("/no/such/folder/run.rec", &error));
+    EXPECT_NE(error.find("cannot read the recording"), std::string::npos) << error;
+}
+
+}  // namespace
