@@ -47,7 +47,6 @@ void HeadlessRunner::seconds(double s) {
 
 void HeadlessRunner::setScreenSize(int width, int height) {
     engine_->setScreenSize(width, height);
-    platform_->setScreenSize(engine_->screenWidth(), engine_->screenHeight());
 }
 
 void HeadlessRunner::press(int finger, Vec2 screen) {
