@@ -16,7 +16,8 @@ template <class T>
 T sample(const std::vector<Keyframe<T>>& keys, float t) {
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
-    auto b = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe<T>& k) { return v < k.time; });
+    auto b = std::upper_bound(keys.begin(), keys.end(), t,
+                              [](float v, const Keyframe<T>& k) { return v < k.time; });
     auto a = b - 1;
     const float span = b->time - a->time;
     const float u = span > 0 ? (t - a->time) / span : 1.0f;
@@ -72,7 +73,8 @@ void Animator::enter(const AnimatorState& s) {
 bool Animator::play(std::string_view state) {
     const AnimatorState* s = find(state);
     if (!s) {
-        logWarning("The animator of \"" + gameObject().name() + "\" has no state \"" + std::string(state) + "\"");
+        logWarning("The animator of \"" + gameObject().name() + "\" has no state \"" +
+                   std::string(state) + "\"");
         return false;
     }
     resumeOnShow_ = false;
@@ -81,7 +83,9 @@ bool Animator::play(std::string_view state) {
     return true;
 }
 
-void Animator::stop() { playing_ = false; }
+void Animator::stop() {
+    playing_ = false;
+}
 
 bool Animator::stateFinished() const {
     const AnimatorState* s = find(current_);

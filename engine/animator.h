@@ -69,7 +69,7 @@ struct AnimatorTransition {
 };
 
 class Animator : public Component {
-public:
+  public:
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> transitions;
     std::string defaultState;  // entered when the animator first runs and when it is shown again
@@ -98,7 +98,7 @@ public:
     void lateUpdate() override;
     void onEnable() override { resumeOnShow_ = true; }
 
-private:
+  private:
     const AnimatorState* find(std::string_view name) const;
     void enter(const AnimatorState& s);
     void applyPose(const AnimationClip& clip, float t);

@@ -13,7 +13,7 @@ struct Ray {
 };
 
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 5;  // half the view height, in world units
     float depth = 0;             // cameras draw in increasing depth
     Color backgroundColor = Color::black();

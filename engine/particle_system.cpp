@@ -56,7 +56,8 @@ void ParticleSystem::simulate(double dt) {
         double active = dt;
         if (!looping) active = std::clamp(duration - cycleTime_, 0.0, dt);
         cycleTime_ += dt;
-        if (looping && duration > 0) cycleTime_ = std::fmod(cycleTime_, static_cast<double>(duration));
+        if (looping && duration > 0)
+            cycleTime_ = std::fmod(cycleTime_, static_cast<double>(duration));
         emitCarry_ += std::max(0.0f, emissionRate) * active;
         const int n = static_cast<int>(emitCarry_);
         emitCarry_ -= n;
@@ -75,7 +76,9 @@ void ParticleSystem::update() {
     simulate(realTime ? time.unscaledDeltaTime : time.deltaTime);
 }
 
-void ParticleSystem::onDisable() { stop(true); }
+void ParticleSystem::onDisable() {
+    stop(true);
+}
 
 void ParticleSystem::draw(DrawContext& ctx) const {
     for (const Particle& p : particles_) {

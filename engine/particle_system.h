@@ -17,7 +17,7 @@
 namespace engine {
 
 class ParticleSystem : public Component, public Renderable {
-public:
+  public:
     struct Particle {
         Vec3 position;  // world
         Vec3 velocity;  // world units per second
@@ -27,21 +27,21 @@ public:
         Color color;
     };
 
-    float duration = 5;       // seconds of emission per cycle
+    float duration = 5;  // seconds of emission per cycle
     bool looping = true;
-    bool playOnStart = false; // plays before the object's first frame
-    float emissionRate = 10;  // particles per second
-    int burstCount = 0;       // emitted at once when play starts
-    float lifetime = 1;       // seconds
-    float startSpeed = 5;     // world units per second
-    float startSize = 1;      // world units
+    bool playOnStart = false;  // plays before the object's first frame
+    float emissionRate = 10;   // particles per second
+    int burstCount = 0;        // emitted at once when play starts
+    float lifetime = 1;        // seconds
+    float startSpeed = 5;      // world units per second
+    float startSize = 1;       // world units
     Color startColor = Color::white();
-    float gravity = 0;        // world units per second squared, pulling down (world -y)
-    float spreadAngle = 25;   // degrees either side of the object's up
-    bool fadeOut = true;      // alpha falls to 0 over the lifetime
+    float gravity = 0;       // world units per second squared, pulling down (world -y)
+    float spreadAngle = 25;  // degrees either side of the object's up
+    bool fadeOut = true;     // alpha falls to 0 over the lifetime
     int maxParticles = 1000;
-    bool realTime = false;    // ignore the time scale
-    std::string sprite;       // empty: round dots
+    bool realTime = false;  // ignore the time scale
+    std::string sprite;     // empty: round dots
     DrawShape shape = DrawShape::Circle;
 
     void play();
@@ -65,7 +65,7 @@ public:
     void onDisable() override;
     void draw(DrawContext& ctx) const override;
 
-private:
+  private:
     void emit(int count);
 
     std::vector<Particle> particles_;

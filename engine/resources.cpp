@@ -76,9 +76,8 @@ bool Resources::isResourceName(std::string_view name) {
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = name.find('/', start);
-        const std::string_view segment =
-            name.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                               : slash - start);
+        const std::string_view segment = name.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (segment.empty() || segment == "." || segment == "..") return false;
         for (char c : segment) {
             if (!isNameChar(c)) return false;

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Resources {
-public:
+  public:
     explicit Resources(std::filesystem::path assetsDir);
 
     // TOLVEK_ASSETS if set, else "assets" beside the executable, else ./assets.
@@ -35,7 +35,7 @@ public:
     // Nothing is cached, so there is nothing to release; the game still asks at fixed moments.
     void releaseUnreferenced() {}
 
-private:
+  private:
     std::filesystem::path assetsDir_;
 };
 

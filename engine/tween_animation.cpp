@@ -10,14 +10,23 @@ Tween TweenAnimation::make() {
     TweenRunner& runner = engine().tweens();
     Tween t;
     switch (kind) {
-        case TweenKind::Scale: t = runner.scale(gameObject(), to, duration); break;
-        case TweenKind::LocalMove: t = runner.localMove(gameObject(), to, duration); break;
-        case TweenKind::Move: t = runner.move(gameObject(), to, duration); break;
-        case TweenKind::PunchScale: t = runner.punchScale(gameObject(), to, duration, vibrato, elasticity); break;
+        case TweenKind::Scale:
+            t = runner.scale(gameObject(), to, duration);
+            break;
+        case TweenKind::LocalMove:
+            t = runner.localMove(gameObject(), to, duration);
+            break;
+        case TweenKind::Move:
+            t = runner.move(gameObject(), to, duration);
+            break;
+        case TweenKind::PunchScale:
+            t = runner.punchScale(gameObject(), to, duration, vibrato, elasticity);
+            break;
         case TweenKind::Fade: {
             Component* target = findColorTarget(gameObject());
             if (!target) {
-                logWarning("The fade set up on \"" + gameObject().name() + "\" has nothing with a colour to fade");
+                logWarning("The fade set up on \"" + gameObject().name() +
+                           "\" has nothing with a colour to fade");
                 return {};
             }
             t = runner.fade(*target, toAlpha, duration);
@@ -61,9 +70,13 @@ void TweenAnimation::play() {
     if (prepare()) tween_.play();
 }
 
-void TweenAnimation::pause() { tween_.pause(); }
+void TweenAnimation::pause() {
+    tween_.pause();
+}
 
-void TweenAnimation::kill() { tween_.kill(); }
+void TweenAnimation::kill() {
+    tween_.kill();
+}
 
 void TweenAnimation::complete() {
     if (prepare()) tween_.complete();

@@ -10,7 +10,8 @@
 //   punch.duration = 0.25;
 //   punch.autoplay = false;
 //   ...
-//   engine.tweens().restartByOwnerName("Score");   // or score.getComponent<TweenAnimation>()->restart()
+//   engine.tweens().restartByOwnerName("Score");   // or
+//   score.getComponent<TweenAnimation>()->restart()
 //
 // kill() stops the tween where it is; a later restart() or play() makes it afresh.
 #include <functional>
@@ -32,12 +33,13 @@ enum class TweenKind {
 };
 
 class TweenAnimation : public Component {
-public:
+  public:
     TweenKind kind = TweenKind::Scale;
-    std::optional<Vec3> from;       // none: what the object shows when the tween starts (PunchScale: its rest)
-    Vec3 to{1, 1, 1};               // end value; for PunchScale the punch
-    std::optional<float> fromAlpha; // Fade; none: the current alpha
-    float toAlpha = 0;              // Fade
+    std::optional<Vec3>
+        from;          // none: what the object shows when the tween starts (PunchScale: its rest)
+    Vec3 to{1, 1, 1};  // end value; for PunchScale the punch
+    std::optional<float> fromAlpha;  // Fade; none: the current alpha
+    float toAlpha = 0;               // Fade
     double duration = 1;
     double delay = 0;
     Ease ease = Ease::OutQuad;
@@ -71,7 +73,7 @@ public:
                       {"Play", &TweenAnimation::play}, {"Pause", &TweenAnimation::pause},
                       {"Kill", &TweenAnimation::kill}, {"Complete", &TweenAnimation::complete})
 
-private:
+  private:
     Tween make();
     Tween tween_;
 };

@@ -19,7 +19,7 @@ class Resources;
 namespace com::velut::tolvek {
 
 class SaveBinarySongDataSystem {
-public:
+  public:
     static constexpr std::size_t kReadChunkBytes = 153600;
 
     // "songs/" + storeID from the engine's resources; none if missing, not text or not a song.

@@ -90,7 +90,8 @@ TEST_F(AnimationTest, PauseAndKillByOwnerNameThenARestartPlaysAgain) {
 }
 
 TEST_F(AnimationTest, AHiddenObjectShownAndRestartedInOneCallPlaysAtOnce) {
-    // "Show the child; restart its tween animation": the tween exists before the child's first frame.
+    // "Show the child; restart its tween animation": the tween exists before the child's first
+    // frame.
     GameObject& group = e.createObject("Group");
     GameObject& child = e.createObject("Star", &group);
     auto& a = punchOn(child);
@@ -135,7 +136,8 @@ struct EventLog : Component {
     std::vector<std::string> calls;
     void OnAnimationShowStart() { calls.push_back("start"); }
     void OnAnimationHideComplete() { calls.push_back("hidden"); }
-    ENGINE_OPERATIONS(EventLog, Component, {"OnAnimationShowStart", &EventLog::OnAnimationShowStart},
+    ENGINE_OPERATIONS(EventLog, Component,
+                      {"OnAnimationShowStart", &EventLog::OnAnimationShowStart},
                       {"OnAnimationHideComplete", &EventLog::OnAnimationHideComplete})
 };
 

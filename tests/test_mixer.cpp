@@ -285,8 +285,8 @@ TEST(Wav, WritesWhatTheDecoderReadsBack) {
     EXPECT_NEAR(back->sample(4), 1.0f, 1e-3);  // clipped, not wrapped
     EXPECT_NEAR(back->sample(5), -1.0f, 1e-3);
     // A folder that is not there, inside a temporary one of the test's own.
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("tolvek_wav_dir_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tolvek_wav_dir_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string error;
     EXPECT_FALSE(engine::writeWav(dir / "missing" / "x.wav", stereo, 2, 48000, &error));

@@ -1,5 +1,3 @@
-#include "engine/resources.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "engine/resources.h"
 
 namespace fs = std::filesystem;
 using engine::Resources;
@@ -47,7 +47,7 @@ std::string wav(int rate, const std::vector<int16_t>& samples) {
 }
 
 class ResourcesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root = fs::temp_directory_path() /
                ("tolvek-resources-" + std::to_string(::getpid()) + "-" +
@@ -94,11 +94,28 @@ TEST_F(ResourcesTest, MissingAndNonTextAreToldApart) {
 TEST_F(ResourcesTest, NamesThatLeaveTheFolderYieldNothing) {
     Resources res(assets);
     const std::string bad[] = {
-        "",           "/",          "../secret",  "songs/../../secret", "songs/../a",
-        "songs//a",   "songs/",     "/songs/a",   "songs\\a",           "..\\secret",
-        ".",          "..",         "./songs/a",  "songs/./a",          "songs/a/",
-        "songs/a b",  "songs/\xc3\xa4", "C:/x",   "songs/a\nb",         "~/secret",
-        std::string("songs/a\0.json", 13),        (root / "secret").string(),
+        "",
+        "/",
+        "../secret",
+        "songs/../../secret",
+        "songs/../a",
+        "songs//a",
+        "songs/",
+        "/songs/a",
+        "songs\\a",
+        "..\\secret",
+        ".",
+        "..",
+        "./songs/a",
+        "songs/./a",
+        "songs/a/",
+        "songs/a b",
+        "songs/\xc3\xa4",
+        "C:/x",
+        "songs/a\nb",
+        "~/secret",
+        std::string("songs/a\0.json", 13),
+        (root / "secret").string(),
     };
     for (const std::string& name : bad) {
         std::string reason;

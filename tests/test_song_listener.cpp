@@ -166,8 +166,7 @@ TEST(SongListener, TheRenderIsWrittenToTheFileAsItGoes) {
     EXPECT_GE(bytesAtFiveSeconds, 5u * 48000 * 2 * 2);
     auto clip = engine::AudioClip::loadFile(wav);
     ASSERT_NE(clip, nullptr);  // and the finished file's header tells its real length
-    EXPECT_NEAR(double(clip->frames()) / 48000.0,
-                std::filesystem::file_size(wav) / 192000.0, 0.01);
+    EXPECT_NEAR(double(clip->frames()) / 48000.0, std::filesystem::file_size(wav) / 192000.0, 0.01);
     std::filesystem::remove_all(assets);
 }
 

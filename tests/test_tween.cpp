@@ -35,8 +35,8 @@ TEST(Ease, EndsAreExactAndMidpointsFollowTheCurve) {
         float mid;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.5f},     {Ease::InQuad, 0.25f},     {Ease::OutQuad, 0.75f},
-        {Ease::InOutQuad, 0.5f},  {Ease::InOutSine, 0.5f},   {Ease::OutSine, 0.70710677f},
+        {Ease::Linear, 0.5f},     {Ease::InQuad, 0.25f},       {Ease::OutQuad, 0.75f},
+        {Ease::InOutQuad, 0.5f},  {Ease::InOutSine, 0.5f},     {Ease::OutSine, 0.70710677f},
         {Ease::OutCubic, 0.875f}, {Ease::OutBack, 1.0876975f}, {Ease::OutBounce, 0.765625f},
     };
     for (const Case& c : cases) {
@@ -45,7 +45,8 @@ TEST(Ease, EndsAreExactAndMidpointsFollowTheCurve) {
         EXPECT_EQ(applyEase(c.ease, 1), 1);
         EXPECT_NEAR(applyEase(c.ease, 0.5f), c.mid, 1e-5);
     }
-    for (Ease ease : {Ease::InSine, Ease::InCubic, Ease::InOutCubic, Ease::InBack, Ease::InOutBack, Ease::OutElastic}) {
+    for (Ease ease : {Ease::InSine, Ease::InCubic, Ease::InOutCubic, Ease::InBack, Ease::InOutBack,
+                      Ease::OutElastic}) {
         EXPECT_EQ(applyEase(ease, 0), 0);
         EXPECT_EQ(applyEase(ease, 1), 1);
     }
@@ -56,7 +57,8 @@ TEST_F(TweenTest, ScaleIsAtItsEaseMidpointHalfwayAndAtItsEndValueAtItsDuration) 
         SCOPED_TRACE(static_cast<int>(ease));
         coin.transform().setLocalScale({1, 1, 1});
         int completions = 0;
-        Tween t = tweens.scale(coin, {3, 3, 1}, 0.5).setEase(ease).onComplete([&] { ++completions; });
+        Tween t =
+            tweens.scale(coin, {3, 3, 1}, 0.5).setEase(ease).onComplete([&] { ++completions; });
         run(0.25);
         EXPECT_NEAR(scaleX(), 1 + 2 * applyEase(ease, 0.5f), 1e-5);
         EXPECT_TRUE(t.isPlaying());
@@ -84,7 +86,8 @@ TEST_F(TweenTest, DelayHoldsTheStartValueThenTheTweenRunsItsFullDuration) {
 
 TEST_F(TweenTest, StartValueIsTakenWhenTheTweenStartsUnlessGiven) {
     Tween t = tweens.scale(coin, 2.0f, 0.5).setEase(Ease::Linear).setDelay(0.125);
-    coin.transform().setLocalScale({0, 0, 0});  // changed after the tween was made, before it starts
+    coin.transform().setLocalScale(
+        {0, 0, 0});  // changed after the tween was made, before it starts
     run(0.125 + 0.25);
     EXPECT_FLOAT_EQ(scaleX(), 1);
 
@@ -118,7 +121,8 @@ TEST_F(TweenTest, LoopsRestartFromTheStartOrComeBackWithYoyo) {
         SCOPED_TRACE(testing::Message() << "loops " << c.loops << " at " << c.at);
         tweens.killAll();
         coin.transform().setLocalScale({1, 1, 1});
-        Tween t = tweens.scale(coin, {3, 3, 3}, 0.5).setEase(Ease::Linear).setLoops(c.loops, c.type);
+        Tween t =
+            tweens.scale(coin, {3, 3, 3}, 0.5).setEase(Ease::Linear).setLoops(c.loops, c.type);
         run(c.at);
         EXPECT_FLOAT_EQ(scaleX(), c.expected);
         EXPECT_EQ(static_cast<bool>(t), c.alive);
@@ -144,7 +148,8 @@ TEST_F(TweenTest, ScaledTweenStopsAtTimeScaleZeroWhileRealTimeOneGoesOn) {
 
 TEST_F(TweenTest, PausePlayRestartKillAndComplete) {
     int completions = 0;
-    Tween t = tweens.scale(coin, 3.0f, 0.5).setEase(Ease::Linear).onComplete([&] { ++completions; });
+    Tween t =
+        tweens.scale(coin, 3.0f, 0.5).setEase(Ease::Linear).onComplete([&] { ++completions; });
     run(0.25);
     t.pause();
     run(0.25);
