@@ -76,7 +76,9 @@ std::optional<engine::Vec2> BoardPlayTargets::startPoint() const {
         if (const MovePanel* panel = root->getComponent<MovePanel>(); panel && panel->gameStarted)
             return std::nullopt;
     const std::optional<engine::Rect> r = screenRect(*face);
-    if (!r) return std::nullopt;
+    const std::optional<engine::Rect> board = boardRect();
+    // A start tile scrolled off the board (the board stopped for a revive) is not shown.
+    if (!r || !board || !board->contains(r->center())) return std::nullopt;
     return r->center();
 }
 
