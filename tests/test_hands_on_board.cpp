@@ -127,6 +127,40 @@ TEST_F(HandsOnBoard, TheTargetsAreTheBoardsTiles) {
     EXPECT_FALSE(t.columnPoint(4));
 }
 
+// What a key of a column presses: the lowest pressable tile of the column not yet pressed.
+TEST_F(HandsOnBoard, AColumnPressGoesToItsLowestUnpressedTile) {
+    open("twinkle", "0 autoplay off\n", shortRows(8));
+    ASSERT_TRUE(runUntil([&] { return targets().startPoint().has_value(); }, 240));
+    const engine::Vec2 start = *targets().startPoint();
+    runner.press(1, start);
+    frame();
+    runner.release(1, start);
+    frame();
+    EXPECT_FALSE(targets().startPoint());
+    const auto lowestPressable = [&]() -> std::optional<engine::PlayTile> {
+        std::optional<engine::PlayTile> low;
+        for (const engine::PlayTile& t : targets().tiles())
+            if (t.pressable && !t.pressed && (!low || t.screen.y < low->screen.y)) low = t;
+        return low;
+    };
+    ASSERT_TRUE(runUntil([&] { return lowestPressable().has_value(); }, 240));
+    const engine::PlayTile tile = *lowestPressable();
+    ASSERT_EQ(tile.index, 0);
+    const std::optional<engine::Vec2> p = targets().columnPoint(tile.column);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->x, tile.screen.x);
+    EXPECT_EQ(p->y, tile.screen.y);
+    EXPECT_EQ(targets().tilePoint(0, 0)->y, tile.screen.y);
+    runner.press(2, *p);
+    frame();
+    runner.release(2, *p);
+    frame();
+    for (const engine::PlayTile& t : targets().tiles())
+        if (t.index == 0) EXPECT_TRUE(t.pressed);
+    EXPECT_EQ(report()["score"], 1);
+    EXPECT_FALSE(panel("reviveOffer"));
+}
+
 // The song played once and its three endless stages, by the autoplayer alone; then the results'
 // decline pays the 25 gems of a completed song.
 TEST_F(HandsOnBoard, TheAutoplayerCompletesAWholeSongAndItsThreeStages) {
