@@ -156,7 +156,9 @@ TEST_F(HandsOnBoard, AColumnPressGoesToItsLowestUnpressedTile) {
     runner.release(2, *p);
     frame();
     for (const engine::PlayTile& t : targets().tiles())
-        if (t.index == 0) EXPECT_TRUE(t.pressed);
+        if (t.index == 0) {
+            EXPECT_TRUE(t.pressed);
+        }
     EXPECT_EQ(report()["score"], 1);
     EXPECT_FALSE(panel("reviveOffer"));
 }
@@ -222,7 +224,9 @@ TEST_F(HandsOnBoard, AMissedTileOpensTheOffer) {
     EXPECT_EQ(engine::Time::timeScale(), 0);
     EXPECT_EQ(report()["runsScored"], 0);
     for (const engine::PlayTile& tile : targets().tiles())
-        if (tile.pass == 0 && tile.index < 3) EXPECT_TRUE(tile.pressed) << tile.index;
+        if (tile.pass == 0 && tile.index < 3) {
+            EXPECT_TRUE(tile.pressed) << tile.index;
+        }
 }
 
 TEST_F(HandsOnBoard, AMissedLastTileEndsTheRunAtOnce) {
