@@ -163,11 +163,11 @@ TEST_F(HandsOnBoard, AColumnPressGoesToItsLowestUnpressedTile) {
     EXPECT_FALSE(panel("reviveOffer"));
 }
 
-// The song played once and its three endless stages, by the autoplayer alone; then the results'
-// decline pays the 25 gems of a completed song.
+// A whole song (one of the shortest) played once and its three endless stages, by the autoplayer
+// alone; then the results' decline pays the 25 gems of a completed song.
 TEST_F(HandsOnBoard, TheAutoplayerCompletesAWholeSongAndItsThreeStages) {
     tv::writeInt(eng().store(), tv::StoredKeys::Gems, 5);
-    open("twinkle");
+    open("spirit2");
     ASSERT_TRUE(runUntil([&] { return controller->gameStarted; }, 120));
     int shortRows = 0;
     int longRows = 0;
@@ -189,8 +189,8 @@ TEST_F(HandsOnBoard, TheAutoplayerCompletesAWholeSongAndItsThreeStages) {
     EXPECT_EQ(r["stage"], 3);
     EXPECT_FALSE(r["panels"]["reviveOffer"]);
     EXPECT_EQ(stored(tv::StoredKeys::HighScore), r["score"].get<int>());
-    EXPECT_EQ(tv::readInt(eng().store(), tv::StoredKeys::Stars, "twinkle"), 3);
-    EXPECT_EQ(tv::readInt(eng().store(), tv::StoredKeys::Hats, "twinkle"), 3);
+    EXPECT_EQ(tv::readInt(eng().store(), tv::StoredKeys::Stars, "spirit2"), 3);
+    EXPECT_EQ(tv::readInt(eng().store(), tv::StoredKeys::Hats, "spirit2"), 3);
     EXPECT_EQ(stored(tv::StoredKeys::mananscorecounter), 3);
     EXPECT_EQ(stored(tv::StoredKeys::hatCounter), 3);
     EXPECT_EQ(r["resultsTexts"]["gems"], "25");
