@@ -6,6 +6,7 @@
 #include "engine/collider2d.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
+#include "field/BoardPlayTargets.h"
 #include "field/MovePanel.h"
 #include "field/NoteMulti.h"
 #include "field/NoteSimple.h"
@@ -236,6 +237,14 @@ BoardParts buildBoard(engine::Engine& engine) {
     controller.startdefender = startGuard.ref();
     controller.maintilespannel = tilesPanel.ref();
     controller.boardBackground = background.ref();
+
+    // What the autoplayer, scripts and keys press through.
+    auto& targets = controllerObj.addComponent<BoardPlayTargets>();
+    targets.canvas = canvas.ref<engine::Canvas>();
+    targets.background = background.ref();
+    targets.lineRoot = lineRoot.ref();
+    targets.startFace = startFace.ref();
+    engine.setPlayTargets(targets.ref<engine::Component>());
 
     parts.canvas = controllerObj.ref();
     parts.camera = cameraObj.ref();

@@ -1,0 +1,31 @@
+#pragma once
+// The board as a hand sees it: the start tile, the tiles on the line root and the empty board,
+// in screen pixels. Registered on the engine by buildBoard, so the autoplayer, scripts and keys
+// press the real tiles.
+#include "engine/engine.h"
+#include "engine/play_targets.h"
+#include "engine/ui.h"
+
+namespace com::velut::tolvek {
+
+class BoardPlayTargets : public engine::Component, public engine::PlayTargets {
+  public:
+    engine::Ref<engine::Canvas> canvas;
+    engine::Ref<engine::GameObject> background;  // the board's rect
+    engine::Ref<engine::GameObject> lineRoot;
+    engine::Ref<engine::GameObject> startFace;
+
+    std::optional<engine::Vec2> startPoint() const override;
+    std::optional<engine::Vec2> tilePoint(int pass, int index) const override;
+    std::optional<engine::Vec2> columnPoint(int column) const override;
+    std::optional<engine::Rect> boardRect() const override;
+    std::vector<engine::PlayTile> tiles() const override;
+
+  private:
+    // The object's rect in screen pixels.
+    std::optional<engine::Rect> screenRect(const engine::GameObject& o) const;
+    // Every tile on the line root with its screen rect.
+    std::vector<std::pair<engine::PlayTile, engine::Rect>> placed() const;
+};
+
+}  // namespace com::velut::tolvek
