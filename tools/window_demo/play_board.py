@@ -188,8 +188,7 @@ def play(window, shot, out_dir, taps, clicks_path):
     clicks.append({"what": "start", "x": start[0], "y": start[1]})
 
     # 2. Dark tiles, found from the pixels as they scroll, each clicked once. A clicked long tile
-    # stays dark, so each clicked tile is followed from look to look: the board moves down by less
-    # than 250 px between two looks, and tiles in one column are further apart than that.
+    # stays dark, so each clicked tile is followed from look to look.
     speed = None  # pixels per second, from the bottom edges followed between two looks
     last = None   # (time, tiles) of the previous look
     pressed = []  # [column, bottom] of each clicked tile, as in the latest look
@@ -206,9 +205,17 @@ def play(window, shot, out_dir, taps, clicks_path):
             pic.save_small(os.path.join(os.environ["PLAY_BOARD_LOOKS"], f"look-{t:.3f}.png"))
             print(f"look at {t:.3f}: tiles {tiles}, clicked {pressed}")
 
+        # Where a bottom edge of the previous look is now: near where the measured speed puts
+        # it, or before the speed is known, the nearest edge below it.
+        expected = speed * (t - last[0]) if last and speed else None
+
         def follow(col, bottom):
-            later = [b for c, _, b in tiles if c == col and 0 <= b - bottom < 250]
-            return min(later) if later else None
+            moves = [b - bottom for c, _, b in tiles if c == col and b >= bottom]
+            if expected is not None:
+                moves = [m for m in moves if abs(m - expected) < 100]
+                return bottom + min(moves, key=lambda m: abs(m - expected)) if moves else None
+            moves = [m for m in moves if m < 250]
+            return bottom + min(moves) if moves else None
         if last:
             moved = [b - prev for col, _, prev in last[1] if (b := follow(col, prev)) is not None]
             moved = sorted(m for m in moved if m > 0)
