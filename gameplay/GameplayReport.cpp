@@ -15,6 +15,7 @@ void addGameplayReport(engine::Report& report) {
         r["tileRowHeight"] = logic ? logic->tileRowHeight : 0;
         r["lastDualTileIndex"] = logic ? logic->lastDualTileIndex : 0;
         r["numTileGenerated"] = logic ? logic->numTileGenerated : 0;
+        r["numTileConsumed"] = logic ? logic->numTileConsumed : 0;
     });
 }
 

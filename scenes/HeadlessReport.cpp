@@ -3,6 +3,7 @@
 #include "ads/AdsReport.h"
 #include "engine/play_report.h"
 #include "fail/RunPanelsReport.h"
+#include "field/BoardReport.h"
 #include "gameplay/GameplayReport.h"
 #include "progress/RunReport.h"
 #include "song/SongReport.h"
@@ -15,6 +16,7 @@ engine::Report gameplaySceneReport() {
     engine::addEngineReport(report);
     addSongReport(report);
     addGameplayReport(report);
+    addBoardReport(report);
     addPianoReport(report);
     addRunReport(report);
     addRunPanelsReport(report);
