@@ -352,8 +352,8 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     GameObject* startFace = board.startFace ? board.startFace.get() : board.startTile.get();
     if (startFace) {
         // Just above the face, which is 280 units tall.
-        engine::Text& prompt = label(engine, "StartPrompt", startFace, {kStartTileStep - 8, 90},
-                                     {0, 140 + 55}, "Tap START\nto play", 34);
+        engine::Text& prompt = label(engine, "StartPrompt", startFace, {kColumnWidth, 90},
+                                     {0, 140 + 55}, "Tap START\nto play", 28);
         startPrompt = prompt.gameObject().ref();
     }
 
