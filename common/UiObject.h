@@ -1,7 +1,10 @@
 #pragma once
 // A scene object with a rect transform of the given size at a local position: how the scene parts
 // lay out the board and its labels.
+#include <string>
+
 #include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace com::velut::tolvek {
 
@@ -12,6 +15,21 @@ inline engine::GameObject& uiObject(engine::Engine& e, const char* name, engine:
     o.transform().sizeDelta = size;
     o.transform().setLocalPosition(position);
     return o;
+}
+
+// Dark ink for texts over the light board.
+inline constexpr engine::Color kUiInk{0.13f, 0.15f, 0.22f, 1};
+
+// A text of the given size and colour on its own object.
+inline engine::Text& uiLabel(engine::Engine& e, const char* name, engine::GameObject* parent,
+                             engine::Vec2 size, engine::Vec3 pos, const std::string& text,
+                             float fontSize, engine::Color color = kUiInk) {
+    engine::GameObject& o = uiObject(e, name, parent, size, pos);
+    auto& t = o.addComponent<engine::Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    return t;
 }
 
 }  // namespace com::velut::tolvek

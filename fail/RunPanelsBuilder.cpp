@@ -33,7 +33,7 @@ using engine::Vec2;
 using engine::Vec3;
 
 constexpr Vec2 kScreen{1080, 1920};
-constexpr Color kInk{0.13f, 0.15f, 0.22f, 1};
+constexpr Color kInk = kUiInk;
 constexpr Color kMuted{0.13f, 0.15f, 0.22f, 0.6f};
 constexpr Color kCard{0.98f, 0.98f, 0.97f, 1};
 constexpr Color kAccent{0.86f, 0.16f, 0.27f, 1};
@@ -76,21 +76,11 @@ GameObject& screenLayer(engine::Engine& e, const char* name, GameObject* parent,
     return o;
 }
 
-engine::Text& label(engine::Engine& e, const char* name, GameObject* parent, Vec2 size, Vec3 pos,
-                    const std::string& text, float fontSize, Color color = kInk) {
-    GameObject& o = uiObject(e, name, parent, size, pos);
-    auto& t = o.addComponent<engine::Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = color;
-    return t;
-}
-
 engine::Button& button(engine::Engine& e, const char* name, GameObject* parent, Vec2 size, Vec3 pos,
                        const std::string& caption, Color color, float fontSize = 44) {
     GameObject& o = uiObject(e, name, parent, size, pos);
     rounded(o, color, 28, true);
-    label(e, "Caption", &o, size, {}, caption, fontSize, kWhite);
+    uiLabel(e, "Caption", &o, size, {}, caption, fontSize, kWhite);
     return o.addComponent<engine::Button>();
 }
 
@@ -182,10 +172,10 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
     rounded(card, kCard, 44);  // 1
 
     GameObject& heading = uiObject(e, "Heading", &results, {900, 90}, {0, 720});  // 2
-    label(e, "SongHeading", &heading, {900, 90}, {}, "Song results", 60)
+    uiLabel(e, "SongHeading", &heading, {900, 90}, {}, "Song results", 60)
         .gameObject()
         .setActive(false);
-    label(e, "EndlessHeading", &heading, {900, 90}, {}, "Endless results", 60, kViolet)
+    uiLabel(e, "EndlessHeading", &heading, {900, 90}, {}, "Endless results", 60, kViolet)
         .gameObject()
         .setActive(false);
 
@@ -210,32 +200,32 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
     crowns.setActive(false);
 
     GameObject& scoreLine = uiObject(e, "ScoreLine", &results, {900, 220}, {0, 290});  // 5
-    label(e, "Caption", &scoreLine, {900, 44}, {0, 90}, "SCORE", 36, kMuted);
-    r.score = &label(e, "Value", &scoreLine, {900, 140}, {0, 0}, "0", 120, kAccent);
+    uiLabel(e, "Caption", &scoreLine, {900, 44}, {0, 90}, "SCORE", 36, kMuted);
+    r.score = &uiLabel(e, "Value", &scoreLine, {900, 140}, {0, 0}, "0", 120, kAccent);
 
     GameObject& crownGlow = uiObject(e, "CrownGlow", &results, {580, 170}, {0, 570});  // 6
     rounded(crownGlow, {kViolet.r, kViolet.g, kViolet.b, 0.12f}, 60);
-    engine::Text& crownBanner = label(e, "CrownBanner", &results, {900, 56}, {0, 462},
-                                      "Endless stages reached", 40, kViolet);  // 7
+    engine::Text& crownBanner = uiLabel(e, "CrownBanner", &results, {900, 56}, {0, 462},
+                                        "Endless stages reached", 40, kViolet);  // 7
     punch(crownBanner.gameObject());
     GameObject& starGlow = uiObject(e, "StarGlow", &results, {580, 170}, {0, 570});  // 8
     rounded(starGlow, {kGold.r, kGold.g, kGold.b, 0.14f}, 60);
     starGlow.setActive(false);
-    engine::Text& starsCaption = label(e, "StarsCaption", &results, {900, 56}, {0, 462},
-                                       "Stars at 30%, 75% and 98% of the song", 36, kMuted);  // 9
+    engine::Text& starsCaption = uiLabel(e, "StarsCaption", &results, {900, 56}, {0, 462},
+                                         "Stars at 30%, 75% and 98% of the song", 36, kMuted);  // 9
     starsCaption.gameObject().setActive(false);
 
     GameObject& bestLine = uiObject(e, "BestLine", &results, {900, 70}, {0, 170});  // 10
-    label(e, "Caption", &bestLine, {400, 70}, {-170, 0}, "Best", 44, kMuted);
-    r.best = &label(e, "Value", &bestLine, {400, 70}, {170, 0}, "0", 56);
+    uiLabel(e, "Caption", &bestLine, {400, 70}, {-170, 0}, "Best", 44, kMuted);
+    r.best = &uiLabel(e, "Value", &bestLine, {400, 70}, {170, 0}, "0", 56);
     GameObject& gemsLine = uiObject(e, "GemsLine", &results, {900, 70}, {0, 95});  // 11
-    label(e, "Caption", &gemsLine, {400, 70}, {-170, 0}, "Gems won", 44, kMuted);
-    r.gems = &label(e, "Value", &gemsLine, {400, 70}, {170, 0}, "0", 56, kSecondary);
+    uiLabel(e, "Caption", &gemsLine, {400, 70}, {-170, 0}, "Gems won", 44, kMuted);
+    r.gems = &uiLabel(e, "Value", &gemsLine, {400, 70}, {170, 0}, "0", 56, kSecondary);
 
     // The song-completed part: the gem reward and its double-up offer.
     GameObject& compan = uiObject(e, "Compan", &results, {860, 300}, {0, -120});  // 12
     rounded(compan, {0.93f, 0.9f, 0.99f, 1}, 32);
-    label(e, "Title", &compan, {760, 60}, {0, 95}, "Song complete! 25 gems are yours", 38);
+    uiLabel(e, "Title", &compan, {760, 60}, {0, 95}, "Song complete! 25 gems are yours", 38);
     GameObject& offer = uiObject(e, "Nothanks", &compan, {820, 120}, {0, -45});
     engine::Button& doubleUp = button(e, "DoubleButton", &offer, {420, 110}, {-205, 0},
                                       "Double to 50 (advert)", kViolet, 36);
@@ -288,7 +278,7 @@ GameObject& buildSuggestions(engine::Engine& e, GameObject& canvas, TolvekGameUI
                              PannelsManager& panels) {
     GameObject& panel = uiObject(e, "NextSongs", &canvas, {980, 380}, {0, -700});
     rounded(panel, kCard, 40, true);
-    label(e, "Title", &panel, {900, 60}, {0, 135}, "Play another song", 46);
+    uiLabel(e, "Title", &panel, {900, 60}, {0, 135}, "Play another song", 46);
     GameObject& content = uiObject(e, "Songs", &panel, {940, 120}, {0, 20});
     content.addComponent<SuggestionRow>();
     for (const SongEntry& song : songCatalogue(e)) {
@@ -352,8 +342,8 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     GameObject* startFace = board.startFace ? board.startFace.get() : board.startTile.get();
     if (startFace) {
         // Just above the face, which is 280 units tall.
-        engine::Text& prompt = label(engine, "StartPrompt", startFace, {kColumnWidth, 90},
-                                     {0, 140 + 55}, "Tap START\nto play", 28);
+        engine::Text& prompt = uiLabel(engine, "StartPrompt", startFace, {kColumnWidth, 90},
+                                       {0, 140 + 55}, "Tap START\nto play", 28);
         startPrompt = prompt.gameObject().ref();
     }
 
@@ -365,11 +355,11 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     GameObject& offer = screenLayer(engine, "ReviveOffer", canvas, {0.05f, 0.06f, 0.1f, 0.6f});
     GameObject& offerCard = uiObject(engine, "Card", &offer, {860, 620}, {0, 330});
     rounded(offerCard, kCard, 44);
-    label(engine, "Title", &offerCard, {800, 80}, {0, 220}, "Keep playing?", 60);
+    uiLabel(engine, "Title", &offerCard, {800, 80}, {0, 220}, "Keep playing?", 60);
     punch(circle(engine, "Heart", &offerCard, 120, {0, 90}, kAccent), 0.6, 2);
-    label(engine, "Price", &offerCard, {800, 60}, {0, -40}, "Revive for 10 gems", 46);
+    uiLabel(engine, "Price", &offerCard, {800, 60}, {0, -40}, "Revive for 10 gems", 46);
     engine::Text& yourGems =
-        label(engine, "YourGems", &offerCard, {800, 50}, {0, -120}, "", 36, kMuted);
+        uiLabel(engine, "YourGems", &offerCard, {800, 50}, {0, -120}, "", 36, kMuted);
     yourGems.gameObject().addComponent<ReviveGemsLabel>().label = yourGems.ref<engine::Text>();
     engine::Button& byGems = button(engine, "GemsButton", &offer, {680, 130}, {0, -60},
                                     "Revive: 10 gems", kSecondary, 46);
@@ -382,8 +372,8 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     engine::Button& decline = button(engine, "DeclineButton", &offer, {680, 110}, {0, -380},
                                      "No thanks, end the run", kQuiet, 40);
     decline.onClick.add(panels.ref<engine::Component>(), "nothanksrevive");
-    engine::Text& noGems = label(engine, "NoGems", &offer, {800, 80}, {0, -500},
-                                 "Not enough gems: 10 are needed", 40, kAccent);
+    engine::Text& noGems = uiLabel(engine, "NoGems", &offer, {800, 80}, {0, -500},
+                                   "Not enough gems: 10 are needed", 40, kAccent);
     punch(noGems.gameObject());
     noGems.gameObject().setActive(false);
     offer.setActive(false);
@@ -397,8 +387,8 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     countdown.setActive(false);
     std::vector<engine::Ref<GameObject>> digits;
     for (int d = 1; d <= 3; ++d) {
-        engine::Text& digit = label(engine, ("Digit" + std::to_string(d)).c_str(), canvas,
-                                    {300, 200}, {0, 150}, std::to_string(d), 140, kWhite);
+        engine::Text& digit = uiLabel(engine, ("Digit" + std::to_string(d)).c_str(), canvas,
+                                      {300, 200}, {0, 150}, std::to_string(d), 140, kWhite);
         digit.gameObject().setActive(false);
         digits.push_back(digit.gameObject().ref());
     }
@@ -406,7 +396,7 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     ResultsParts results = buildResults(engine, *canvas, *controller, panels);
 
     GameObject& gameOverPanel = uiObject(engine, "GameOverBanner", canvas, {900, 100}, {0, 872});
-    label(engine, "Text", &gameOverPanel, {900, 100}, {}, "Game over", 72, kAccent);
+    uiLabel(engine, "Text", &gameOverPanel, {900, 100}, {}, "Game over", 72, kAccent);
     gameOverPanel.addComponent<failpan>();
     gameOverPanel.setActive(false);
 
@@ -418,8 +408,8 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     screenLayer(engine, "Backdrop", &noLives, {0.05f, 0.06f, 0.1f, 0.7f});
     GameObject& noLivesCard = uiObject(engine, "Card", &noLives, {800, 460}, {0, 100});
     rounded(noLivesCard, kCard, 44);
-    punch(label(engine, "Message", &noLivesCard, {740, 160}, {0, 90},
-                "No lives left\nOne comes back every 10 minutes", 44)
+    punch(uiLabel(engine, "Message", &noLivesCard, {740, 160}, {0, 90},
+                  "No lives left\nOne comes back every 10 minutes", 44)
               .gameObject());
     button(engine, "HomeButton", &noLivesCard, {460, 110}, {0, -120}, "Back to the songs", kPrimary,
            40)

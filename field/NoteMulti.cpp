@@ -80,10 +80,7 @@ engine::Routine NoteMulti::Hooray() {
     co_await engine::WaitForSecondsRealtime{1};
     TolvekGameUIController::Instance()->Hooray();
     co_await engine::WaitForSecondsRealtime{3};
-    if (DeadLandTouchScript* dead = DeadLandTouchScript::instance.get()) dead->GameOver();
-    TolvekGameUIController* c = TolvekGameUIController::Instance();
-    if (engine::GameObject* pan = c->gameoverpan.get()) pan->setActive(true);
-    engine::Time::setTimeScale(0);
+    EndRunAfterCelebration();
 }
 
 void NoteMulti::update() {

@@ -124,6 +124,10 @@ void NoteSimple::Vibrate50() {
 engine::Routine NoteSimple::Hooray() {
     TolvekGameUIController::Instance()->Hooray();
     co_await engine::WaitForSecondsRealtime{2};
+    EndRunAfterCelebration();
+}
+
+void NoteSimple::EndRunAfterCelebration() {
     if (DeadLandTouchScript* dead = DeadLandTouchScript::instance.get()) dead->GameOver();
     TolvekGameUIController* c = TolvekGameUIController::Instance();
     if (engine::GameObject* pan = c->gameoverpan.get()) pan->setActive(true);

@@ -69,6 +69,8 @@ class NoteSimple : public engine::Component {
     // given celebration.
     void DispatchLastTile(engine::Routine celebration);
     void Vibrate50();
+    // The end of the final celebration: the run's results, the second panel, the game frozen.
+    void EndRunAfterCelebration();
 };
 
 }  // namespace com::velut::tolvek

@@ -20,7 +20,7 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr Color kInk{0.13f, 0.15f, 0.22f, 1};  // texts over the light board
+constexpr Color kInk = kUiInk;
 constexpr Color kScoreColor{0.86f, 0.16f, 0.27f, 1};
 constexpr Color kTrack{0.13f, 0.15f, 0.22f, 0.18f};
 constexpr Color kProgressFill{0.16f, 0.62f, 0.95f, 1};
@@ -38,16 +38,6 @@ engine::Image& image(GameObject& o, Color color) {
     img.color = color;
     img.raycastTarget = false;
     return img;
-}
-
-engine::Text& label(engine::Engine& e, const char* name, GameObject* parent, Vec2 size, Vec3 pos,
-                    const std::string& text, float fontSize, Color color = kInk) {
-    GameObject& o = uiObject(e, name, parent, size, pos);
-    auto& t = o.addComponent<engine::Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = color;
-    return t;
 }
 
 // A horizontal bar: a faint track and a fill from the left, empty at first.
@@ -100,7 +90,7 @@ GameObject& celebration(engine::Engine& e, GameObject& canvas, int index) {
     GameObject& group = uiObject(e, ("Celebration" + std::to_string(index)).c_str(), &canvas,
                                  {520, 160}, kPlaces[index]);
     engine::Text& word =
-        label(e, "Word", &group, {520, 140}, {}, kWords[index], 84, kColors[index]);
+        uiLabel(e, "Word", &group, {520, 140}, {}, kWords[index], 84, kColors[index]);
     auto& fade = tween(word.gameObject(), engine::TweenKind::Fade, 1.1, false);
     fade.fromAlpha = 1;
     fade.toAlpha = 0;
@@ -116,8 +106,8 @@ GameObject& celebration(engine::Engine& e, GameObject& canvas, int index) {
 GameObject& announcement(engine::Engine& e, GameObject& canvas, int stage) {
     static constexpr std::array<const char*, 3> kTexts = {
         "Song complete!\nEndless stage 1", "Endless stage 2\nFaster!", "Final stage\nFastest!"};
-    engine::Text& text = label(e, ("EndlessText" + std::to_string(stage)).c_str(), &canvas,
-                               {1000, 260}, {0, 150}, kTexts[stage - 1], 84, kScoreColor);
+    engine::Text& text = uiLabel(e, ("EndlessText" + std::to_string(stage)).c_str(), &canvas,
+                                 {1000, 260}, {0, 150}, kTexts[stage - 1], 84, kScoreColor);
     auto& pop = tween(text.gameObject(), engine::TweenKind::Scale, 0.5, false);
     pop.from = Vec3{0.4f, 0.4f, 1};
     pop.to = {1, 1, 1};
@@ -130,8 +120,8 @@ GameObject& announcement(engine::Engine& e, GameObject& canvas, int stage) {
 engine::Text& total(engine::Engine& e, GameObject& row, const char* name, const char* caption,
                     float x) {
     GameObject& cell = uiObject(e, name, &row, {250, 90}, {x, 0});
-    label(e, "Caption", &cell, {250, 34}, {0, 24}, caption, 26, {kInk.r, kInk.g, kInk.b, 0.65f});
-    return label(e, "Value", &cell, {250, 50}, {0, -14}, "0", 42);
+    uiLabel(e, "Caption", &cell, {250, 34}, {0, 24}, caption, 26, {kInk.r, kInk.g, kInk.b, 0.65f});
+    return uiLabel(e, "Value", &cell, {250, 50}, {0, -14}, "0", 42);
 }
 
 }  // namespace
@@ -164,8 +154,8 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
             uiObject(engine, ("CrownBar" + std::to_string(i + 1)).c_str(), canvas,
                      {kCrownWidth, 60}, {(i - 1) * (kCrownWidth + 35), kBarRowY});
         crownFills[i] = bar(engine, crownBar, kCrownWidth, kCrownFill).ref<engine::Image>();
-        label(engine, "Caption", &crownBar, {kCrownWidth, 30}, {0, -30},
-              "Crown " + std::to_string(i + 1), 24, {kInk.r, kInk.g, kInk.b, 0.65f});
+        uiLabel(engine, "Caption", &crownBar, {kCrownWidth, 30}, {0, -30},
+                "Crown " + std::to_string(i + 1), 24, {kInk.r, kInk.g, kInk.b, 0.65f});
         crownBar.setActive(false);
         crownBars[i] = crownBar.ref();
     }
@@ -190,7 +180,7 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
 
     // The score, punched on every scoring press.
     engine::Text& score =
-        label(engine, "Score", canvas, {800, 180}, {0, 650}, "0", 150, kScoreColor);
+        uiLabel(engine, "Score", canvas, {800, 180}, {0, 650}, "0", 150, kScoreColor);
     auto& punch = tween(score.gameObject(), engine::TweenKind::PunchScale, 0.22, false);
     punch.to = {0.25f, 0.25f, 0};
     punch.vibrato = 6;
@@ -221,13 +211,13 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
     // The final celebration runs while the game is frozen: in real time.
     GameObject& hooray = uiObject(engine, "Hooray", canvas, {1000, 400}, {0, 150});
     engine::Text& cheer =
-        label(engine, "Cheer", &hooray, {1000, 160}, {0, 40}, "Hooray!", 130, kScoreColor);
+        uiLabel(engine, "Cheer", &hooray, {1000, 160}, {0, 40}, "Hooray!", 130, kScoreColor);
     auto& grow = tween(cheer.gameObject(), engine::TweenKind::Scale, 0.6, true);
     grow.from = Vec3{0.3f, 0.3f, 1};
     grow.to = {1, 1, 1};
     grow.ease = engine::Ease::OutBack;
     engine::Text& subline =
-        label(engine, "Subline", &hooray, {1000, 80}, {0, -80}, "Every stage played", 56);
+        uiLabel(engine, "Subline", &hooray, {1000, 80}, {0, -80}, "Every stage played", 56);
     auto& appear = tween(subline.gameObject(), engine::TweenKind::Fade, 0.8, true);
     appear.fromAlpha = 0;
     appear.toAlpha = 1;
