@@ -33,7 +33,6 @@ using engine::Vec2;
 using engine::Vec3;
 
 constexpr Vec2 kScreen{1080, 1920};
-constexpr Color kInk = kUiInk;
 constexpr Color kMuted{0.13f, 0.15f, 0.22f, 0.6f};
 constexpr Color kCard{0.98f, 0.98f, 0.97f, 1};
 constexpr Color kAccent{0.86f, 0.16f, 0.27f, 1};
