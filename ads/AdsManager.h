@@ -16,16 +16,24 @@ class AdsManager : public MonoSingleton<AdsManager> {
     void HideFirstBanner();
     void ShowFirstBanner();
     void ShowPriorityInterstitial();
-    void ShowRewardedVideoForRevive();
-    void ShowRewardedVideoForDoubleDiamonds();
+    void ShowRewardedVideoForLifes();           // reward 1
+    void ShowRewardedVideoForDiamonds();        // reward 2
+    void ShowRewardedVideoForSongs();           // reward 3
+    void ShowRewardedVideoForDoubleDiamonds();  // reward 4
+    void ShowRewardedVideoForRevive();          // reward 5
+    void GetLifesOnGameOver();                  // reward 6
 
     ENGINE_OPERATIONS(AdsManager, engine::Component,
                       {"HideFirstBanner", &AdsManager::HideFirstBanner},
                       {"ShowFirstBanner", &AdsManager::ShowFirstBanner},
                       {"ShowPriorityInterstitial", &AdsManager::ShowPriorityInterstitial},
-                      {"ShowRewardedVideoForRevive", &AdsManager::ShowRewardedVideoForRevive},
+                      {"ShowRewardedVideoForLifes", &AdsManager::ShowRewardedVideoForLifes},
+                      {"ShowRewardedVideoForDiamonds", &AdsManager::ShowRewardedVideoForDiamonds},
+                      {"ShowRewardedVideoForSongs", &AdsManager::ShowRewardedVideoForSongs},
                       {"ShowRewardedVideoForDoubleDiamonds",
-                       &AdsManager::ShowRewardedVideoForDoubleDiamonds})
+                       &AdsManager::ShowRewardedVideoForDoubleDiamonds},
+                      {"ShowRewardedVideoForRevive", &AdsManager::ShowRewardedVideoForRevive},
+                      {"GetLifesOnGameOver", &AdsManager::GetLifesOnGameOver})
 };
 
 }  // namespace com::velut::tolvek

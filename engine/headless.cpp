@@ -26,6 +26,9 @@ void HeadlessRunner::frame() {
 }
 
 void HeadlessRunner::frame(double frameTime) {
+    // The wall clock runs with the frames, as a device's does while the game plays.
+    platform_->fakeClock().advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(frameTime)));
     engine_->step(frameTime);
     elapsed_ += frameTime;
     Mixer& mixer = engine_->mixer();

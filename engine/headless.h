@@ -31,6 +31,7 @@ class HeadlessRunner {
     ~HeadlessRunner();
 
     Engine& engine() { return *engine_; }
+    // Its wall clock starts at kRecordingClockStart and runs on by each frame's time.
     RecordingPlatform& platform() { return *platform_; }
     double frameTime() const { return frameTime_; }
 

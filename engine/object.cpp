@@ -206,6 +206,12 @@ bool Component::callOperation(std::string_view name) {
     return false;
 }
 
+bool Component::callOperation(std::string_view name, std::string_view argument) {
+    const OperationTable::Entry* e = operations().entry(name);
+    if (!e || e->kind == ArgumentKind::None) return false;
+    return e->withArgument(*this, argument);
+}
+
 RoutineHandle Component::startRoutine(Routine routine) {
     // A hidden object runs no routines, so one cannot be started on it either.
     if (!owner_ || !owner_->activeInHierarchy() || destroyed()) return {};

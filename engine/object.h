@@ -188,6 +188,9 @@ class Component : public std::enable_shared_from_this<Component> {
     // Parameterless operations reachable by name (delayed calls, messages, UI bindings).
     virtual const OperationTable& operations() const;
     bool callOperation(std::string_view name);  // false when the class has no such operation
+    // An operation of one argument, given as text; false when there is none or the text does not
+    // fit it.
+    bool callOperation(std::string_view name, std::string_view argument);
 
     // Timed routines belong to this component: they stop when it stops them or when its object is
     // hidden or destroyed.

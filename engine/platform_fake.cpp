@@ -28,6 +28,8 @@ RecordingPlatform::RecordingPlatform()
       vibrator_(&static_cast<RecordingVibrator&>(vibrator())),
       notifications_(&static_cast<RecordingNotificationScheduler&>(notifications())),
       app_(&static_cast<RecordingAppServices&>(app())),
-      clock_(&static_cast<FakeWallClock&>(clock())) {}
+      clock_(&static_cast<FakeWallClock&>(clock())) {
+    clock_->current = WallClock::TimePoint(kRecordingClockStart);
+}
 
 }  // namespace engine

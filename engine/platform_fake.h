@@ -1,5 +1,6 @@
 #pragma once
 // A platform that records every call, for the headless runner and tests.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ class RecordingAppServices final : public AppServices {
     bool internetReachable() const override { return reachable; }
     std::string packageIdentifier() const override { return identifier; }
 };
+
+// Where the recording platform's wall clock starts: 2026-03-10 09:00:00 UTC, UTC offset
+// 0. A fixed moment, so that runs repeat; the headless runner moves it on with every frame.
+inline constexpr std::chrono::seconds kRecordingClockStart{1'773'133'200};
 
 class RecordingPlatform final : public Platform {
   public:

@@ -23,8 +23,32 @@ void Binding::invoke() const {
     }
     Component* c = target_.get();
     if (!c || c->destroyed()) return;  // the bound component is gone: nothing to call
-    if (!c->callOperation(operation_))
-        logError("binding: no operation \"" + operation_ + "\" to call");
+    const bool called =
+        hasArgument_ ? c->callOperation(operation_, argument_) : c->callOperation(operation_);
+    if (!called) logError("binding: no operation \"" + operation_ + "\" to call");
+}
+
+bool BindingList::add(Ref<Component> target, std::string_view operation,
+                      std::string_view argument) {
+    Component* c = target.get();
+    if (!c) {
+        logError("binding: no component to bind \"" + std::string(operation) + "\" to");
+        return false;
+    }
+    const OperationTable::Entry* e = c->operations().entry(operation);
+    if (!e || e->kind == ArgumentKind::None) {
+        logError("binding: " + c->gameObject().name() + " has no operation \"" +
+                 std::string(operation) + "\" that takes an argument");
+        return false;
+    }
+    int unused = 0;
+    if (e->kind == ArgumentKind::Int && !parseIntArgument(argument, unused)) {
+        logError("binding: \"" + std::string(operation) + "\" takes a whole number, not \"" +
+                 escapeControls(argument) + "\"");
+        return false;
+    }
+    bindings_.emplace_back(std::move(target), std::string(operation), std::string(argument));
+    return true;
 }
 
 bool BindingList::add(Ref<Component> target, std::string_view operation) {

@@ -69,6 +69,12 @@ class Binding {
   public:
     Binding(Ref<Component> target, std::string operation)
         : target_(std::move(target)), operation_(std::move(operation)) {}
+    // An operation of one argument, given as text.
+    Binding(Ref<Component> target, std::string operation, std::string argument)
+        : target_(std::move(target)),
+          operation_(std::move(operation)),
+          argument_(std::move(argument)),
+          hasArgument_(true) {}
     explicit Binding(std::function<void()> fn, std::string operation = {},
                      std::string argument = {})
         : operation_(std::move(operation)), argument_(std::move(argument)), fn_(std::move(fn)) {}
@@ -80,6 +86,7 @@ class Binding {
     Ref<Component> target_;
     std::string operation_;
     std::string argument_;
+    bool hasArgument_ = false;
     std::function<void()> fn_;
 };
 
@@ -87,6 +94,10 @@ class BindingList {
   public:
     // False (and logged) when the component has no such operation; nothing is added then.
     bool add(Ref<Component> target, std::string_view operation);
+    // An operation that takes one argument, given as text: `add(list, "Buttonclick", "4")`. False
+    // (and logged) when there is no such operation, it takes no argument, or the text does not fit
+    // it (a whole number expected).
+    bool add(Ref<Component> target, std::string_view operation, std::string_view argument);
     void add(std::function<void()> fn) { bindings_.emplace_back(std::move(fn)); }
     // A function that calls `operation` with `argument`, e.g. a song entry's
     //   onClick.add([=] { ui.gameplaytoplay(key); }, "gameplaytoplay", key);

@@ -74,8 +74,10 @@ TEST(RecordingPlatform, RecordsEveryCall) {
 
     p.setInternetReachable(false);
     EXPECT_FALSE(base.app().internetReachable());
+    EXPECT_EQ(base.clock().now().time_since_epoch(), engine::kRecordingClockStart);
     p.fakeClock().advance(std::chrono::hours(12));
-    EXPECT_EQ(base.clock().now().time_since_epoch(), std::chrono::hours(12));
+    EXPECT_EQ(base.clock().now().time_since_epoch(),
+              engine::kRecordingClockStart + std::chrono::hours(12));
 }
 
 }  // namespace

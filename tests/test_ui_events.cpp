@@ -33,6 +33,17 @@ class Recorder : public engine::Component {
                       {"Clicked", &Recorder::Clicked}, {"Released", &Recorder::Released})
 };
 
+// Operations of one argument, as a tab or a song's play button calls them.
+class Chooser : public engine::Component {
+  public:
+    std::vector<std::string> calls;
+    void Tab(int n) { calls.push_back("tab " + std::to_string(n)); }
+    void Song(const std::string& key) { calls.push_back("song " + key); }
+    void Plain() { calls.push_back("plain"); }
+    ENGINE_OPERATIONS(Chooser, Component, {"Tab", &Chooser::Tab}, {"Song", &Chooser::Song},
+                      {"Plain", &Chooser::Plain})
+};
+
 class UiEvents : public ::testing::Test {
   protected:
     engine::Engine e;
@@ -302,6 +313,37 @@ TEST_F(UiEvents, BindingToAMissingOperationIsRefused) {
     engine::setLogSink({});
     EXPECT_TRUE(t.onPress.empty());
     EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(UiEvents, BindingsCarryTheArgumentOfTheirOperation) {
+    auto& o = image("tab", {0, 0}, {200, 200});
+    auto& c = o.addComponent<Chooser>();
+    auto& b = o.addComponent<engine::Button>();
+    const auto target = c.ref<engine::Component>();
+    EXPECT_TRUE(b.onClick.add(target, "Tab", "4"));
+    EXPECT_TRUE(b.onClick.add(target, "Song", "twinkle"));
+    EXPECT_TRUE(b.onClick.add(target, "Plain"));
+    std::vector<std::string> errors;
+    engine::setLogSink([&](engine::LogLevel level, std::string_view line) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(line);
+    });
+    // Refused: not a number, an argument for a parameterless operation, none for one that needs it.
+    EXPECT_FALSE(b.onClick.add(target, "Tab", "four"));
+    EXPECT_FALSE(b.onClick.add(target, "Tab", "4 "));
+    EXPECT_FALSE(b.onClick.add(target, "Plain", "1"));
+    EXPECT_FALSE(b.onClick.add(target, "Tab"));
+    engine::setLogSink({});
+    EXPECT_EQ(errors.size(), 4u);
+    // Delayed calls and messages reach only parameterless operations.
+    EXPECT_EQ(c.operations().find("Tab"), nullptr);
+    ASSERT_EQ(b.onClick.size(), 3u);
+    EXPECT_EQ(b.onClick.bindings()[0].argument(), "4");
+
+    down(0, {0, 0});
+    frame();
+    up(0, {0, 0});
+    frame();
+    EXPECT_EQ(c.calls, (std::vector<std::string>{"tab 4", "song twinkle", "plain"}));
 }
 
 TEST_F(UiEvents, BindingToADestroyedComponentDoesNothing) {

@@ -1,0 +1,45 @@
+#include "meta/AUDIOMANAGERsORVIK.h"
+
+#include "common/StoredKeys.h"
+
+namespace com::velut::tolvek {
+
+void AUDIOMANAGERsORVIK::awake() {
+    if (instance && instance.get() != this) {
+        engine().destroy(gameObject());
+        return;
+    }
+    // Only a root survives a load: the owner's object is made a root if the scene nested it.
+    gameObject().transform().setParent(nullptr);
+    engine().keepAcrossLoads(gameObject());
+    instance = ref<AUDIOMANAGERsORVIK>();
+}
+
+void AUDIOMANAGERsORVIK::start() {
+    if (instance.get() != this) return;  // a copy on its way out
+    auto& store = engine().store();
+    if (!store.hasKey(StoredKeys::Sound.text)) writeInt(store, StoredKeys::Sound, 1);
+    if (!store.hasKey(StoredKeys::Vibration.text)) writeInt(store, StoredKeys::Vibration, 1);
+    BGSOUND();
+}
+
+void AUDIOMANAGERsORVIK::BGSOUND() {
+    if (readInt(engine().store(), StoredKeys::Sound) == 1)
+        soundon();
+    else
+        soundoff();
+}
+
+void AUDIOMANAGERsORVIK::soundon() {
+    if (engine::AudioSource* bg = BG.get()) bg->play();
+}
+
+void AUDIOMANAGERsORVIK::soundoff() {
+    if (engine::AudioSource* bg = BG.get()) bg->stop();
+}
+
+void stopBackgroundMusic() {
+    if (AUDIOMANAGERsORVIK* owner = AUDIOMANAGERsORVIK::instance.get()) owner->soundoff();
+}
+
+}  // namespace com::velut::tolvek
