@@ -15,7 +15,11 @@ Plays Tolvek in a window. Options:
   --data-dir DIR         keep the player's progress in DIR (default $XDG_DATA_HOME/tolvek, else
                          ~/.local/share/tolvek)
   --assets DIR           read the game's assets from DIR (default: "assets" beside the program)
-  --song KEY             start straight into the song KEY (e.g. twinkle)
+  --scene N              open scene N: 0 the start-up screen (the default), 1 the menu and song
+                         list, 2 the board (with the song of --song, else the last one chosen),
+                         3 the advert screen
+  --song KEY             start straight into the song KEY (e.g. twinkle): the board, unless
+                         --scene says otherwise
   --seed N               seed every random generator of the run (0 to 18446744073709551615;
                          default: the clock), so that a run repeats
   --size WxH             window size in pixels, 100 to 10000 a side (default 540x960); the
@@ -33,7 +37,7 @@ Headless (no window, no sound device; a fixed frame time):
   --headless             run the engine without a window
   --seconds S            run S seconds of frames, 0 to 86400 (default 2)
   --dt SECONDS           frame time, 0.0001 to 1 (default 0.016667)
-  --report json          print one JSON object with the gameplay scene's state and the store
+  --report json          print one JSON object with the open scene's state and the store
                          (the progress store is in memory unless --data-dir is given)
   --report-tiles         add every tile on the board to the report ("tiles")
   --autoplay             a perfect player: presses the start tile, then each tile as its centre
@@ -44,9 +48,10 @@ Headless (no window, no sound device; a fixed frame time):
                            press F X Y | move F X Y | release F X Y | release F
                            tap F start | tap F tile PASS N | hold F tile PASS N
                            click NAME [ARG] | miss PASS N | autoplay on|off
-                           set KEY VALUE | snapshot LABEL
+                           set KEY VALUE | snapshot LABEL | clock SECONDS
                          (F a finger 0-63; PASS 0 the song, 1-3 the endless stages; N a tile's
-                         generation index). A malformed line is refused before anything runs.
+                         generation index; clock moves the wall clock by SECONDS, a minus for
+                         back). A malformed line is refused before anything runs.
   --replay FILE          replay a recording frame for frame (its own song, seed, store, screen
                          and time steps; --seconds cuts it short)
 
@@ -145,6 +150,10 @@ std::optional<CommandLine> Parser::parse() {
             o.headless = true;
         } else if (a == "--song") {
             if (!(o.song = nonEmpty("a song key"))) return std::nullopt;
+        } else if (a == "--scene") {
+            const auto n = whole("a scene", 3);
+            if (!n) return std::nullopt;
+            o.scene = static_cast<int>(*n);
         } else if (a == "--seconds") {
             auto s = real("a number of seconds", 0, kMaxRunSeconds, "0 to 86400 (a day)");
             if (!s) return std::nullopt;

@@ -17,6 +17,7 @@ struct CommandLine {
     bool help = false;
     bool headless = false;
     std::optional<std::string> song;
+    std::optional<int> scene;  // 0-3; none: the start-up screen, or the board with --song
     double seconds = 2.0;
     double dt = 1.0 / 60.0;
     std::optional<std::uint64_t> seed;

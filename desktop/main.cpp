@@ -102,7 +102,9 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
     engine::Engine& e = runner.engine();
     tv::scenes::registerScenes(e);
     engine::PlayDriver driver(e, std::move(script), o.autoplay);
-    int scene = tv::scenes::kGameplayScene;
+    // The board unless another scene is asked for: scripts and tools have opened it so from the
+    // start.
+    int scene = o.scene.value_or(tv::scenes::kGameplayScene);
     if (replay) {
         engine::prepareReplay(runner, *replay);
         scene = replay->scene;
@@ -137,9 +139,11 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
     } else {
         while (more()) {
             const std::size_t shots = driver.snapshots().size();
+            const int jumps = driver.clockJumps();
             driver.beforeFrame(runner.elapsed());
             for (std::size_t i = shots; i < driver.snapshots().size(); ++i)
                 recorder.snapshot(driver.snapshots()[i]["label"].get<std::string>());
+            if (driver.clockJumps() != jumps) recorder.clock(e.platform().clock());
             runner.frame();
             recorder.frame(runner.frameTime(), e.input().frameEvents());
         }
@@ -186,15 +190,17 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     config.screenHeight = picture.h;
     engine::Engine e(std::move(config));
     tv::scenes::registerScenes(e);
-    // Until the menus exist the game opens straight on the board with the chosen song.
-    tv::writeText(e.store(), tv::StoredKeys::Levels, o.song.value_or("twinkle"));
+    // The game opens on its start-up screen; --song goes straight to the board.
+    if (o.song) tv::writeText(e.store(), tv::StoredKeys::Levels, *o.song);
+    const int scene =
+        o.scene.value_or(o.song ? tv::scenes::kGameplayScene : tv::scenes::kLoadingScene);
     engine::PlayRecorder recorder;
     std::string error;
-    if (o.record && !recorder.open(*o.record, seed, e, tv::scenes::kGameplayScene, &error)) {
+    if (o.record && !recorder.open(*o.record, seed, e, scene, &error)) {
         std::cerr << "tolvek: --record: " << error << "\n";
         return 1;
     }
-    e.loadSceneNow(tv::scenes::kGameplayScene);
+    e.loadSceneNow(scene);
     desktop::AudioDevice device(e.mixer());
     desktop::WindowOptions window = o.window;
     window.afterFrame = [&](double frameSeconds) { device.pumpSilent(frameSeconds); };

@@ -224,6 +224,17 @@ void PlayDriver::run(const ScriptAction& a) {
         case Kind::Snapshot:
             snapshot(a.name);
             break;
+        case Kind::Clock: {
+            auto* clock = dynamic_cast<FakeWallClock*>(&engine_.platform().clock());
+            if (!clock) {
+                problem(a, "this run's wall clock is the system's; it cannot be moved");
+                break;
+            }
+            clock->advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::duration<double>(a.seconds)));
+            ++clockJumps_;
+            break;
+        }
     }
 }
 

@@ -51,6 +51,8 @@ class PlayDriver {
     void snapshot(const std::string& label);
 
     Autoplayer& autoplayer() { return autoplayer_; }
+    // How many `clock` lines have moved the wall clock so far (a recorder writes the clock anew).
+    int clockJumps() const { return clockJumps_; }
     // Script actions whose time has not come yet.
     std::size_t actionsLeft() const { return script_.actions.size() - next_; }
 
@@ -75,6 +77,7 @@ class PlayDriver {
     std::vector<Pending> pending_;
     std::map<int, Vec2> fingers_;  // script fingers down, where they are
     int nextClick_ = 0;
+    int clockJumps_ = 0;
     std::function<nlohmann::json()> snapshotSource_;
     nlohmann::json snapshots_ = nlohmann::json::array();
     std::vector<InputEvent> planned_;

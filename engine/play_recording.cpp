@@ -95,7 +95,13 @@ bool PlayRecorder::open(const std::filesystem::path& file, std::uint64_t seed, E
              << '\n';
     }
     out_ << "scene " << scene << '\n';
+    clock(engine.platform().clock());
     return static_cast<bool>(out_);
+}
+
+void PlayRecorder::clock(const WallClock& clock) {
+    const double utc = std::chrono::duration<double>(clock.now().time_since_epoch()).count();
+    if (out_.is_open()) out_ << "clock " << exact(utc) << '\n';
 }
 
 void PlayRecorder::screen(int width, int height) {
@@ -220,6 +226,10 @@ std::optional<PlayRecording> parsePlayRecording(std::string_view text, std::stri
             const std::string_view label = line.substr(std::min(line.size(), line.find(' ') + 1));
             if (w.size() < 2) return fail("needs \"snapshot LABEL\"");
             next.snapshots.emplace_back(label);
+        } else if (head == "clock") {
+            const auto utc = w.size() == 2 ? number<double>(w[1]) : std::nullopt;
+            if (!utc) return fail("needs \"clock UTC_SECONDS\"");
+            next.clock = *utc;
         } else if (head == "focus") {
             if (w.size() != 2 || (w[1] != "0" && w[1] != "1")) return fail("needs \"focus 0|1\"");
             next.focus = w[1] == "1";
@@ -268,6 +278,10 @@ void replayFrame(HeadlessRunner& runner, const RecordedFrame& frame) {
     Engine& engine = runner.engine();
     if (frame.screen) runner.setScreenSize(frame.screen->first, frame.screen->second);
     if (frame.focus) engine.setFocus(*frame.focus);
+    if (frame.clock)
+        runner.platform().fakeClock().current =
+            WallClock::TimePoint(std::chrono::duration_cast<WallClock::TimePoint::duration>(
+                std::chrono::duration<double>(*frame.clock)));
     for (const InputEvent& e : frame.events) engine.input().queue(e);
     runner.frame(frame.dt);
 }

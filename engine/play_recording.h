@@ -1,7 +1,8 @@
 #pragma once
 // A run recorded frame by frame, to be replayed exactly: the seed, the screen, the store as the
 // scene opened, the scene, then each frame's time step with the finger events it delivered, and
-// the screen size and focus changes between frames. docs/recording.md describes the text format.
+// the screen size, focus and wall clock changes between frames. docs/recording.md describes the
+// text format.
 //
 //   PlayRecorder rec;
 //   rec.open(file, seed, engine, scene);     // before the scene opens
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/store.h"
 
@@ -33,6 +35,7 @@ struct RecordedFrame {
     std::vector<std::string> snapshots;         // labels of the reports taken before the frame
     std::optional<std::pair<int, int>> screen;  // set before the frame
     std::optional<bool> focus;                  // changed before the frame
+    std::optional<double> clock;                // wall clock set before the frame (UTC seconds)
     double dt = 0;
     std::vector<InputEvent> events;  // delivered in the frame, in order
 };
@@ -55,6 +58,8 @@ class PlayRecorder {
     // Changes that take effect before the next frame.
     void screen(int width, int height);
     void focus(bool focused);
+    // The wall clock as it stands (`open` writes it too; a script's clock jump writes it again).
+    void clock(const WallClock& clock);
     // A script's snapshot, taken before the next frame (the replay takes it at the same moment).
     void snapshot(const std::string& label);
     // One frame: its time step and the events it delivered.

@@ -229,10 +229,23 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
         a.kind = Kind::Snapshot;
         a.name = std::string(trim(rest_));
         ok = !a.name.empty() || fail("needs a label");
+    } else if (action == "clock") {
+        a.kind = Kind::Clock;
+        std::string_view w;
+        ok = word("seconds", w);
+        if (ok) {
+            const auto s = parseFiniteReal(w);
+            ok = (s && std::abs(*s) <= kMaxClockJump) ||
+                 fail("takes seconds (forward, or back with a minus), at most 100 years, not " +
+                      inQuotes(w));
+            if (ok) a.seconds = *s;
+            ok = ok && end();
+        }
     } else {
         known = false;
         ok = fail("has no action " + inQuotes(action) +
-                  " (press, move, release, tap, hold, click, miss, autoplay, set, snapshot)");
+                  " (press, move, release, tap, hold, click, miss, autoplay, set, snapshot, "
+                  "clock)");
     }
     if (!ok) {
         error = known ? std::string(action) + " " + error_ : error_;

@@ -14,6 +14,7 @@
 //   5      miss 1 7                  # the autoplayer leaves that tile alone
 //   5      autoplay on
 //   9      snapshot after-revive     # the report at that moment, under that label
+//   10     clock 600                 # the wall clock jumps 10 minutes forward (-600: back)
 //
 // The whole script is checked before anything runs; a line that is not one of these is refused
 // with its number.
@@ -30,6 +31,8 @@ namespace engine {
 
 inline constexpr int kMaxScriptFinger = 63;  // script fingers are 0..63; the runner's own lie above
 inline constexpr int kMaxPass = 3;           // 0 the song, 1 to 3 the endless stages
+inline constexpr double kMaxClockJump =
+    100.0 * 365 * 24 * 3600;  // a clock line moves 100 years at most
 
 struct ScriptAction {
     enum class Kind {
@@ -45,6 +48,7 @@ struct ScriptAction {
         Autoplay,       // autoplay on|off
         Set,            // set KEY VALUE
         Snapshot,       // snapshot LABEL
+        Clock,          // clock SECONDS (the wall clock moves by that much, either way)
     };
     Kind kind = Kind::Press;
     double at = 0;  // seconds since the scene opened
@@ -57,6 +61,7 @@ struct ScriptAction {
     std::string name;      // click: the operation or object; set: the key; snapshot: the label
     std::string argument;  // click: the operation's argument, empty when none
     StoredValue value;     // set: a whole number is stored as an integer, else as a text
+    double seconds = 0;    // clock: how far the wall clock moves
 };
 
 struct PlayScript {

@@ -53,6 +53,7 @@ nlohmann::json Report::build(Engine& engine) const {
 
 void addEngineReport(Report& report) {
     report.add("engine", [](Engine& engine, nlohmann::json& r) {
+        r["scene"] = engine.activeSceneIndex();
         r["soundsPlayed"] = engine.mixer().plays().size();
         r["frames"] = engine.frameCount();
         r["timeScale"] = engine.time().timeScale;

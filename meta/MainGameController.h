@@ -51,26 +51,22 @@ class MainGameController : public engine::Component {
     void lifesreward(int rewarded_int);  // the argument is not used
     void GetLifesAfterWatchingVideo();
 
-    ENGINE_OPERATIONS(MainGameController, engine::Component,
-                      {"SoundOn", &MainGameController::SoundOn},
-                      {"SoundOff", &MainGameController::SoundOff},
-                      {"VibrationOff", &MainGameController::VibrationOff},
-                      {"VibrationOn", &MainGameController::VibrationOn},
-                      {"Vibration", &MainGameController::Vibration},
-                      {"quitmenu", &MainGameController::quitmenu},
-                      {"exitgame", &MainGameController::exitgame},
-                      {"share", &MainGameController::share},
-                      {"rateus", &MainGameController::rateus},
-                      {"moregames", &MainGameController::moregames},
-                      {"cnointernetvanish", &MainGameController::cnointernetvanish},
-                      {"rewardbutton", &MainGameController::rewardbutton},
-                      {"AdsScene", &MainGameController::AdsScene},
-                      {"ShowBanner", &MainGameController::ShowBanner},
-                      {"HideBanner", &MainGameController::HideBanner},
-                      {"NoMoreLife", &MainGameController::NoMoreLife},
-                      {"lifesreward", &MainGameController::lifesreward},
-                      {"GetLifesAfterWatchingVideo",
-                       &MainGameController::GetLifesAfterWatchingVideo})
+    ENGINE_OPERATIONS(
+        MainGameController, engine::Component, {"SoundOn", &MainGameController::SoundOn},
+        {"SoundOff", &MainGameController::SoundOff},
+        {"VibrationOff", &MainGameController::VibrationOff},
+        {"VibrationOn", &MainGameController::VibrationOn},
+        {"Vibration", &MainGameController::Vibration}, {"quitmenu", &MainGameController::quitmenu},
+        {"exitgame", &MainGameController::exitgame}, {"share", &MainGameController::share},
+        {"rateus", &MainGameController::rateus}, {"moregames", &MainGameController::moregames},
+        {"cnointernetvanish", &MainGameController::cnointernetvanish},
+        {"rewardbutton", &MainGameController::rewardbutton},
+        {"AdsScene", &MainGameController::AdsScene},
+        {"ShowBanner", &MainGameController::ShowBanner},
+        {"HideBanner", &MainGameController::HideBanner},
+        {"NoMoreLife", &MainGameController::NoMoreLife},
+        {"lifesreward", &MainGameController::lifesreward},
+        {"GetLifesAfterWatchingVideo", &MainGameController::GetLifesAfterWatchingVideo})
 };
 
 }  // namespace com::velut::tolvek

@@ -72,6 +72,8 @@ TEST(CommandLine, TakesWellFormedValues) {
     EXPECT_EQ(o->window.screenshotPath, "s.png");
     EXPECT_EQ(o->window.screenshotAfterFrames, 0);
     EXPECT_EQ(o->window.maxFrames, 2147483647);
+    EXPECT_FALSE(o->scene);
+    for (int n = 0; n <= 3; ++n) EXPECT_EQ(parse({"--scene", std::to_string(n)})->scene, n);
 
     auto listen = parse({"--headless", "--listen", "twinkle", "--out", "t.wav", "--seconds", "0",
                          "--dt", "1", "--seed", "0"});
@@ -123,6 +125,9 @@ TEST(CommandLine, RefusesWhatItDoesNotTakeAndSaysWhy) {
         {{"--seconds", " 2"}, "--seconds takes"},
         {{"--seconds", ""}, "--seconds takes"},
         {{"--dt", "1e-9"}, "--dt takes a frame time in seconds from 0.0001 to 1"},
+        {{"--scene", "4"}, "--scene takes a scene from 0 to 3"},
+        {{"--scene", "-1"}, "--scene takes a scene"},
+        {{"--scene"}, "--scene needs a scene"},
         {{"--dt", "0"}, "--dt takes"},
         {{"--dt", "0.00009"}, "--dt takes"},
         {{"--dt", "-inf"}, "--dt takes"},

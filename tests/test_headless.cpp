@@ -171,8 +171,11 @@ TEST(Report, TheGameplaySceneReportKeepsItsFields) {
                                           "tileRowHeight",
                                           "tilesOnBoard",
                                           "timeScale",
-                                          "vibrations"};
-    EXPECT_EQ(names, fields);
+                                          "vibrations",
+                                          "scene"};
+    // Scripts read these: fields are added, never renamed or dropped.
+    for (const std::string& field : fields) EXPECT_TRUE(names.count(field)) << field;
+    EXPECT_EQ(report["scene"], scenes::kGameplayScene);
     EXPECT_EQ(report["frames"], 120);
     EXPECT_EQ(report["rows"], 167);
     EXPECT_TRUE(report["songLoadError"].is_null());

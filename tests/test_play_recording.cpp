@@ -140,6 +140,42 @@ TEST(PlayRecording, AWindowRunReplaysWithItsOwnTimeStepsScreenChangesAndFocus) {
     EXPECT_EQ(replay(file), recorded);
 }
 
+TEST(PlayRecording, TheWallClockIsRecordedAsTheSceneOpensAndAtEachJump) {
+    TempDir dir;
+    const auto file = dir.path / "clock.rec";
+    engine::WallClock::TimePoint recordedEnd;
+    {
+        engine::HeadlessRunner runner;
+        registerBoard(runner.engine());
+        runner.platform().fakeClock().advance(std::chrono::hours(30));
+        engine::PlayRecorder rec;
+        ASSERT_TRUE(rec.open(file, 1, runner.engine(), kScene));
+        runner.engine().loadSceneNow(kScene);
+        for (int i = 0; i < 20; ++i) {
+            if (i == 10) {
+                runner.platform().fakeClock().advance(-std::chrono::minutes(25));
+                rec.clock(runner.engine().platform().clock());
+            }
+            runner.frame();
+            rec.frame(runner.frameTime(), runner.engine().input().frameEvents());
+        }
+        ASSERT_TRUE(rec.close());
+        recordedEnd = runner.engine().platform().clock().now();
+    }
+    std::string error;
+    auto rec = engine::loadPlayRecording(file, &error);
+    ASSERT_TRUE(rec) << error;
+    engine::HeadlessRunner runner;
+    registerBoard(runner.engine());
+    engine::prepareReplay(runner, *rec);
+    runner.engine().loadSceneNow(rec->scene);
+    for (const engine::RecordedFrame& f : rec->frames) engine::replayFrame(runner, f);
+    EXPECT_NEAR(
+        std::chrono::duration<double>(runner.engine().platform().clock().now() - recordedEnd)
+            .count(),
+        0, 1e-3);
+}
+
 TEST(PlayRecording, RefusesWhatIsNoRecordingWithTheLine) {
     const std::string head = "tolvek-recording 1\nseed 3\nscreen 1080 1920\n";
     struct Case {

@@ -63,6 +63,8 @@ TEST(PlayScript, ReadsEveryAction) {
         EXPECT_EQ(a.argument, c.argument);
         EXPECT_EQ(a.line, 1);
     }
+    EXPECT_DOUBLE_EQ(only("3 clock -600.5").seconds, -600.5);
+    EXPECT_EQ(only("3 clock 36000").kind, Kind::Clock);
     EXPECT_FALSE(only("0 autoplay off").on);
     EXPECT_TRUE(only("0 autoplay on").on);
 }
@@ -137,6 +139,10 @@ TEST(PlayScript, RefusesAMalformedLineWithItsNumber) {
         {"1 set A \"open", "set has a quoted value without its closing quote"},
         {"1 set A \"x\" y", "set has more after its quoted value"},
         {"1 snapshot", "snapshot needs a label"},
+        {"1 clock", "clock needs seconds"},
+        {"1 clock soon", "clock takes seconds"},
+        {"1 clock 1e10", "at most 100 years"},
+        {"1 clock 5 6", "clock has more than it takes"},
         {"1 press \x1b[2J 1 2", "not \"\\x1b[2J\""},  // outside text is escaped
     };
     for (const Case& c : cases) {
@@ -239,6 +245,20 @@ TEST_F(Hand, ClicksTheControlBoundToAnOperationWithItsArgumentElseTheNamedObject
                                         "gameplaytoplay twinkle", "gameplaytoplay moonlight"}));
     EXPECT_EQ(board->startPresses, 1);
     EXPECT_EQ(board->wrongTaps, 0);
+}
+
+TEST_F(Hand, ClockLinesMoveTheWallClockEitherWayAsItRunsOnWithTheFrames) {
+    using namespace std::chrono;
+    const auto start = runner.engine().platform().clock().now();
+    play("1 clock 600\n2 clock -3600\n");
+    auto since = [&] {
+        return duration<double>(runner.engine().platform().clock().now() - start).count();
+    };
+    until(1.5);
+    EXPECT_NEAR(since(), 600 + 1.5, 0.02);
+    until(2.5);
+    EXPECT_NEAR(since(), 600 - 3600 + 2.5, 0.02);
+    EXPECT_EQ(driver->clockJumps(), 2);
 }
 
 TEST_F(Hand, SnapshotsKeepTheReportOfTheirMomentUnderTheirLabel) {
