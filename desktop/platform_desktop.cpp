@@ -19,19 +19,53 @@ void DesktopVibrator::vibrate() {
     engine::logInfo("vibrate");
 }
 
+namespace {
+
+// Starts the program with its arguments, each one argument of its own, without a shell, and does
+// not wait for it: it is forked twice, so init adopts it and it is never left as our zombie.
+bool startDetached(std::vector<std::string> args) {
+    // Built before forking: the child only calls exec and _exit.
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const pid_t opener = fork();
+        if (opener == 0) {
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        _exit(opener < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 void DesktopNotificationScheduler::schedule(double delaySeconds, const std::string& title,
-                                            const std::string& message, engine::Color,
-                                            const std::string&) {
-    engine::logInfo("notification in " + std::to_string(delaySeconds) + " s: " + title + " |" +
-                    message + "|");
-    pending_.push_back({delaySeconds, title, message});
+                                            const std::string& message, engine::Color iconColor,
+                                            const std::string& iconName) {
+    engine::logInfo("notification in " + std::to_string(delaySeconds) + " s: " +
+                    engine::escapeControls(title) + " |" + engine::escapeControls(message) + "|");
+    StoringNotificationScheduler::schedule(delaySeconds, title, message, iconColor, iconName);
 }
 
 void DesktopNotificationScheduler::cancelAll() {
-    if (!pending_.empty()) {
-        engine::logInfo("notifications cancelled: " + std::to_string(pending_.size()));
-    }
-    pending_.clear();
+    if (const std::size_t n = pendingNotifications().size(); n > 0)
+        engine::logInfo("notifications cancelled: " + std::to_string(n));
+    StoringNotificationScheduler::cancelAll();
+}
+
+void DesktopNotificationScheduler::show(const engine::StoredNotification& n) {
+    engine::logInfo("notification: " + engine::escapeControls(n.title) + " |" +
+                    engine::escapeControls(n.message) + "|");
+    // The exec fails quietly where no notification service is installed; the log line stays.
+    if (!startDetached({"notify-send", "--app-name=Tolvek", "--", n.title, n.message}))
+        engine::logWarning("could not start notify-send to show the notification");
 }
 
 void DesktopAppServices::openUrl(const std::string& url) {
@@ -41,29 +75,7 @@ void DesktopAppServices::openUrl(const std::string& url) {
             "market address");
         return;
     }
-    // Built before forking: the child only calls exec and _exit.
-    std::string program = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-
-    // Fork twice so the opener is adopted by init and never left as our zombie.
-    const pid_t child = fork();
-    if (child < 0) {
-        engine::logWarning("could not start xdg-open");
-        return;
-    }
-    if (child == 0) {
-        const pid_t opener = fork();
-        if (opener == 0) {
-            execvp(argv[0], argv);
-            _exit(127);
-        }
-        _exit(opener < 0 ? 1 : 0);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!startDetached({"xdg-open", url})) {
         engine::logWarning("could not start xdg-open");
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The desktop's device services: no vibrator or notification centre, so both are logged; store
-// and web addresses go to the desktop's opener.
+// The desktop's device services: no vibrator, so it is logged; notifications are shown by the
+// desktop's notification service (notify-send) when they fall due while the game runs, or at
+// the next start; store and web addresses go to the desktop's opener.
 #include <string>
 #include <vector>
 
@@ -14,20 +15,15 @@ class DesktopVibrator final : public engine::Vibrator {
     void vibrate() override;
 };
 
-class DesktopNotificationScheduler final : public engine::NotificationScheduler {
+class DesktopNotificationScheduler final : public engine::StoringNotificationScheduler {
   public:
-    struct Pending {
-        double delaySeconds;
-        std::string title;
-        std::string message;
-    };
     void schedule(double delaySeconds, const std::string& title, const std::string& message,
                   engine::Color iconColor, const std::string& iconName) override;
     void cancelAll() override;
-    const std::vector<Pending>& pending() const { return pending_; }
 
-  private:
-    std::vector<Pending> pending_;
+  protected:
+    // Title and message go to notify-send as two arguments of their own, never through a shell.
+    void show(const engine::StoredNotification& notification) override;
 };
 
 class DesktopAppServices final : public engine::AppServices {

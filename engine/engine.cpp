@@ -57,6 +57,7 @@ Engine::Engine(EngineConfig config)
     store_ = config.store ? std::move(config.store) : std::make_unique<MemoryStore>();
     platform_ =
         config.platform ? std::move(config.platform) : std::make_unique<RecordingPlatform>();
+    platform_->notifications().attach(*store_, platform_->clock());
     mixer_ = config.mixer ? std::move(config.mixer) : std::make_unique<Mixer>();
     events_ = std::make_unique<EventSystem>(*this);
     physics_ = std::make_unique<Physics2D>(*this);
@@ -460,9 +461,11 @@ void Engine::step(double realDelta) {
     g_current = this;
     inFrame_ = true;
 
-    // 1. Clocks: real time, then the clamped and scaled frame time.
+    // 1. Clocks: real time, then the clamped and scaled frame time; notifications that fell
+    //    due are shown.
     summedRealTime_ += std::max(0.0, realDelta);
     time_.advance(realDelta);
+    platform_->notifications().deliverDue();
 
     // 2. Start() for components enabled since the last frame.
     runPendingStarts();

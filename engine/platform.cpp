@@ -2,6 +2,40 @@
 
 namespace engine {
 
+StoringNotificationScheduler::StoringNotificationScheduler()
+    : memory_(std::make_unique<MemoryStore>()),
+      ownClock_(std::make_unique<SystemWallClock>()),
+      list_(std::make_unique<StoredNotifications>(*memory_, *ownClock_)) {}
+
+StoringNotificationScheduler::~StoringNotificationScheduler() = default;
+
+void StoringNotificationScheduler::schedule(double delaySeconds, const std::string& title,
+                                            const std::string& message, Color iconColor,
+                                            const std::string& iconName) {
+    list_->add(delaySeconds, title, message, iconColor, iconName);
+}
+
+void StoringNotificationScheduler::cancelAll() {
+    list_->clear();
+}
+
+void StoringNotificationScheduler::attach(KeyValueStore& store, const WallClock& clock) {
+    // What was scheduled before the store existed is carried over with its due moment.
+    auto before = list_->pending();
+    list_ = std::make_unique<StoredNotifications>(store, clock);
+    for (const auto& n : before) list_->addDue(n);
+    memory_.reset();
+    ownClock_.reset();
+}
+
+void StoringNotificationScheduler::deliverDue() {
+    for (const StoredNotification& n : list_->takeDue()) show(n);
+}
+
+const std::vector<StoredNotification>& StoringNotificationScheduler::pendingNotifications() const {
+    return list_->pending();
+}
+
 namespace {
 
 class QuietVibrator final : public Vibrator {

@@ -4,9 +4,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/clock.h"
 #include "engine/math.h"
+#include "engine/notifications.h"
+#include "engine/store.h"
 
 namespace engine {
 
@@ -17,12 +20,43 @@ class Vibrator {
     virtual void vibrate() = 0;  // the device's default pattern
 };
 
+class KeyValueStore;
+
 class NotificationScheduler {
   public:
     virtual ~NotificationScheduler() = default;
     virtual void schedule(double delaySeconds, const std::string& title, const std::string& message,
                           Color iconColor, const std::string& iconName) = 0;
     virtual void cancelAll() = 0;
+    // The engine hands over its store and the platform's clock once both exist; a scheduler
+    // that keeps its notifications there reads them now.
+    virtual void attach(KeyValueStore&, const WallClock&) {}
+    // Once a frame: shows the notifications whose moment has come.
+    virtual void deliverDue() {}
+};
+
+// A scheduler that keeps its notifications in the store (engine/notifications.h) and shows each
+// when it falls due while the game runs, or at the next start if it fell due while the game was
+// closed. Before `attach` it keeps them in memory only.
+class StoringNotificationScheduler : public NotificationScheduler {
+  public:
+    StoringNotificationScheduler();
+    ~StoringNotificationScheduler() override;
+    void schedule(double delaySeconds, const std::string& title, const std::string& message,
+                  Color iconColor, const std::string& iconName) override;
+    void cancelAll() override;
+    void attach(KeyValueStore& store, const WallClock& clock) override;
+    void deliverDue() override;
+    // Not yet shown, in the order scheduled.
+    const std::vector<StoredNotification>& pendingNotifications() const;
+
+  protected:
+    virtual void show(const StoredNotification& notification) = 0;
+
+  private:
+    std::unique_ptr<MemoryStore> memory_;        // until attached
+    std::unique_ptr<SystemWallClock> ownClock_;  // until attached
+    std::unique_ptr<StoredNotifications> list_;
 };
 
 class AppServices {

@@ -2,17 +2,43 @@
 
 namespace engine {
 
+namespace {
+ScheduledNotification recorded(const StoredNotification& n) {
+    return {n.delaySeconds, n.title, n.message, n.iconColor, n.iconName};
+}
+}  // namespace
+
 void RecordingNotificationScheduler::schedule(double delaySeconds, const std::string& title,
                                               const std::string& message, Color iconColor,
                                               const std::string& iconName) {
-    ScheduledNotification n{delaySeconds, title, message, iconColor, iconName};
-    scheduled.push_back(n);
-    pending.push_back(std::move(n));
+    scheduled.push_back({delaySeconds, title, message, iconColor, iconName});
+    StoringNotificationScheduler::schedule(delaySeconds, title, message, iconColor, iconName);
+    mirrorPending();
 }
 
 void RecordingNotificationScheduler::cancelAll() {
     ++cancelAllCount;
+    StoringNotificationScheduler::cancelAll();
+    mirrorPending();
+}
+
+void RecordingNotificationScheduler::attach(KeyValueStore& store, const WallClock& clock) {
+    StoringNotificationScheduler::attach(store, clock);
+    mirrorPending();
+}
+
+void RecordingNotificationScheduler::deliverDue() {
+    StoringNotificationScheduler::deliverDue();
+    mirrorPending();
+}
+
+void RecordingNotificationScheduler::show(const StoredNotification& n) {
+    shown.push_back(recorded(n));
+}
+
+void RecordingNotificationScheduler::mirrorPending() {
     pending.clear();
+    for (const StoredNotification& n : pendingNotifications()) pending.push_back(recorded(n));
 }
 
 void RecordingAppServices::setTargetFrameRate(int fps) {

@@ -29,15 +29,25 @@ struct ScheduledNotification {
     std::string iconName;
 };
 
-class RecordingNotificationScheduler final : public NotificationScheduler {
+// Keeps its notifications in the store like a device's scheduler; "shows" one by recording it.
+class RecordingNotificationScheduler final : public StoringNotificationScheduler {
   public:
     std::vector<ScheduledNotification> scheduled;  // every call, kept after cancelAll
-    std::vector<ScheduledNotification> pending;    // emptied by cancelAll
+    std::vector<ScheduledNotification> pending;    // not yet shown; emptied by cancelAll
+    std::vector<ScheduledNotification> shown;      // fell due, in order
     int cancelAllCount = 0;
 
     void schedule(double delaySeconds, const std::string& title, const std::string& message,
                   Color iconColor, const std::string& iconName) override;
     void cancelAll() override;
+    void attach(KeyValueStore& store, const WallClock& clock) override;
+    void deliverDue() override;
+
+  protected:
+    void show(const StoredNotification& n) override;
+
+  private:
+    void mirrorPending();
 };
 
 class RecordingAppServices final : public AppServices {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
+#include "engine/headless.h"
+#include "engine/notifications.h"
 #include "engine/platform.h"
 #include "engine/platform_fake.h"
 
@@ -78,6 +83,67 @@ TEST(RecordingPlatform, RecordsEveryCall) {
     p.fakeClock().advance(std::chrono::hours(12));
     EXPECT_EQ(base.clock().now().time_since_epoch(),
               engine::kRecordingClockStart + std::chrono::hours(12));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A headless runner over a copy of the given stored keys: a restart of the game.
+std::unique_ptr<engine::HeadlessRunner> startOver(
+    const std::vector<std::pair<std::string, engine::StoredValue>>& stored,
+    engine::WallClock::TimePoint now) {
+    engine::HeadlessOptions o;
+    auto store = std::make_unique<engine::MemoryStore>();
+    for (const auto& [k, v] : stored) store->set(k, v);
+    o.config.store = std::move(store);
+    auto runner = std::make_unique<engine::HeadlessRunner>(std::move(o));
+    runner->platform().fakeClock().current = now;
+    return runner;
+}
+
+TEST(Notifications, LiveInTheStoreAndAreShownWhenDueOrAtTheNextStart) {
+    engine::HeadlessRunner first;
+    auto& n = first.platform().recordingNotifications();
+    n.schedule(12 * 3600, "Hooray!", " Your Reward Is Ready. ", {1, 0.3f, 0.15f, 1}, "icon_0");
+    n.schedule(60, "Soon", "one minute", {}, "icon_0");
+    first.seconds(59.5);
+    EXPECT_TRUE(n.shown.empty());
+    first.seconds(1);
+    ASSERT_EQ(n.shown.size(), 1u);
+    EXPECT_EQ(n.shown[0].title, "Soon");
+    ASSERT_EQ(n.pending.size(), 1u);
+    EXPECT_EQ(n.pending[0].delaySeconds, 12 * 3600);
+
+    // Closed before the gift fell due, started again a day later: shown at the first frame.
+    const auto later = first.platform().clock().now() + 24h;
+    auto second = startOver(first.engine().store().entries(), later);
+    auto& again = second->platform().recordingNotifications();
+    ASSERT_EQ(again.pending.size(), 1u);
+    EXPECT_EQ(again.pending[0].message, " Your Reward Is Ready. ");
+    second->frame();
+    ASSERT_EQ(again.shown.size(), 1u);
+    EXPECT_EQ(again.shown[0].title, "Hooray!");
+    EXPECT_TRUE(again.pending.empty());
+
+    // Cancelling all removes them from the store too.
+    again.schedule(100, "x", "y", {}, "icon_0");
+    again.cancelAll();
+    auto third = startOver(second->engine().store().entries(), later + 1h);
+    EXPECT_TRUE(third->platform().recordingNotifications().pending.empty());
+}
+
+TEST(Notifications, AStoredListThatIsNotOneIsReadAsNone) {
+    for (const char* text : {"", "{}", "[1]", "[{\"title\":\"x\"}]", "not json"}) {
+        auto runner = startOver({{engine::StoredNotifications::kStoreKey, std::string(text)}},
+                                engine::WallClock::TimePoint(engine::kRecordingClockStart));
+        auto& n = runner->platform().recordingNotifications();
+        EXPECT_TRUE(n.pending.empty()) << text;
+        n.schedule(5, "a", "b", {}, "icon_0");
+        EXPECT_EQ(n.pending.size(), 1u) << text;
+    }
 }
 
 }  // namespace
