@@ -90,6 +90,50 @@ std::optional<Vec2> controlPoint(Engine& engine, std::string_view operation,
     return std::nullopt;
 }
 
+std::vector<ShownControl> shownControls(Engine& engine) {
+    Canvas::refreshAll(engine);
+    std::vector<GameObject*> controls;
+    std::vector<const Graphic*> targets;
+    for (const Canvas* root : Canvas::rootCanvases(engine))
+        forEachUiObject(*root, [&](GameObject& o, const std::optional<Rect>&) {
+            if (EventSystem::findHandler(&o, kControlKinds) == &o) controls.push_back(&o);
+            for (const auto& c : o.components())
+                if (auto* g = dynamic_cast<const Graphic*>(c.get());
+                    g && g->raycastTarget && c->isActiveAndEnabled())
+                    targets.push_back(g);
+        });
+    std::vector<ShownControl> out;
+    const float width = static_cast<float>(engine.screenWidth());
+    const float height = static_cast<float>(engine.screenHeight());
+    for (GameObject* control : controls) {
+        std::optional<Vec2> point;
+        for (auto g = targets.rbegin(); g != targets.rend() && !point; ++g) {
+            if (!isWithin(&(*g)->gameObject(), control)) continue;
+            const Vec2 p = centreOf(**g);
+            if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) continue;
+            if (EventSystem::findHandler(engine.events().raycast(p), kControlKinds) == control)
+                point = p;
+        }
+        if (!point) continue;
+        auto add = [&](const BindingList& list) {
+            for (const Binding& b : list.bindings())
+                if (!b.operation().empty())
+                    out.push_back({control->name(), b.operation(), b.argument(), *point});
+        };
+        for (const auto& c : control->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* t = dynamic_cast<const EventTrigger*>(c.get())) {
+                add(t->onPress);
+                add(t->onClick);
+                add(t->onRelease);
+            } else if (auto* b = dynamic_cast<const Button*>(c.get())) {
+                add(b->onClick);
+            }
+        }
+    }
+    return out;
+}
+
 PlayDriver::PlayDriver(Engine& engine, PlayScript script, bool autoplay)
     : engine_(engine), script_(std::move(script)) {
     autoplayer_.setEnabled(autoplay);

@@ -90,4 +90,15 @@ class PlayDriver {
 std::optional<Vec2> controlPoint(Engine& engine, std::string_view operation,
                                  std::string_view argument = {});
 
+// A shown control and one operation it is bound to, with the point where a press reaches it.
+struct ShownControl {
+    std::string object;
+    std::string operation;
+    std::string argument;  // empty for a parameterless operation
+    Vec2 point;            // screen pixels, origin bottom left
+};
+// Every shown control whose centre is on the screen and that a press there reaches (none lies
+// over it), in draw order, one entry per named binding: what a person can press now.
+std::vector<ShownControl> shownControls(Engine& engine);
+
 }  // namespace engine

@@ -22,6 +22,16 @@ void addPlayReport(Report& report, const PlayDriver* driver, bool withTiles) {
         r["vibrations"] = std::move(vibrations);
         r["snapshots"] = driver ? driver->snapshots() : nlohmann::json::array();
 
+        nlohmann::json controls = nlohmann::json::array();
+        const float screenHeight = static_cast<float>(engine.screenHeight());
+        for (const ShownControl& c : shownControls(engine))
+            controls.push_back({{"object", c.object},
+                                {"operation", c.operation},
+                                {"argument", c.argument},
+                                {"screenX", reportReal(c.point.x)},
+                                {"screenY", reportReal(screenHeight - c.point.y)}});
+        r["controls"] = std::move(controls);
+
         const PlayTargets* targets = engine.playTargets();
         std::vector<PlayTile> tiles = targets ? targets->tiles() : std::vector<PlayTile>{};
         r["tilesOnBoard"] = tiles.size();

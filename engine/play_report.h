@@ -3,7 +3,9 @@
 // milliseconds, "default" for the device's own pattern), "snapshots" (each the report at a
 // script's `snapshot` line, with its "label"), "tilesOnBoard" and, when asked for, "tiles": each
 // tile's pass, index, column, x, y (line root units), height, type, tag, pressed and its centre
-// on the screen, screenX and screenY, in pixels from the top left.
+// on the screen, screenX and screenY, in pixels from the top left; "controls": every shown control
+// a press can reach, one entry per bound operation: object, operation, argument, screenX, screenY
+// (pixels from the top left).
 #include "engine/report.h"
 
 namespace engine {

@@ -1,5 +1,8 @@
 #include "scenes/Scenes.h"
 
+#include "ads/AdvertScreen.h"
+#include "engine/time.h"
+
 namespace com::velut::tolvek::scenes {
 
 void registerScenes(engine::Engine& engine) {
@@ -18,7 +21,8 @@ void buildMenuScene(engine::Engine& engine) {
     engine.createObject("MenuScene");
 }
 void buildAdvertScene(engine::Engine& engine) {
-    engine.createObject("AdvertScene");
+    engine::Time::setTimeScale(1);  // entered from any screen, also a frozen one
+    buildAdvertScreen(engine);
 }
 
 }  // namespace com::velut::tolvek::scenes
