@@ -15,6 +15,7 @@
 #include "field/NoteMulti.h"
 #include "field/NoteSimple.h"
 #include "gameplay/TolvekGamePlay.h"
+#include "meta/AUDIOMANAGERsORVIK.h"
 
 namespace com::velut::tolvek {
 
@@ -35,7 +36,7 @@ void TolvekGameUIController::start() {
                                             static_cast<double>(engine().screenHeight()));
     scale = screenRatioDefault / screenRatioCurrent;
     if (readInt(store, StoredKeys::Lifes) >= 11) writeInt(store, StoredKeys::Lifes, 10);
-    // The menu's music owner comes with the menus; until then there is no music to stop here.
+    stopBackgroundMusic();
     AdsManager::Instance()->HideFirstBanner();
 }
 
