@@ -1,5 +1,7 @@
 #include "fail/PannelsManager.h"
 
+#include <algorithm>
+
 #include "ads/AdsManager.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
@@ -27,6 +29,9 @@ constexpr float kSkipBackdropDelay = 0.3f;  // a skipped countdown's backdrop go
 constexpr float kSkipColliderDelay = 0.1f;  // a skipped countdown's end bar detects again
 constexpr engine::Vec3 kDigitStartScale{1, 1, 0};
 constexpr engine::Vec3 kDigitEndScale{3, 3, 0};
+constexpr int32_t kMostLifes = 10;
+constexpr int32_t kLifesPerAdvert = 2;
+constexpr int kCountdownDay = 25;  // the day of the month the day counter counts down to
 
 void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
     if (engine::GameObject* g = o.get()) g->setActive(shown);
@@ -59,10 +64,18 @@ void addGems(engine::KeyValueStore& store, int32_t amount) {
 
 void PannelsManager::awake() {
     instance = ref<PannelsManager>();
+    auto& store = engine().store();
+    now = LocalDateTime::now(engine().platform().clock());
+    const int day = now.dayOfMonth();
+    writeInt(store, StoredKeys::daysLeft, kCountdownDay - day);
+    writeInt(store, StoredKeys::date, day);
 }
 
 void PannelsManager::start() {
     instance = ref<PannelsManager>();
+    // Past the day counted down to there are no days left, never fewer.
+    const int32_t daysLeft = readInt(engine().store(), StoredKeys::daysLeft);
+    if (engine::Text* days = Days.get()) days->text = std::to_string(std::max(daysLeft, 0));
 }
 
 void PannelsManager::revivebygems() {
@@ -231,6 +244,18 @@ void PannelsManager::NoMoreLife() {
     panel->setActive(true);
     if (panel->childCount() > 1 && panel->child(1).childCount() > 0)
         restartTween(&panel->child(1).child(0));
+}
+
+void PannelsManager::GetLifes() {
+    AdsManager::Instance()->GetLifesOnGameOver();
+}
+
+void PannelsManager::AddLifes() {
+    auto& store = engine().store();
+    writeInt(store, StoredKeys::Lifes, readInt(store, StoredKeys::Lifes) + kLifesPerAdvert);
+    if (readInt(store, StoredKeys::Lifes) > kMostLifes)
+        writeInt(store, StoredKeys::Lifes, kMostLifes);
+    setShown(nomorelifepan, false);
 }
 
 void SongSuggestion::gameplaytoplay() {

@@ -1,9 +1,10 @@
 #pragma once
-// The revive offer and the resume countdown, and the results' controls: the gem reward, home,
-// replay and the songs suggested next.
+// The revive offer and the resume countdown, the results' controls (the gem reward, home, replay
+// and the songs suggested next), and the no-more-lives panel with its day counter.
 #include <string>
 #include <vector>
 
+#include "common/StoredTime.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -27,6 +28,8 @@ class PannelsManager : public engine::Component {
     std::vector<engine::Ref<engine::GameObject>> countingText;  // digits 1, 2, 3: shown 2, 1, 0
     engine::Ref<engine::Text> stageDiamondText;
     int countNo = 2;
+    engine::Ref<engine::Text> Days;  // the day counter
+    LocalDateTime now;               // when the scene was made
 
     void awake() override;
     void start() override;
@@ -58,6 +61,10 @@ class PannelsManager : public engine::Component {
     void gameplaytoplay(const std::string& i);
     void NoMoreLife();
 
+    // The no-more-lives panel's controls: 2 lives for an advert.
+    void GetLifes();
+    void AddLifes();
+
     ENGINE_OPERATIONS(PannelsManager, engine::Component,
                       {"revivebygems", &PannelsManager::revivebygems},
                       {"revivebyads", &PannelsManager::revivebyads},
@@ -78,7 +85,9 @@ class PannelsManager : public engine::Component {
                       {"doubleupfunc", &PannelsManager::doubleupfunc},
                       {"HomeButtonFunc", &PannelsManager::HomeButtonFunc},
                       {"Playagain", &PannelsManager::Playagain},
-                      {"NoMoreLife", &PannelsManager::NoMoreLife})
+                      {"NoMoreLife", &PannelsManager::NoMoreLife},
+                      {"GetLifes", &PannelsManager::GetLifes},
+                      {"AddLifes", &PannelsManager::AddLifes})
 
   private:
     void resume(bool payWithGems);

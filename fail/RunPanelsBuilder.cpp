@@ -405,14 +405,22 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     GameObject& noLives = uiObject(engine, "NoMoreLives", canvas, kScreen);
     noLives.transform().stretchToParent = true;
     screenLayer(engine, "Backdrop", &noLives, {0.05f, 0.06f, 0.1f, 0.7f});
-    GameObject& noLivesCard = uiObject(engine, "Card", &noLives, {800, 460}, {0, 100});
+    // Child 0 of its child 1 (the card's message) punches as it opens.
+    GameObject& noLivesCard = uiObject(engine, "Card", &noLives, {800, 700}, {0, 100});
     rounded(noLivesCard, kCard, 44);
-    punch(uiLabel(engine, "Message", &noLivesCard, {740, 160}, {0, 90},
+    punch(uiLabel(engine, "Message", &noLivesCard, {740, 160}, {0, 220},
                   "No lives left\nOne comes back every 10 minutes", 44)
               .gameObject());
-    button(engine, "HomeButton", &noLivesCard, {460, 110}, {0, -120}, "Back to the songs", kPrimary,
+    button(engine, "LivesAdButton", &noLivesCard, {560, 110}, {0, 50}, "2 lives: watch an advert",
+           kSecondary, 38)
+        .onClick.add(panels.ref<engine::Component>(), "GetLifes");
+    button(engine, "HomeButton", &noLivesCard, {560, 110}, {0, -90}, "Back to the songs", kPrimary,
            40)
         .onClick.add(panels.ref<engine::Component>(), "HomeButtonFunc");
+    GameObject& dayCounter = uiObject(engine, "DayCounter", &noLivesCard, {740, 120}, {0, -250});
+    uiLabel(engine, "Caption", &dayCounter, {400, 60}, {-90, 0}, "Days left:", 40, kMuted);
+    engine::Text& days =
+        uiLabel(engine, "Days", &dayCounter, {160, 80}, {150, 0}, "0", 56, kAccent);
     noLives.setActive(false);
 
     deadLand.Compan = results.compan->ref();
@@ -428,6 +436,7 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     panels.Replaybutton = results.replay->ref();
     panels.gameOverPanel = gameOverPanel.ref();
     panels.nomorelifepan = noLives.ref();
+    panels.Days = days.ref<engine::Text>();
     panels.revivepan = offer.ref();
     panels.endbar = board.endBar;
     panels.dgbg = countdown.ref();

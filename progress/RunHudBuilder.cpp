@@ -9,6 +9,7 @@
 #include "engine/ui.h"
 #include "field/MovePanel.h"
 #include "field/TolvekGameUIController.h"
+#include "meta/LifesNotificationHandler.h"
 #include "progress/SorvikManager.h"
 
 namespace com::velut::tolvek {
@@ -173,7 +174,10 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
 
     // Head-up totals.
     GameObject& totals = uiObject(engine, "Totals", canvas, {1080, 90}, {0, 800});
-    controller->lives = total(engine, totals, "Lives", "LIVES", -405).ref<engine::Text>();
+    // The lives regenerate during play too; at none the label shows the countdown.
+    engine::Text& lives = total(engine, totals, "Lives", "LIVES", -405);
+    controller->lives = lives.ref<engine::Text>();
+    addLivesTimer(lives);
     controller->totalDiamonds = total(engine, totals, "Gems", "GEMS", -135).ref<engine::Text>();
     controller->totalStars = total(engine, totals, "Stars", "STARS", 135).ref<engine::Text>();
     controller->totalHats = total(engine, totals, "Crowns", "CROWNS", 405).ref<engine::Text>();

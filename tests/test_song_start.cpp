@@ -61,6 +61,7 @@ TEST_F(GameplayScene, StartRoutineKeepsItsOrderAndWaits) {
 
 TEST_F(GameplayScene, StartWaitsStopAtTimeScaleZero) {
     open("twinkle");
+    runner.frame();  // the starts of the scene's timers set time scale 1
     runner.engine().time().timeScale = 0;
     runner.frames(120);
     EXPECT_FALSE(logic->isInit);

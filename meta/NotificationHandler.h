@@ -1,0 +1,64 @@
+#pragma once
+// The timed gift: a box that opens once every 12 hours (the wait's start in "timeSet"), a reward
+// panel with 10, 20 or 30 gems, and on the claim ten coins that fly to the gem counter while the
+// balance counts up; then a local notification tells when the next gift is ready.
+#include <cstdint>
+
+#include "common/StoredTime.h"
+#include "engine/engine.h"
+#include "engine/routine.h"
+#include "engine/ui.h"
+
+namespace com::velut::tolvek {
+
+class NotificationHandler : public engine::Component {
+  public:
+    static constexpr int kWaitHours = 12;
+    // The reward panel's own children come first; the coin copies follow them.
+    static constexpr int kFirstCoinChild = 4;
+    static constexpr int kCoinCount = 10;
+    static constexpr const char* kNotificationTitle = "Hooray!";
+    static constexpr const char* kNotificationMessage = " Your Reward Is Ready. ";
+
+    engine::Ref<engine::GameObject> gift_Box;  // button and tween; child 0 carries its image
+    engine::Ref<engine::GameObject> reward_Panel;
+    engine::Ref<engine::Button> claimButton;
+    engine::Ref<engine::Text> Coinstext;
+    engine::Ref<engine::Text> gameDiamondText;
+    int32_t diamonds = 0;
+    LocalDateTime oldDate;
+    Ticks timeGap{0};
+    bool startTween = false;
+    engine::Template diamondPrefab;
+    engine::Ref<engine::GameObject> targetGO;
+    bool collectBool = false;
+
+    void start() override;
+    void fixedUpdate() override;
+    void update() override;
+
+    void GetReward();
+    void ClaimRewardAnim();
+    void DeAct();
+
+    // Whether 12 hours have passed since the wait began (keeps the elapsed time in timeGap).
+    bool isReady();
+    // From the claim until the panel closes.
+    bool claiming() const { return claiming_; }
+
+    ENGINE_OPERATIONS(NotificationHandler, engine::Component,
+                      {"GetReward", &NotificationHandler::GetReward},
+                      {"ClaimRewardAnim", &NotificationHandler::ClaimRewardAnim},
+                      {"DeAct", &NotificationHandler::DeAct})
+
+  private:
+    void readyLook();
+    void waitingLook();
+    void scheduleNotification();
+    engine::Routine coinBurst();
+    engine::Routine countUp();
+
+    bool claiming_ = false;
+};
+
+}  // namespace com::velut::tolvek
