@@ -188,9 +188,10 @@ RowParts buildRow(engine::Engine& e, GameObject& rows, Mosueover& list, const Ca
     r.play->setActive(false);
 
     r.gems = &roundedButton(e, "Gems", &o, {92, 84}, {367, 0}, kGems);  // 7
-    uiLabel(e, "Price", r.gems, {64, 84}, {-12, 0},
-            song.price ? std::to_string(*song.price) : std::string(), 28, kWhite);
-    GameObject& gem = uiObject(e, "Gem", r.gems, {16, 16}, {30, 0});
+    uiLabel(e, "Price", r.gems, {66, 84}, {-15, 0},
+            song.price ? std::to_string(*song.price) : std::string(), 26, kWhite)
+        .alignment = engine::TextAlign::MiddleRight;
+    GameObject& gem = uiObject(e, "Gem", r.gems, {14, 14}, {32, 0});
     gem.transform().setLocalRotationZ(45);
     image(gem, kWhite);
     clicks(*r.gems).add(target, "GamePlayGems", row);

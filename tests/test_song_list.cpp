@@ -408,6 +408,19 @@ TEST_F(SongList, PlayingWithNoLifeOpensTheMenusPanelAndStopsTheMusic) {
     EXPECT_EQ(e().activeSceneIndex(), scenes::kMenuScene);
 }
 
+TEST_F(SongList, BackReopensTheMenuWithTheListBuiltAfresh) {
+    click("Buttonclick", "4");
+    const engine::Ref<Mosueover> before = list->ref<Mosueover>();
+    list->Backbutton();
+    runner.frames(2);
+    EXPECT_EQ(e().activeSceneIndex(), scenes::kMenuScene);
+    EXPECT_FALSE(before);
+    ASSERT_TRUE(Mosueover::instance);
+    list = Mosueover::instance.get();
+    EXPECT_EQ(shownRows().size(), 10u);
+    EXPECT_EQ(activeTab(), 0);
+}
+
 TEST_F(SongList, RowsTheSceneDidNotGiveAreLoggedAndSkipped) {
     list->RedHeart.resize(3);
     list->Allsongs.resize(3);
