@@ -37,9 +37,9 @@ constexpr int kFavouritesTab = 4;
 
 // The entry at `index` of an array the scene gave, or null (logged) when the array has none there.
 template <class T>
-const T* entryAt(const std::vector<T>& array, int index, std::string_view array_name) {
+const T* entryAt(const std::vector<T>& array, int index, std::string_view arrayName) {
     if (index < 0 || static_cast<std::size_t>(index) >= array.size()) {
-        engine::logWarning("song list: " + std::string(array_name) + " has no entry " +
+        engine::logWarning("song list: " + std::string(arrayName) + " has no entry " +
                            std::to_string(index));
         return nullptr;
     }
@@ -47,8 +47,8 @@ const T* entryAt(const std::vector<T>& array, int index, std::string_view array_
 }
 
 engine::GameObject* objectAt(const std::vector<engine::Ref<engine::GameObject>>& array, int index,
-                             std::string_view array_name) {
-    const engine::Ref<engine::GameObject>* entry = entryAt(array, index, array_name);
+                             std::string_view arrayName) {
+    const engine::Ref<engine::GameObject>* entry = entryAt(array, index, arrayName);
     return entry ? entry->get() : nullptr;
 }
 
