@@ -59,6 +59,17 @@ class Mosueover : public engine::Component {
                       {"Rewardsong", &Mosueover::Rewardsong},
                       {"GamePlayGems", &Mosueover::GamePlayGems},
                       {"DirectGamePlay", &Mosueover::DirectGamePlay})
+
+  private:
+    // Shows every row, with the heart of its stored favourite state.
+    void showFavouriteMarkers();
+    void showUnlocked(int row, bool hideAdvert);
+    // The stored "LastSelected"; the first row when it is not a row of the list.
+    int lastSelectedRow() const;
+    // Loads the gameplay scene while a life is left, else opens this scene's no-more-lives panel
+    // (and returns false).
+    bool startOrRefuse();
+    void showNoCoins();
 };
 
 }  // namespace com::velut::tolvek

@@ -1,0 +1,292 @@
+#include "meta/SongListBuilder.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/UiObject.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/tween_animation.h"
+#include "engine/ui_events.h"
+#include "meta/SongRowStack.h"
+
+namespace com::velut::tolvek {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+constexpr Color kCard{0.98f, 0.98f, 0.97f, 1};
+constexpr Color kMuted{0.13f, 0.15f, 0.22f, 0.65f};
+constexpr Color kSlot{0.13f, 0.15f, 0.22f, 0.15f};
+constexpr Color kGold{0.98f, 0.74f, 0.16f, 1};
+constexpr Color kViolet{0.58f, 0.36f, 0.92f, 1};
+constexpr Color kRed{0.9f, 0.2f, 0.3f, 1};
+constexpr Color kHeartOff{0.62f, 0.7f, 0.86f, 1};
+constexpr Color kPlay{0.2f, 0.7f, 0.45f, 1};
+constexpr Color kGems{0.13f, 0.6f, 0.7f, 1};
+constexpr Color kAdvert{0.16f, 0.5f, 0.95f, 1};
+constexpr Color kTab{0.9f, 0.92f, 0.96f, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+
+// Each song's disc in a colour of its own, by row.
+constexpr std::array<Color, 10> kDiscColours = {
+    Color{0.95f, 0.77f, 0.2f, 1}, Color{0.86f, 0.2f, 0.27f, 1}, Color{0.55f, 0.45f, 0.85f, 1},
+    Color{0.25f, 0.6f, 0.85f, 1}, Color{0.3f, 0.68f, 0.4f, 1},  Color{0.2f, 0.45f, 0.6f, 1},
+    Color{0.3f, 0.55f, 0.95f, 1}, Color{0.9f, 0.45f, 0.6f, 1},  Color{0.2f, 0.25f, 0.45f, 1},
+    Color{0.55f, 0.3f, 0.25f, 1}};
+
+// Tab names, fitting the rows each tab shows: 1 holds songs with words, 2 the easy tunes, 3 the
+// old pieces that every pianist meets.
+constexpr std::array<const char*, 5> kTabNames = {"All", "Songs", "Easy", "Timeless", "Favourites"};
+
+// Layout, in the units of the 1080 x 1920 canvas (origin at its centre).
+constexpr float kTabsY = 610;
+constexpr Vec2 kTabSize{180, 84};
+constexpr float kTabsLeft = -420;
+constexpr float kTabGap = 10;
+constexpr float kRowsTop = 556;
+constexpr float kRowsBottom = -764;
+constexpr float kRowStride = 132;
+constexpr Vec2 kRowSize{1040, 124};
+
+struct CatalogueSong {
+    std::string key;
+    std::string title;
+    std::string composer;
+    std::optional<int> price;
+};
+
+std::string textMember(const nlohmann::json& o, const char* name) {
+    return o.contains(name) && o[name].is_string() ? o[name].get<std::string>() : std::string();
+}
+
+// The songs of the catalogue the game ships, in its order; none (logged) when it cannot be read.
+std::vector<CatalogueSong> readCatalogue(engine::Engine& e) {
+    std::vector<CatalogueSong> songs;
+    std::string reason;
+    const std::optional<std::string> text = e.resources().loadText("songs/catalogue", &reason);
+    if (!text) {
+        engine::logError("song list: songs/catalogue: " + reason + "; the list is empty");
+        return songs;
+    }
+    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+    if (!doc.is_object() || !doc.contains("songs") || !doc["songs"].is_array()) {
+        engine::logError("song list: songs/catalogue holds no list of songs; the list is empty");
+        return songs;
+    }
+    for (const nlohmann::json& song : doc["songs"]) {
+        if (!song.is_object() || textMember(song, "key").empty()) {
+            engine::logWarning("song list: a catalogue entry without a key is left out");
+            continue;
+        }
+        CatalogueSong s{textMember(song, "key"), textMember(song, "title"),
+                        textMember(song, "composer"), std::nullopt};
+        if (s.title.empty()) s.title = s.key;
+        if (song.contains("price") && song["price"].is_number_integer() &&
+            song["price"].get<long long>() >= 0 && song["price"].get<long long>() <= 1000000)
+            s.price = song["price"].get<int>();
+        else
+            engine::logWarning("song list: " + s.key + " has no price in the catalogue");
+        songs.push_back(std::move(s));
+    }
+    return songs;
+}
+
+engine::Image& image(GameObject& o, Color color, bool takesPresses = false) {
+    auto& img = o.addComponent<engine::Image>();
+    img.color = color;
+    img.raycastTarget = takesPresses;
+    return img;
+}
+
+engine::Image& sprite(engine::Engine& e, const char* name, GameObject* parent, Vec2 size, Vec3 pos,
+                      const char* spriteName, Color color, bool takesPresses = false) {
+    GameObject& o = uiObject(e, name, parent, size, pos);
+    engine::Image& img = image(o, color, takesPresses);
+    img.sprite = spriteName;
+    return img;
+}
+
+GameObject& roundedButton(engine::Engine& e, const char* name, GameObject* parent, Vec2 size,
+                          Vec3 pos, Color color) {
+    GameObject& o = uiObject(e, name, parent, size, pos);
+    engine::Image& face = image(o, color, true);
+    face.shape = engine::DrawShape::Rounded;
+    face.cornerRadius = 20;
+    o.addComponent<engine::Button>();
+    return o;
+}
+
+engine::BindingList& clicks(GameObject& control) {
+    return control.getComponent<engine::Button>()->onClick;
+}
+
+// Three slots, each an empty mark with the filled mark as its child 0 (hidden).
+GameObject& markGroup(engine::Engine& e, const char* name, GameObject& row, const char* spriteName,
+                      Color filled) {
+    GameObject& group = uiObject(e, name, &row, {120, 40}, {180, -28});
+    constexpr std::array<float, 3> kSlotX = {-40, 0, 40};
+    for (float x : kSlotX) {
+        engine::Image& slot = sprite(e, "Slot", &group, {36, 36}, {x, 0}, spriteName, kSlot);
+        sprite(e, "Filled", &slot.gameObject(), {36, 36}, {}, spriteName, filled)
+            .gameObject()
+            .setActive(false);
+    }
+    return group;
+}
+
+struct RowParts {
+    GameObject* row = nullptr;
+    GameObject* favourite = nullptr;
+    GameObject* notFavourite = nullptr;
+    GameObject* play = nullptr;
+    GameObject* gems = nullptr;
+    GameObject* advert = nullptr;
+};
+
+// One row; its children 3, 4, 5 and 9 are addressed by index by the list: keep their order.
+RowParts buildRow(engine::Engine& e, GameObject& rows, Mosueover& list, const CatalogueSong& song,
+                  int index, Color discColour) {
+    const engine::Ref<engine::Component> target = list.ref<engine::Component>();
+    const std::string row = std::to_string(index);
+    RowParts r;
+    GameObject& o = uiObject(e, ("Song" + row).c_str(), &rows, kRowSize,
+                             {0, kRowsTop - kRowStride * (static_cast<float>(index) + 0.5f), 0});
+    engine::Image& card = image(o, kCard);
+    card.shape = engine::DrawShape::Rounded;
+    card.cornerRadius = 24;
+    r.row = &o;
+
+    uiLabel(e, "Title", &o, {640, 48}, {-100, 26}, song.title, 30).alignment =
+        engine::TextAlign::MiddleLeft;  // 0
+    uiLabel(e, "Composer", &o, {520, 36}, {-160, -28}, song.composer, 21, kMuted).alignment =
+        engine::TextAlign::MiddleLeft;                               // 1
+    sprite(e, "Disc", &o, {88, 88}, {-468, 0}, "disc", discColour);  // 2
+    markGroup(e, "Stars", o, "star", kGold);                         // 3
+
+    r.favourite =
+        &sprite(e, "Favourite", &o, {64, 64}, {275, 0}, "heart", kRed, true).gameObject();  // 4
+    r.favourite->addComponent<engine::Button>();
+    clicks(*r.favourite).add(target, "MakeUnFav", row);
+    clicks(*r.favourite).add(target, "FavSongsRemoveList");
+    r.notFavourite = &sprite(e, "NotFavourite", &o, {64, 64}, {275, 0}, "heart", kHeartOff, true)
+                          .gameObject();  // 5
+    r.notFavourite->addComponent<engine::Button>();
+    clicks(*r.notFavourite).add(target, "MakeFav", row);
+
+    r.play = &roundedButton(e, "Play", &o, {190, 84}, {420, 0}, kPlay);  // 6
+    uiLabel(e, "Caption", r.play, {190, 84}, {}, "Play", 36, kWhite);
+    clicks(*r.play).add(target, "GamePlay", song.key);
+    clicks(*r.play).add(target, "SetLast", row);
+    r.play->setActive(false);
+
+    r.gems = &roundedButton(e, "Gems", &o, {92, 84}, {367, 0}, kGems);  // 7
+    uiLabel(e, "Price", r.gems, {66, 84}, {-15, 0},
+            song.price ? std::to_string(*song.price) : std::string(), 26, kWhite)
+        .alignment = engine::TextAlign::MiddleRight;
+    GameObject& gem = uiObject(e, "Gem", r.gems, {14, 14}, {32, 0});
+    gem.transform().setLocalRotationZ(45);
+    image(gem, kWhite);
+    clicks(*r.gems).add(target, "GamePlayGems", row);
+
+    r.advert = &roundedButton(e, "Advert", &o, {92, 84}, {473, 0}, kAdvert);  // 8
+    uiLabel(e, "Caption", r.advert, {92, 84}, {}, "\u25B6 Ad", 26, kWhite);
+    clicks(*r.advert).add(target, "GamePlayAds", row);
+
+    markGroup(e, "Crowns", o, "crown", kViolet).setActive(false);  // 9
+    return r;
+}
+
+// The not-enough-gems message: over everything, it pops in when shown; a tap closes it.
+GameObject& buildNoCoins(engine::Engine& e, GameObject& root) {
+    GameObject& layer = uiObject(e, "nocoins", &root, {1080, 1920});
+    layer.transform().stretchToParent = true;
+    image(layer, {0.05f, 0.06f, 0.1f, 0.6f}, true);
+    GameObject& card = uiObject(e, "Card", &layer, {760, 300}, {0, 0});
+    engine::Image& face = image(card, kCard);
+    face.shape = engine::DrawShape::Rounded;
+    face.cornerRadius = 36;
+    uiLabel(e, "Title", &card, {700, 70}, {0, 70}, "Not enough gems", 48, kRed);
+    uiLabel(e, "Hint", &card, {700, 60}, {0, -5}, "Finish songs to win more gems", 32, kMuted);
+    uiLabel(e, "Close", &card, {700, 50}, {0, -90}, "Tap to close", 28, kMuted);
+    const engine::Ref<GameObject> self = layer.ref();
+    layer.addComponent<engine::Button>().onClick.add([self] {
+        if (GameObject* o = self.get()) o->setActive(false);
+    });
+    auto& pop = layer.addComponent<engine::TweenAnimation>();
+    pop.kind = engine::TweenKind::Scale;
+    pop.from = Vec3{0.85f, 0.85f, 1};
+    pop.to = {1, 1, 1};
+    pop.duration = 0.3;
+    pop.ease = engine::Ease::OutBack;
+    pop.realTime = true;
+    pop.autoplay = false;
+    layer.setActive(false);
+    return layer;
+}
+
+}  // namespace
+
+SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
+                            const SongListOptions& options) {
+    SongListParts parts;
+    auto& list = e.createObject("Mosueover", &parent).addComponent<Mosueover>();
+    parts.list = list.ref<Mosueover>();
+    const engine::Ref<engine::Component> target = list.ref<engine::Component>();
+
+    GameObject& root = uiObject(e, "SongList", &parent, {1080, 1920});
+    root.transform().stretchToParent = true;
+    parts.root = root.ref();
+
+    GameObject& tabs = uiObject(e, "SongTabs", &root, {1080, kTabSize.y}, {0, kTabsY});
+    engine::Image& disc = sprite(e, "cdImage", &tabs, {88, 88}, {-482, 0}, "disc", kWhite);
+    list.cdImage = disc.ref<engine::Image>();
+    parts.disc = disc.gameObject().ref();
+    for (int i = 0; i < static_cast<int>(kTabNames.size()); ++i) {
+        const float x = kTabsLeft + kTabSize.x * 0.5f + (kTabSize.x + kTabGap) * i;
+        GameObject& tab =
+            roundedButton(e, ("Tab" + std::to_string(i)).c_str(), &tabs, kTabSize, {x, 0}, kTab);
+        uiLabel(e, "Name", &tab, kTabSize, {0, 4}, kTabNames[i], 28);
+        clicks(tab).add(target, "Buttonclick", std::to_string(i));
+        GameObject& marker = uiObject(e, "Marker", &tab, {140, 8}, {0, -32});
+        image(marker, kAdvert);
+        marker.setActive(i == 0);  // the list opens on all rows
+        list.Lines.push_back(marker.ref());
+    }
+
+    GameObject& rows = uiObject(e, "SongRows", &root, {kRowSize.x, kRowsTop - kRowsBottom},
+                                {0, (kRowsTop + kRowsBottom) * 0.5f});
+    rows.addComponent<SongRowStack>().spacing = kRowStride;
+    parts.rows = rows.ref();
+
+    const std::vector<CatalogueSong> songs = readCatalogue(e);
+    for (int i = 0; i < static_cast<int>(songs.size()); ++i) {
+        const CatalogueSong& song = songs[static_cast<std::size_t>(i)];
+        const Color colour = kDiscColours[static_cast<std::size_t>(i) % kDiscColours.size()];
+        const RowParts r = buildRow(e, rows, list, song, i, colour);
+        list.Allsongs.push_back(r.row->ref());
+        list.RedHeart.push_back(r.favourite->ref());
+        list.BlueHeart.push_back(r.notFavourite->ref());
+        list.playbutton.push_back(r.play->ref());
+        list.gemsbutton.push_back(r.gems->ref());
+        list.adsbutton.push_back(r.advert->ref());
+        list.songsStrings.push_back(song.key);
+        list.cdImages.push_back({"disc", colour});
+    }
+
+    GameObject& nocoins = buildNoCoins(e, root);
+    list.nocoins = nocoins.ref();
+    parts.nocoins = nocoins.ref();
+
+    if (options.hidden) root.setActive(false);
+    return parts;
+}
+
+}  // namespace com::velut::tolvek

@@ -1,0 +1,482 @@
+// The song list: the rows of the catalogue with their stars or crowns, favourites across the tabs,
+// unlocking with gems and by advert, and starting a song (or the no-more-lives panel), through the
+// menu scene built by the list's own builder and driven by presses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ads/AdsManager.h"
+#include "common/SceneIndex.h"
+#include "common/StoredKeys.h"
+#include "common/UiObject.h"
+#include "engine/audio_source.h"
+#include "engine/headless.h"
+#include "engine/log.h"
+#include "engine/play_driver.h"
+#include "engine/report.h"
+#include "engine/tween_animation.h"
+#include "engine/ui.h"
+#include "meta/AUDIOMANAGERsORVIK.h"
+#include "meta/MainGameController.h"
+#include "meta/Mosueover.h"
+#include "meta/SongListBuilder.h"
+#include "meta/SongListReport.h"
+#include "run_scene.h"
+
+using namespace com::velut::tolvek;
+using engine::GameObject;
+
+namespace {
+
+const std::vector<std::string> kCatalogueKeys = {"twinkle",   "christmas", "eyes",   "spirit2",
+                                                 "faded",     "coldwin",   "beauti", "kiss",
+                                                 "moonlight", "tocca"};
+
+// The menu scene for the list: a canvas with the list, the menu controller's no-more-lives panel
+// over it, and the music owner with a looping clip.
+void buildListScene(engine::Engine& e) {
+    GameObject& canvasObj = e.createObject("Canvas");
+    canvasObj.transform().isRect = true;
+    canvasObj.addComponent<engine::Canvas>();
+    buildSongList(e, canvasObj);
+
+    GameObject& panel = uiObject(e, "NoMoreLives", &canvasObj, {1080, 1920});
+    panel.addComponent<engine::Image>();
+    uiObject(e, "Message", &panel, {600, 200});
+    GameObject& box = uiObject(e, "Box", &panel, {600, 200});
+    uiObject(e, "Pop", &box, {600, 200}).addComponent<engine::TweenAnimation>().autoplay = false;
+    panel.setActive(false);
+    auto& menu = e.createObject("MainGameController").addComponent<MainGameController>();
+    menu.nomorelifepan = panel.ref();
+
+    GameObject& music = e.createObject("AUDIOMANAGERsORVIK");
+    auto& bg = music.addComponent<engine::AudioSource>();
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->name = AUDIOMANAGERsORVIK::kMusicClip;
+    clip->samples.assign(48000, 0.1f);
+    bg.clip = clip;
+    bg.loop = true;
+    bg.playOnAwake = false;
+    music.addComponent<AUDIOMANAGERsORVIK>().BG = bg.ref<engine::AudioSource>();
+}
+
+struct SongList : ::testing::Test {
+    engine::HeadlessRunner runner;
+    Mosueover* list = nullptr;
+    std::vector<std::string> logged;
+
+    engine::Engine& e() { return runner.engine(); }
+    engine::KeyValueStore& store() { return e().store(); }
+    int stored(const IntKey& key) { return readInt(store(), key); }
+
+    void SetUp() override {
+        e().registerScene(scenes::kMenuScene, buildListScene);
+        e().registerScene(scenes::kGameplayScene,
+                          [](engine::Engine& en) { en.createObject("GameplayStandIn"); });
+        writeInt(store(), StoredKeys::Lifes, 5);
+        writeInt(store(), StoredKeys::Gems, 50);
+        writeInt(store(), StoredKeys::Sound, 1);
+        engine::setLogSink(
+            [this](engine::LogLevel, std::string_view m) { logged.emplace_back(m); });
+        open();
+    }
+    void TearDown() override { engine::setLogSink({}); }
+
+    // Loads the menu (again: the list is built afresh from the store) and runs its first frame.
+    void open() {
+        e().loadSceneNow(scenes::kMenuScene);
+        runner.frame();
+        list = Mosueover::instance.get();
+        ASSERT_NE(list, nullptr);
+        AdsManager::Instance()->calls.clear();
+    }
+
+    // Presses the shown control bound to the operation with the argument, as a finger would.
+    void click(const std::string& operation, const std::string& argument = {}) {
+        const std::optional<engine::Vec2> p = engine::controlPoint(e(), operation, argument);
+        ASSERT_TRUE(p) << operation << " " << argument;
+        runner.press(3, *p);
+        runner.frame();
+        runner.release(3, *p);
+        runner.frame();
+    }
+    bool clickable(const std::string& operation, const std::string& argument) {
+        return engine::controlPoint(e(), operation, argument).has_value();
+    }
+
+    nlohmann::json rows() {
+        engine::Report report;
+        addSongListReport(report);
+        return report.build(e())["songList"];
+    }
+    std::set<int> shownRows() {
+        std::set<int> out;
+        const nlohmann::json r = rows();
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (r[i]["shown"].get<bool>()) out.insert(static_cast<int>(i));
+        return out;
+    }
+    bool locked(int row) {
+        const nlohmann::json r = rows()[static_cast<std::size_t>(row)];
+        return !r["unlocked"].get<bool>() && !r["playButton"].get<bool>() &&
+               r["gemsButton"].get<bool>() && r["advertButton"].get<bool>();
+    }
+    static bool shown(const engine::Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
+    bool musicPlaying() {
+        auto* owner = AUDIOMANAGERsORVIK::instance.get();
+        return owner && owner->BG && owner->BG->isPlaying();
+    }
+    int activeTab() {
+        int tab = -1, count = 0;
+        for (std::size_t i = 0; i < list->Lines.size(); ++i)
+            if (shown(list->Lines[i])) tab = static_cast<int>(i), ++count;
+        return count == 1 ? tab : -1;
+    }
+    void setPriceLabel(int row, const std::string& text) {
+        list->gemsbutton[static_cast<std::size_t>(row)]
+            ->child(0)
+            .getComponent<engine::Text>()
+            ->text = text;
+    }
+};
+
+}  // namespace
+
+TEST_F(SongList, AFreshInstallShowsTheFirstSongUnlockedAndEveryOtherLocked) {
+    const nlohmann::json r = rows();
+    ASSERT_EQ(r.size(), 10u);
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        EXPECT_EQ(r[i]["key"], kCatalogueKeys[i]);
+        EXPECT_EQ(r[i]["shown"], true);
+        EXPECT_EQ(r[i]["stars"], 0);
+        EXPECT_EQ(r[i]["crowns"], 0);
+        EXPECT_EQ(r[i]["favourite"], false);
+    }
+    EXPECT_EQ(r[0]["unlocked"], true);
+    EXPECT_EQ(r[0]["playButton"], true);
+    EXPECT_EQ(r[0]["gemsButton"], false);
+    EXPECT_EQ(r[0]["advertButton"], false);
+    for (int row = 1; row < 10; ++row) EXPECT_TRUE(locked(row)) << row;
+    EXPECT_EQ(store().getInt("Gpb0", -1), 1);
+    EXPECT_EQ(activeTab(), 0);
+    EXPECT_FALSE(shown(list->nocoins));
+    // The gems buttons' labels are the catalogue's prices.
+    EXPECT_EQ(list->gemsbutton[1]->child(0).getComponent<engine::Text>()->text, "20");
+    EXPECT_EQ(list->gemsbutton[9]->child(0).getComponent<engine::Text>()->text, "150");
+}
+
+TEST_F(SongList, TheRowsFitTheScreenBelowTheTotalsAndAboveTheMenuButtons) {
+    std::vector<engine::Rect> placed;
+    for (const auto& row : list->Allsongs) {
+        const auto c = row->getComponent<engine::Image>()->screenCorners();
+        const engine::Rect box{c[0].x, c[0].y, c[2].x, c[2].y};
+        EXPECT_GE(box.xMin, 0);
+        EXPECT_LE(box.xMax, 1080);
+        EXPECT_GE(box.yMin, 200);         // the menu's buttons below
+        EXPECT_LE(box.yMax, 1920 - 300);  // the menu's totals above
+        for (const engine::Rect& other : placed)
+            EXPECT_TRUE(box.yMin >= other.yMax || box.yMax <= other.yMin) << row->name();
+        placed.push_back(box);
+    }
+    // Every control of every row is reachable where it is drawn.
+    for (int row = 0; row < 10; ++row) {
+        const std::string r = std::to_string(row);
+        EXPECT_TRUE(clickable("MakeFav", r)) << row;
+        if (row > 0) {
+            EXPECT_TRUE(clickable("GamePlayGems", r)) << row;
+            EXPECT_TRUE(clickable("GamePlayAds", r)) << row;
+        }
+    }
+    EXPECT_TRUE(clickable("GamePlay", "twinkle"));
+    for (int tab = 0; tab < 5; ++tab) EXPECT_TRUE(clickable("Buttonclick", std::to_string(tab)));
+}
+
+TEST_F(SongList, BuyingASongAtExactlyTheBalanceLeavesNoGems) {
+    writeInt(store(), StoredKeys::Gems, 20);
+    click("GamePlayGems", "1");
+    EXPECT_EQ(stored(StoredKeys::Gems), 0);
+    EXPECT_EQ(store().getInt("Gpb1", -1), 1);
+    EXPECT_FALSE(shown(list->nocoins));
+    nlohmann::json r = rows()[1];
+    EXPECT_EQ(r["playButton"], true);
+    EXPECT_EQ(r["gemsButton"], false);
+    EXPECT_EQ(r["advertButton"], true);  // until the list is built again
+    EXPECT_TRUE(clickable("GamePlay", "christmas"));
+
+    open();
+    r = rows()[1];
+    EXPECT_EQ(r["unlocked"], true);
+    EXPECT_EQ(r["playButton"], true);
+    EXPECT_EQ(r["gemsButton"], false);
+    EXPECT_EQ(r["advertButton"], false);
+}
+
+TEST_F(SongList, TooFewGemsShowTheMessageAndStoreNothing) {
+    writeInt(store(), StoredKeys::Gems, 19);
+    click("GamePlayGems", "1");
+    EXPECT_EQ(stored(StoredKeys::Gems), 19);
+    EXPECT_FALSE(store().hasKey("Gpb1"));
+    EXPECT_TRUE(locked(1));
+    ASSERT_TRUE(shown(list->nocoins));
+    EXPECT_TRUE(list->nocoins->getComponent<engine::TweenAnimation>()->isPlaying());
+    click("nocoins");  // a tap closes the message
+    EXPECT_FALSE(shown(list->nocoins));
+}
+
+TEST_F(SongList, APriceThatIsNotANumberRefusesThePurchaseWithOneLogLine) {
+    for (const char* label : {"", "twenty", "20 gems", "-5", "99999999999"}) {
+        open();
+        setPriceLabel(2, label);
+        logged.clear();
+        click("GamePlayGems", "2");
+        EXPECT_EQ(logged.size(), 1u) << label;
+        EXPECT_TRUE(shown(list->nocoins)) << label;
+        EXPECT_EQ(stored(StoredKeys::Gems), 50) << label;
+        EXPECT_FALSE(store().hasKey("Gpb2")) << label;
+    }
+    // Spaces around the digits are still a price.
+    open();
+    setPriceLabel(2, " 30 ");
+    click("GamePlayGems", "2");
+    EXPECT_EQ(stored(StoredKeys::Gems), 20);
+    EXPECT_TRUE(store().hasKey("Gpb2"));
+}
+
+TEST_F(SongList, EachRowShowsItsBestStarsOrCrowns) {
+    struct Case {
+        std::optional<int> stars, hats;
+        int shownStars, shownCrowns;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt, 0, 0},
+        {0, std::nullopt, 0, 0},
+        {1, 0, 1, 0},
+        {2, std::nullopt, 2, 0},
+        {3, 0, 3, 0},
+        {4, -1, 0, 0},  // values outside 1-3 show nothing
+        {3, 1, 0, 1},   // crowns replace the stars
+        {0, 2, 0, 2},
+        {2, 3, 0, 3},
+        {3, 4, 3, 0},
+    };
+    ASSERT_EQ(cases.size(), kCatalogueKeys.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].stars)
+            writeInt(store(), StoredKeys::Stars, kCatalogueKeys[i], *cases[i].stars);
+        if (cases[i].hats) writeInt(store(), StoredKeys::Hats, kCatalogueKeys[i], *cases[i].hats);
+    }
+    open();
+    const nlohmann::json r = rows();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(r[i]["stars"], cases[i].shownStars) << kCatalogueKeys[i];
+        EXPECT_EQ(r[i]["crowns"], cases[i].shownCrowns) << kCatalogueKeys[i];
+    }
+    EXPECT_EQ(stored(StoredKeys::Gems), 50);  // stars and crowns unlock nothing
+    for (int row = 1; row < 10; ++row) EXPECT_TRUE(locked(row)) << row;
+}
+
+TEST_F(SongList, TabsZeroToThreeShowTheirRowsAtTheTopOfTheList) {
+    struct Case {
+        int tab;
+        std::set<int> rows;
+    };
+    const float firstRowY = list->Allsongs[0]->transform().localPosition().y;
+    for (const Case& c : {Case{1, {1, 2, 3, 4}}, Case{2, {0, 2, 3, 7}}, Case{3, {2, 4, 5, 8, 9}},
+                          Case{0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}}) {
+        click("Buttonclick", std::to_string(c.tab));
+        EXPECT_EQ(shownRows(), c.rows) << c.tab;
+        EXPECT_EQ(activeTab(), c.tab);
+        EXPECT_FALSE(list->fav);
+        const auto& first = list->Allsongs[static_cast<std::size_t>(*c.rows.begin())];
+        EXPECT_EQ(first->transform().localPosition().y, firstRowY) << c.tab;
+    }
+}
+
+TEST_F(SongList, TheFavouritesTabShowsOnlyFavourites) {
+    click("Buttonclick", "4");
+    EXPECT_TRUE(shownRows().empty());
+    EXPECT_EQ(activeTab(), 4);
+    EXPECT_TRUE(list->fav);
+
+    click("Buttonclick", "0");
+    click("MakeFav", "2");
+    click("MakeFav", "7");
+    EXPECT_EQ(store().getInt("FavSelected2", 0), 1);
+    EXPECT_EQ(list->Fav, 7);
+    EXPECT_EQ(rows()[2]["favourite"], true);
+    click("Buttonclick", "4");
+    EXPECT_EQ(shownRows(), (std::set<int>{2, 7}));
+    EXPECT_EQ(rows()[7]["favourite"], true);
+
+    // Favourites are kept: the rebuilt list shows the hearts, and the tab the same rows.
+    open();
+    EXPECT_EQ(rows()[2]["favourite"], true);
+    EXPECT_EQ(rows()[3]["favourite"], false);
+    click("Buttonclick", "4");
+    EXPECT_EQ(shownRows(), (std::set<int>{2, 7}));
+}
+
+TEST_F(SongList, UnFavouritingHidesTheRowAtOnceOnlyInTheFavouritesTab) {
+    click("MakeFav", "2");
+    click("MakeFav", "7");
+    click("Buttonclick", "4");
+    click("MakeUnFav", "2");
+    EXPECT_EQ(shownRows(), (std::set<int>{7}));
+    EXPECT_EQ(store().getInt("FavSelected2", -1), 0);
+    EXPECT_EQ(list->UnFav, 2);
+
+    click("Buttonclick", "0");
+    click("MakeUnFav", "7");
+    EXPECT_EQ(shownRows().size(), 10u);
+    EXPECT_EQ(rows()[7]["favourite"], false);
+    EXPECT_TRUE(shown(list->BlueHeart[7]));
+    EXPECT_EQ(store().getInt("FavSelected7", -1), 0);
+    click("Buttonclick", "4");
+    EXPECT_TRUE(shownRows().empty());
+}
+
+TEST_F(SongList, AnAdvertUnlocksTheRowOfTheLatestRequest) {
+    click("GamePlayAds", "4");
+    click("GamePlayAds", "6");
+    EXPECT_EQ(AdsManager::Instance()->calls,
+              (std::vector<std::string>{"ShowRewardedVideoForSongs", "ShowRewardedVideoForSongs"}));
+    EXPECT_EQ(AdsManager::Instance()->rewardNo, 3);
+    EXPECT_TRUE(locked(6));  // nothing before the advert completes
+    Mosueover::instance->Rewardsong();
+    const nlohmann::json r = rows()[6];
+    EXPECT_EQ(r["unlocked"], true);
+    EXPECT_EQ(r["playButton"], true);
+    EXPECT_EQ(r["gemsButton"], false);
+    EXPECT_EQ(r["advertButton"], false);
+    EXPECT_TRUE(locked(4));
+    EXPECT_EQ(stored(StoredKeys::Gems), 50);
+}
+
+TEST_F(SongList, DirectPlayStartsTheLastSelectedRowOrTheFirst) {
+    struct Case {
+        std::optional<int> last;
+        const char* key;
+        int discRow;
+    };
+    for (const Case& c : {Case{std::nullopt, "twinkle", 0}, Case{-1, "twinkle", 0},
+                          Case{10, "twinkle", 0}, Case{3, "spirit2", 3}}) {
+        if (c.last) writeInt(store(), StoredKeys::LastSelected, *c.last);
+        open();
+        EXPECT_EQ(list->cdImage->color, list->cdImages[static_cast<std::size_t>(c.discRow)].color);
+        EXPECT_EQ(list->cdImage->sprite, "disc");
+        list->DirectGamePlay();
+        EXPECT_EQ(readText(store(), StoredKeys::Levels), c.key);
+        runner.frame();
+        EXPECT_EQ(e().activeSceneIndex(), scenes::kGameplayScene);
+    }
+}
+
+TEST_F(SongList, PlayingRemembersTheRowAndStartsTheSongWhileALifeIsLeft) {
+    writeInt(store(), StoredKeys::Lifes, 1);
+    writeInt(store(), StoredKeys::Gems, 20);
+    click("GamePlayGems", "1");
+    EXPECT_TRUE(musicPlaying());
+    click("GamePlay", "christmas");
+    EXPECT_EQ(readText(store(), StoredKeys::Levels), "christmas");
+    EXPECT_EQ(stored(StoredKeys::LastSelected), 1);
+    EXPECT_EQ(stored(StoredKeys::Lifes), 1);  // spent by a run, not by its start
+    EXPECT_EQ(e().activeSceneIndex(), scenes::kGameplayScene);
+}
+
+TEST_F(SongList, PlayingWithNoLifeOpensTheMenusPanelAndStopsTheMusic) {
+    writeInt(store(), StoredKeys::Lifes, 0);
+    open();
+    auto* menu = e().findObjectOfType<MainGameController>();
+    ASSERT_TRUE(musicPlaying());
+    click("GamePlay", "twinkle");
+    EXPECT_EQ(readText(store(), StoredKeys::Levels), "twinkle");
+    EXPECT_TRUE(shown(menu->nomorelifepan));
+    EXPECT_FALSE(musicPlaying());
+    EXPECT_EQ(e().activeSceneIndex(), scenes::kMenuScene);
+
+    // Starting the last song directly opens the panel too, and leaves the music alone.
+    menu->nomorelifepan->setActive(false);
+    AUDIOMANAGERsORVIK::instance->soundon();
+    list->DirectGamePlay();
+    runner.frame();
+    EXPECT_TRUE(shown(menu->nomorelifepan));
+    EXPECT_TRUE(musicPlaying());
+    EXPECT_EQ(e().activeSceneIndex(), scenes::kMenuScene);
+}
+
+TEST_F(SongList, BackReopensTheMenuWithTheListBuiltAfresh) {
+    click("Buttonclick", "4");
+    const engine::Ref<Mosueover> before = list->ref<Mosueover>();
+    list->Backbutton();
+    runner.frames(2);
+    EXPECT_EQ(e().activeSceneIndex(), scenes::kMenuScene);
+    EXPECT_FALSE(before);
+    ASSERT_TRUE(Mosueover::instance);
+    list = Mosueover::instance.get();
+    EXPECT_EQ(shownRows().size(), 10u);
+    EXPECT_EQ(activeTab(), 0);
+}
+
+TEST_F(SongList, RowsTheSceneDidNotGiveAreLoggedAndSkipped) {
+    list->RedHeart.resize(3);
+    list->Allsongs.resize(3);
+    list->playbutton.resize(3);
+    logged.clear();
+    list->MakeFav(5);
+    list->Buttonclick(1);  // its rows 3 and 4 are missing
+    list->indexsaver = 8;
+    list->Rewardsong();
+    list->MakeUnFav(-1);
+    list->FavSongsRemoveList();
+    EXPECT_FALSE(logged.empty());
+    EXPECT_EQ(store().getInt("FavSelected5", 0), 1);
+    EXPECT_EQ(store().getInt("Gpb8", 0), 1);
+    EXPECT_FALSE(store().hasKey("FavSelected-1"));
+}
+
+// The gameplay scene's list, built hidden, starts the results' songs through the panels manager.
+namespace {
+
+void buildRunSceneWithList(engine::Engine& e) {
+    const BoardParts board = runtest::buildStandInBoard(e);
+    buildRunHud(e, board);
+    buildRunPanels(e, board);
+    buildSongList(e, *board.canvas, SongListOptions{.hidden = true});
+}
+
+struct GameplaySongList : runtest::RunScene {
+    void SetUp() override {
+        RunScene::SetUp();
+        e().registerScene(scenes::kGameplayScene, buildRunSceneWithList);
+        open();
+    }
+};
+
+}  // namespace
+
+TEST_F(GameplaySongList, TheHiddenListStartsSongsOrOpensThePanelsNoMoreLivesPanel) {
+    Mosueover* list = Mosueover::instance.get();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->gameObject().sceneIndex(), scenes::kGameplayScene);
+    EXPECT_FALSE(list->Allsongs[0]->activeInHierarchy());
+    EXPECT_FALSE(engine::controlPoint(e(), "GamePlayGems", "1").has_value());
+
+    setStored(StoredKeys::Lifes, 0);
+    list->GamePlay("faded");
+    EXPECT_EQ(readText(store(), StoredKeys::Levels), "faded");
+    EXPECT_TRUE(shown(panels->nomorelifepan));
+    runner.frame();
+    EXPECT_EQ(e().activeSceneIndex(), scenes::kGameplayScene);
+    EXPECT_EQ(Mosueover::instance.get(), list);  // not reloaded
+
+    const engine::Ref<Mosueover> before = list->ref<Mosueover>();
+    setStored(StoredKeys::Lifes, 1);
+    list->GamePlay("kiss");
+    runner.frames(2);
+    EXPECT_FALSE(before);  // a new gameplay scene with a list of its own
+    EXPECT_TRUE(Mosueover::instance);
+}
