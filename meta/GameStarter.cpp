@@ -1,0 +1,44 @@
+#include "meta/GameStarter.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/SceneIndex.h"
+#include "common/StoredKeys.h"
+
+namespace com::velut::tolvek {
+
+std::string percentText(float percent) {
+    return std::to_string(std::lround(percent)) + "%";
+}
+
+void GameStarter::start() {
+    if (engine::Image* fill = Fill.get()) fill->setFillAmount(0);
+    auto& store = engine().store();
+    // Written back even when present, as the first start writes them.
+    writeInt(store, StoredKeys::Lifes,
+             store.hasKey(StoredKeys::Lifes.text) ? readInt(store, StoredKeys::Lifes) : kFirstLifes);
+    writeInt(store, StoredKeys::Gems,
+             store.hasKey(StoredKeys::Gems.text) ? readInt(store, StoredKeys::Gems) : kFirstGems);
+}
+
+void GameStarter::update() {
+    engine::Image* fill = Fill.get();
+    if (!fill || fill->fillAmount() > 1) return;
+    // Game time: the bar stands still while the game is paused.
+    const auto dt = static_cast<float>(engine().time().deltaTime);
+    fill->setFillAmount(fill->fillAmount() + dt * kFillPerSecond);
+    if (FillAmount <= 100) {
+        if (engine::Text* text = Filltext.get()) text->text = percentText(FillAmount);
+        FillAmount += dt * kPercentPerSecond;
+    }
+    if (fill->fillAmount() >= kFull) {
+        fill->setFillAmount(1);
+        if (engine().activeSceneIndex() == scenes::kLoadingScene)
+            engine().loadScene(scenes::kMenuScene);
+        else
+            gameObject().setActive(false);
+    }
+}
+
+}  // namespace com::velut::tolvek

@@ -1,0 +1,135 @@
+// The menu's totals, its sound and vibration settings and its other controls (the lives are in
+// MainGameControllerLifes.cpp).
+#include "meta/MainGameController.h"
+
+#include <string>
+
+#include "ads/AdsManager.h"
+#include "common/SceneIndex.h"
+#include "common/StoredKeys.h"
+#include "meta/AUDIOMANAGERsORVIK.h"
+
+namespace com::velut::tolvek {
+
+namespace {
+
+constexpr int kMostLifes = 10;
+constexpr int kMenuFrameRate = 60;
+constexpr engine::Vec3 kNoInternetAway{0, -10, 0};
+
+void show(const engine::Ref<engine::GameObject>& o, bool on) {
+    if (engine::GameObject* object = o.get()) object->setActive(on);
+}
+
+void showNumber(const engine::Ref<engine::Text>& t, int value) {
+    if (engine::Text* text = t.get()) text->text = std::to_string(value);
+}
+
+void musicOn() {
+    if (AUDIOMANAGERsORVIK* owner = AUDIOMANAGERsORVIK::instance.get()) owner->soundon();
+}
+
+}  // namespace
+
+void MainGameController::start() {
+    auto& store = engine().store();
+    show(mainmenu, true);
+    showNumber(startexts, readInt(store, StoredKeys::mananscorecounter));
+    showNumber(LifesText, readInt(store, StoredKeys::Lifes));
+    showNumber(Gemstext, readInt(store, StoredKeys::Gems));
+    if (readInt(store, StoredKeys::Lifes) > kMostLifes) writeInt(store, StoredKeys::Lifes, kMostLifes);
+    if (readInt(store, StoredKeys::Sound) == 1) musicOn();
+    if (readInt(store, StoredKeys::Sound) != 0)
+        SoundOn();
+    else
+        SoundOff();
+    // Each re-stores the value it finds and shows the matching button.
+    if (readInt(store, StoredKeys::Vibration) == 1)
+        VibrationOff();
+    else
+        VibrationOn();
+    engine().platform().app().setTargetFrameRate(kMenuFrameRate);
+    HideBanner();
+}
+
+void MainGameController::update() {
+    const auto& store = engine().store();
+    showNumber(startexts, readInt(store, StoredKeys::mananscorecounter));
+    showNumber(Gemstext, readInt(store, StoredKeys::Gems));
+    showNumber(hatsText, readInt(store, StoredKeys::hatCounter));
+}
+
+void MainGameController::SoundOn() {
+    musicOn();
+    show(SoundButtonOn, true);
+    show(SoundButtonOff, false);
+    writeInt(engine().store(), StoredKeys::Sound, 1);
+}
+
+void MainGameController::SoundOff() {
+    stopBackgroundMusic();
+    show(SoundButtonOn, false);
+    show(SoundButtonOff, true);
+    writeInt(engine().store(), StoredKeys::Sound, 0);
+}
+
+void MainGameController::VibrationOff() {
+    writeInt(engine().store(), StoredKeys::Vibration, 1);
+    show(VibrationButtonOn, true);
+    show(VibrationButtonOff, false);
+}
+
+void MainGameController::VibrationOn() {
+    writeInt(engine().store(), StoredKeys::Vibration, 0);
+    show(VibrationButtonOn, false);
+    show(VibrationButtonOff, true);
+}
+
+void MainGameController::Vibration() {
+    if (readInt(engine().store(), StoredKeys::Vibration) == 1) engine().platform().vibrator().vibrate();
+}
+
+void MainGameController::quitmenu() {
+    show(mainmenu, false);
+    show(quit, true);
+}
+
+void MainGameController::exitgame() {
+    engine().platform().app().quit();
+}
+
+void MainGameController::share() {}
+
+void MainGameController::rateus() {
+    auto& app = engine().platform().app();
+    app.openUrl(std::string(kStorePageAddress) + app.packageIdentifier());
+}
+
+void MainGameController::moregames() {
+    engine().platform().app().openUrl(kDeveloperPageAddress);
+}
+
+void MainGameController::cnointernetvanish() {
+    if (engine::GameObject* panel = nointernetpan.get()) {
+        panel->setActive(false);
+        panel->transform().setPosition(kNoInternetAway);
+    }
+}
+
+void MainGameController::rewardbutton() {
+    AdsManager::Instance()->ShowRewardedVideoForDiamonds();
+}
+
+void MainGameController::AdsScene() {
+    engine().loadScene(scenes::kAdvertScene);
+}
+
+void MainGameController::ShowBanner() {
+    AdsManager::Instance()->ShowFirstBanner();
+}
+
+void MainGameController::HideBanner() {
+    AdsManager::Instance()->HideFirstBanner();
+}
+
+}  // namespace com::velut::tolvek
