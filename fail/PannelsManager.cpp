@@ -14,6 +14,8 @@
 #include "fail/Detection.h"
 #include "field/MovePanel.h"
 #include "field/TolvekGameUIController.h"
+#include "meta/AUDIOMANAGERsORVIK.h"
+#include "meta/Mosueover.h"
 
 namespace com::velut::tolvek {
 
@@ -230,6 +232,12 @@ void PannelsManager::Playagain() {
 }
 
 void PannelsManager::gameplaytoplay(const std::string& i) {
+    if (Mosueover* list = Mosueover::instance.get()) {
+        list->GamePlay(i);
+        return;
+    }
+    // A scene without its song list still starts the song the same way.
+    stopBackgroundMusic();
     auto& store = engine().store();
     writeText(store, StoredKeys::Levels, i);
     if (readInt(store, StoredKeys::Lifes) <= 0)

@@ -16,8 +16,9 @@ void GameStarter::start() {
     if (engine::Image* fill = Fill.get()) fill->setFillAmount(0);
     auto& store = engine().store();
     // Written back even when present, as the first start writes them.
-    writeInt(store, StoredKeys::Lifes,
-             store.hasKey(StoredKeys::Lifes.text) ? readInt(store, StoredKeys::Lifes) : kFirstLifes);
+    writeInt(
+        store, StoredKeys::Lifes,
+        store.hasKey(StoredKeys::Lifes.text) ? readInt(store, StoredKeys::Lifes) : kFirstLifes);
     writeInt(store, StoredKeys::Gems,
              store.hasKey(StoredKeys::Gems.text) ? readInt(store, StoredKeys::Gems) : kFirstGems);
 }

@@ -21,7 +21,7 @@ constexpr Color kGold{0.98f, 0.74f, 0.16f, 1};
 constexpr Color kClaim{0.2f, 0.7f, 0.45f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kMuted{0.13f, 0.15f, 0.22f, 0.6f};
-constexpr Vec3 kBoxPosition{400, 560, 0};
+constexpr Vec3 kBoxPosition{430, 855, 0};  // the top right corner, beside the menu's totals
 constexpr float kBoxSize = 150;
 
 engine::Image& rounded(GameObject& o, Color color, float radius, bool takesPresses) {

@@ -8,9 +8,9 @@ namespace com::velut::tolvek {
 
 class LevelLoading : public engine::Component {
   public:
-    engine::Ref<engine::Image> Fill;     // the loading bar
-    engine::Ref<engine::Text> Filltext;  // the percentage
-    float FillAmount = 0;                // the percentage counter
+    engine::Ref<engine::Image> Fill;         // the loading bar
+    engine::Ref<engine::Text> Filltext;      // the percentage
+    float FillAmount = 0;                    // the percentage counter
     engine::Ref<engine::GameObject> canvas;  // the overlay, hidden when the bar is full
 
     static inline engine::Ref<LevelLoading> instance;  // the overlay of the current scene

@@ -37,7 +37,8 @@ void MainGameController::start() {
     showNumber(startexts, readInt(store, StoredKeys::mananscorecounter));
     showNumber(LifesText, readInt(store, StoredKeys::Lifes));
     showNumber(Gemstext, readInt(store, StoredKeys::Gems));
-    if (readInt(store, StoredKeys::Lifes) > kMostLifes) writeInt(store, StoredKeys::Lifes, kMostLifes);
+    if (readInt(store, StoredKeys::Lifes) > kMostLifes)
+        writeInt(store, StoredKeys::Lifes, kMostLifes);
     if (readInt(store, StoredKeys::Sound) == 1) musicOn();
     if (readInt(store, StoredKeys::Sound) != 0)
         SoundOn();
@@ -86,7 +87,8 @@ void MainGameController::VibrationOn() {
 }
 
 void MainGameController::Vibration() {
-    if (readInt(engine().store(), StoredKeys::Vibration) == 1) engine().platform().vibrator().vibrate();
+    if (readInt(engine().store(), StoredKeys::Vibration) == 1)
+        engine().platform().vibrator().vibrate();
 }
 
 void MainGameController::quitmenu() {

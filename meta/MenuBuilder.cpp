@@ -34,19 +34,18 @@ constexpr Color kTrack{0.13f, 0.15f, 0.22f, 0.15f};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kBackdrop{0.05f, 0.06f, 0.1f, 0.7f};
 
-// The menu's rows, in canvas units from the centre: totals and settings above the song list,
-// the other controls and the loading overlay below it.
+// The menu's rows, in canvas units from the centre: totals and settings above the song list
+// (which takes from y 652 down to -764), the other controls and the loading overlay below it.
 constexpr float kTotalsY = 885;
 constexpr float kSettingsY = 755;
-constexpr float kLinksY = -765;
-constexpr float kQuitY = -870;
+constexpr float kLinksY = -835;
 constexpr float kOverlayY = -935;
 // Four boxes of the upper rows, left of the gift box.
 constexpr std::array<float, 4> kUpperX = {-422.5f, -217.5f, -12.5f, 192.5f};
 constexpr Vec2 kUpperBox{195, 110};
 constexpr Vec2 kSettingButton{195, 90};
-constexpr std::array<float, 4> kLinksX = {-405, -135, 135, 405};
-constexpr Vec2 kLinkButton{250, 100};
+constexpr std::array<float, 5> kLinksX = {-432, -216, 0, 216, 432};
+constexpr Vec2 kLinkButton{200, 100};
 
 engine::Image& image(GameObject& o, Color color, bool takesPresses = false) {
     auto& img = o.addComponent<engine::Image>();
@@ -185,36 +184,33 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     bindTo(vibrationOff, ctl, "VibrationOff");
     bindTo(vibrationOff, ctl, "Vibration");  // switched on, the device shows it
     vibrationOff.gameObject().setActive(false);
-    engine::Button& shop = button(e, "ShopButton", &menu, kSettingButton,
-                                  {kUpperX[2], kSettingsY}, "Shop", kSecondary, 34);
+    engine::Button& shop = button(e, "ShopButton", &menu, kSettingButton, {kUpperX[2], kSettingsY},
+                                  "Shop", kSecondary, 34);
     engine::Button& freeGems = button(e, "FreeGemsButton", &menu, kSettingButton,
                                       {kUpperX[3], kSettingsY}, "Free gems", kViolet, 32);
     bindTo(freeGems, ctl, "rewardbutton");
 
-    GameObject& songListArea = uiObject(e, "SongListArea", &menu, {1080, 1350}, {0, -25});
-    GameObject& giftArea = uiObject(e, "GiftArea", &menu, {200, 200}, {430, 850});
-
-    const std::array<std::pair<const char*, const char*>, 4> links = {
-        {{"Rate us", "rateus"}, {"More games", "moregames"}, {"Share", "share"},
-         {"Adverts", "AdsScene"}}};
-    const std::array<const char*, 4> linkNames = {"RateButton", "MoreGamesButton", "ShareButton",
-                                                  "AdvertsButton"};
+    const std::array<std::pair<const char*, const char*>, 5> links = {{{"Rate us", "rateus"},
+                                                                       {"More games", "moregames"},
+                                                                       {"Share", "share"},
+                                                                       {"Adverts", "AdsScene"},
+                                                                       {"Quit", "quitmenu"}}};
+    const std::array<const char*, 5> linkNames = {"RateButton", "MoreGamesButton", "ShareButton",
+                                                  "AdvertsButton", "QuitButton"};
     for (std::size_t i = 0; i < links.size(); ++i) {
+        const bool quits = i + 1 == links.size();
         engine::Button& b = button(e, linkNames[i], &menu, kLinkButton, {kLinksX[i], kLinksY},
-                                   links[i].first, kPrimary, 34);
+                                   links[i].first, quits ? kQuiet : kPrimary, 30);
         bindTo(b, ctl, links[i].second);
         if (std::string(links[i].second) == "share") b.gameObject().addComponent<SocialNetworks>();
     }
-    engine::Button& quitButton =
-        button(e, "QuitButton", &menu, {300, 80}, {0, kQuitY}, "Quit", kQuiet, 34);
-    bindTo(quitButton, ctl, "quitmenu");
 
     // The quit panel: quitmenu hides the menu to show it, so it is not part of the menu.
     GameObject& quit = panel(e, "QuitPanel", canvas);
     GameObject& quitCard = dialogCard(e, quit, {760, 440}, "Leave Tolvek?");
     auto& quitComponent = quit.addComponent<quitpan>();
     bindTo(button(e, "ExitButton", &quitCard, {300, 110}, {-170, -90}, "Quit", kAccent, 40), ctl,
-         "exitgame");
+           "exitgame");
     engine::Button& back =
         button(e, "BackButton", &quitCard, {300, 110}, {170, -90}, "Back", kPrimary, 40);
     bindTo(back, quitComponent, "backquit");
@@ -230,8 +226,8 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     GameObject& shopCard = dialogCard(e, shopPanel, {860, 560}, "Shop");
     uiLabel(e, "Offer", &shopCard, {780, 60}, {0, 60}, "Watch an advert for 20 gems", 42, kMuted);
     auto& store = shopPanel.addComponent<storepan>();
-    button(e, "DiamondsRewardButton", &shopCard, {560, 110}, {0, -60}, "Watch an advert",
-           kViolet, 40)
+    button(e, "DiamondsRewardButton", &shopCard, {560, 110}, {0, -60}, "Watch an advert", kViolet,
+           40)
         .onClick.add(store.ref<engine::Component>(), "DiamondsReward", "0");
     engine::Button& shopBack =
         button(e, "ShopBackButton", &shopCard, {300, 100}, {0, -195}, "Back", kQuiet, 40);
@@ -249,9 +245,9 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     GameObject& noInternetCard = dialogCard(e, noInternet, {860, 440}, "No internet");
     uiLabel(e, "Message", &noInternetCard, {780, 60}, {0, 30}, "Adverts need a connection", 42,
             kMuted);
-    bindTo(button(e, "NoInternetOkButton", &noInternetCard, {300, 100}, {0, -120}, "OK", kPrimary,
-                40),
-         ctl, "cnointernetvanish");
+    bindTo(
+        button(e, "NoInternetOkButton", &noInternetCard, {300, 100}, {0, -120}, "OK", kPrimary, 40),
+        ctl, "cnointernetvanish");
     noInternet.setActive(false);
 
     // The menu's no-more-lives panel: its child 0 (the backdrop) is shown with it, and child 0 of
@@ -260,9 +256,8 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     GameObject& backdrop = screenLayer(e, "Backdrop", &noLifes, kBackdrop);
     GameObject& noLifesCard = uiObject(e, "Card", &noLifes, {860, 700}, {0, 60});
     rounded(noLifesCard, kCard, 40);
-    auto& beat =
-        icon(e, "Heart", &noLifesCard, "heart", 130, {0, 220}, kAccent)
-            .addComponent<engine::TweenAnimation>();
+    auto& beat = icon(e, "Heart", &noLifesCard, "heart", 130, {0, 220}, kAccent)
+                     .addComponent<engine::TweenAnimation>();
     beat.kind = engine::TweenKind::PunchScale;
     beat.to = {0.2f, 0.2f, 0};
     beat.duration = 0.6;
@@ -273,8 +268,8 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     uiLabel(e, "Title", &noLifesCard, {780, 80}, {0, 90}, "Out of lives", 56);
     uiLabel(e, "Message", &noLifesCard, {780, 60}, {0, 10}, "A life comes back every 10 minutes",
             38, kMuted);
-    button(e, "LifesRewardButton", &noLifesCard, {620, 110}, {0, -110},
-           "Watch an advert: 2 lives", kViolet, 38)
+    button(e, "LifesRewardButton", &noLifesCard, {620, 110}, {0, -110}, "Watch an advert: 2 lives",
+           kViolet, 38)
         .onClick.add(ctl.ref<engine::Component>(), "lifesreward", "0");
     engine::Button& noLifesClose =
         button(e, "NoLivesCloseButton", &noLifesCard, {300, 100}, {0, -250}, "Close", kQuiet, 40);
@@ -314,8 +309,6 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
 
     parts.controller = ctl.ref<MainGameController>();
     parts.mainmenu = menu.ref();
-    parts.songListArea = songListArea.ref();
-    parts.giftArea = giftArea.ref();
     parts.lifesBox = lifesBox->ref();
     parts.lifesText = ctl.LifesText;
     parts.gemsBox = gemsBox->ref();

@@ -26,12 +26,10 @@ LoadingScreenParts buildLoadingScreen(engine::Engine& engine, engine::GameObject
 
 struct MenuParts {
     engine::Ref<MainGameController> controller;
-    engine::Ref<engine::GameObject> mainmenu;  // the menu panel
-    // Empty places in the menu panel, so that what is put there hides with the menu and the
-    // panels below open over it: the song list (1080 x 1350 units, y from -700 to +650) and the
-    // gift box (200 x 200 at the top right).
-    engine::Ref<engine::GameObject> songListArea;
-    engine::Ref<engine::GameObject> giftArea;
+    // The menu panel, covering the canvas. The song list and the gift go in it, so that they hide
+    // with the menu and the panels below open over them: it leaves the list y 652 to -764 and the
+    // gift the top right corner.
+    engine::Ref<engine::GameObject> mainmenu;
     engine::Ref<engine::GameObject> lifesBox;  // the lives box; its text shows the lives timer
     engine::Ref<engine::Text> lifesText;
     engine::Ref<engine::GameObject> gemsBox;  // where the gift's coins fly to
@@ -53,8 +51,7 @@ MenuParts buildMenu(engine::Engine& engine, engine::GameObject& canvas);
 
 // The owner of the background music with its looping BG source. The first owner survives every
 // scene load; one built while it lives removes itself at once (the returned handle then reads as
-// none), so every scene may build one. In the gameplay scene build it before the board, whose
-// controller stops the music before its first frame: the owner's own start comes first then.
+// none), so every scene may build one.
 engine::Ref<AUDIOMANAGERsORVIK> buildMusicOwner(engine::Engine& engine);
 
 }  // namespace com::velut::tolvek

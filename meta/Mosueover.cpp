@@ -203,7 +203,8 @@ void Mosueover::FavSongsRemoveList() {
 
 void Mosueover::GamePlay(const std::string& i) {
     writeText(engine().store(), StoredKeys::Levels, i);
-    if (!startOrRefuse()) stopBackgroundMusic();
+    startOrRefuse();
+    stopBackgroundMusic();  // whether the song starts or no life is left
 }
 
 void Mosueover::DirectGamePlay() {

@@ -1,10 +1,11 @@
-// Scene 2: the board, the game logic, the song loader that starts it, the piano, and the run's
-// head-up display and panels.
+// Scene 2: the board, the game logic, the song loader that starts it, the piano, the run's
+// head-up display and panels, and a hidden song list through which the results start songs.
 #include "fail/RunPanelsBuilder.h"
 #include "field/BoardBuilder.h"
 #include "field/BoardParts.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/GameLogicBuilder.h"
+#include "meta/SongListBuilder.h"
 #include "progress/RunHudBuilder.h"
 #include "scenes/Scenes.h"
 #include "song/SongLoaderBuilder.h"
@@ -19,6 +20,7 @@ void buildGameplayScene(engine::Engine& engine) {
     buildPiano(engine, *board.canvas);
     buildRunHud(engine, board);
     buildRunPanels(engine, board);
+    buildSongList(engine, *board.canvas, {.hidden = true});
 }
 
 }  // namespace com::velut::tolvek::scenes

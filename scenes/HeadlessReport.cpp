@@ -5,6 +5,9 @@
 #include "fail/RunPanelsReport.h"
 #include "field/BoardReport.h"
 #include "gameplay/GameplayReport.h"
+#include "meta/GiftReport.h"
+#include "meta/MenuReport.h"
+#include "meta/SongListReport.h"
 #include "progress/RunReport.h"
 #include "song/SongReport.h"
 #include "sound/PianoReport.h"
@@ -21,6 +24,11 @@ engine::Report gameplaySceneReport() {
     addRunReport(report);
     addRunPanelsReport(report);
     addAdsReport(report);
+    addMenuReport(report);
+    addMusicReport(report);
+    addSongListReport(report);
+    addGiftReport(report);
+    addNotificationsReport(report);
     engine::addPlayReport(report);
     return report;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The JSON report of `tolvek --headless`: the gameplay scene's state and the store, composed of
-// the fragments each subsystem writes of its own fields.
+// The JSON report of `tolvek --headless`: the open scene's state and the store, composed of the
+// fragments each subsystem writes of its own fields (a part that is not loaded writes none).
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
@@ -9,8 +9,8 @@
 namespace com::velut::tolvek::scenes {
 
 // The engine's, the song loader's, the game logic's, the piano's, the run's, its panels', the
-// advert service's and the hand's fragments (the hand's without snapshots or tiles: the runner adds
-// its own).
+// advert service's, the menu's, the music's, the song list's, the gift's, the notifications' and
+// the hand's fragments (the hand's without snapshots or tiles: the runner adds its own).
 engine::Report gameplaySceneReport();
 nlohmann::json gameplayReport(engine::Engine& engine);
 
