@@ -37,11 +37,13 @@ void addRunPanelsReport(engine::Report& report) {
             {"home", p && shown(p->Homebutton)},
             {"replay", p && shown(p->Replaybutton)},
             {"replayInteractable", replay && replay->interactable},
+            {"noMoreLives", p && shown(p->nomorelifepan)},
         };
         r["resultsTexts"] = {
             {"score", d ? textOf(d->ScoreText) : std::string()},
             {"best", d ? textOf(d->HighScoreText) : std::string()},
             {"gems", d ? textOf(d->DiamondsText) : std::string()},
+            {"days", p ? textOf(p->Days) : std::string()},
         };
     });
 }

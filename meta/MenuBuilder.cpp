@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "common/PanelToggle.h"
 #include "common/UiObject.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -214,11 +215,8 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     engine::Button& back =
         button(e, "BackButton", &quitCard, {300, 110}, {170, -90}, "Back", kPrimary, 40);
     bindTo(back, quitComponent, "backquit");
-    const engine::Ref<GameObject> quitRef = quit.ref(), menuRef = menu.ref();
-    back.onClick.add([quitRef, menuRef] {
-        if (GameObject* q = quitRef.get()) q->setActive(false);
-        if (GameObject* m = menuRef.get()) m->setActive(true);
-    });
+    bindTo(back, panelToggle(quit), "Hide");
+    bindTo(back, panelToggle(menu), "Show");
     quit.setActive(false);
 
     // The shop, over the menu.
@@ -232,13 +230,8 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     engine::Button& shopBack =
         button(e, "ShopBackButton", &shopCard, {300, 100}, {0, -195}, "Back", kQuiet, 40);
     bindTo(shopBack, store, "shopback");
-    const engine::Ref<GameObject> shopRef = shopPanel.ref();
-    shopBack.onClick.add([shopRef] {
-        if (GameObject* s = shopRef.get()) s->setActive(false);
-    });
-    shop.onClick.add([shopRef] {
-        if (GameObject* s = shopRef.get()) s->setActive(true);
-    });
+    bindTo(shopBack, panelToggle(shopPanel), "Hide");
+    bindTo(shop, panelToggle(shopPanel), "Show");
     shopPanel.setActive(false);
 
     GameObject& noInternet = panel(e, "NoInternetPanel", canvas);
@@ -273,11 +266,8 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
         .onClick.add(ctl.ref<engine::Component>(), "lifesreward", "0");
     engine::Button& noLifesClose =
         button(e, "NoLivesCloseButton", &noLifesCard, {300, 100}, {0, -250}, "Close", kQuiet, 40);
-    const engine::Ref<GameObject> noLifesRef = noLifes.ref(), backdropRef = backdrop.ref();
-    noLifesClose.onClick.add([noLifesRef, backdropRef] {
-        if (GameObject* b = backdropRef.get()) b->setActive(false);
-        if (GameObject* p = noLifesRef.get()) p->setActive(false);
-    });
+    bindTo(noLifesClose, panelToggle(backdrop), "Hide");
+    bindTo(noLifesClose, panelToggle(noLifes), "Hide");
     backdrop.setActive(false);
     noLifes.setActive(false);
 

@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 #include "meta/AUDIOMANAGERsORVIK.h"
 #include "meta/MainGameController.h"
+#include "meta/storepan.h"
 
 namespace com::velut::tolvek {
 
@@ -25,6 +26,7 @@ void addMenuReport(engine::Report& report) {
     report.add("menu", [](engine::Engine& engine, nlohmann::json& r) {
         const auto* menu = engine.findObjectOfType<MainGameController>(true);
         if (!menu) return;
+        const auto* shop = engine.findObjectOfType<storepan>(true);
         r["menu"] = {
             {"lives", textOf(menu->LifesText)},
             {"livesTimer", textOf(menu->LifesText)},
@@ -33,6 +35,11 @@ void addMenuReport(engine::Report& report) {
             {"crowns", textOf(menu->hatsText)},
             {"soundOn", shown(menu->SoundButtonOn)},
             {"vibrationOn", shown(menu->VibrationButtonOn)},
+            {"menuShown", shown(menu->mainmenu)},
+            {"quitShown", shown(menu->quit)},
+            {"noMoreLivesShown", shown(menu->nomorelifepan)},
+            {"noInternetShown", shown(menu->nointernetpan)},
+            {"shopShown", shop && shop->gameObject().activeInHierarchy()},
         };
     });
 }

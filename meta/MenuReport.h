@@ -3,6 +3,8 @@
 //   "menu": the texts the menu shows - "lives" (the lives box, which shows the lives timer's
 //           countdown at 0 lives; "livesTimer" is the same text), "gems", "stars", "crowns" -
 //           and "soundOn", "vibrationOn": whether the On button of each setting is shown;
+//           "menuShown", "quitShown", "noMoreLivesShown", "noInternetShown", "shopShown": which
+//           of the menu's panels are shown;
 //   "musicPlaying": whether the music owner's BG source is playing.
 #include "engine/report.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PanelToggle.h"
 #include "common/UiObject.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -216,10 +217,8 @@ GameObject& buildNoCoins(engine::Engine& e, GameObject& root) {
     uiLabel(e, "Title", &card, {700, 70}, {0, 70}, "Not enough gems", 48, kRed);
     uiLabel(e, "Hint", &card, {700, 60}, {0, -5}, "Finish songs to win more gems", 32, kMuted);
     uiLabel(e, "Close", &card, {700, 50}, {0, -90}, "Tap to close", 28, kMuted);
-    const engine::Ref<GameObject> self = layer.ref();
-    layer.addComponent<engine::Button>().onClick.add([self] {
-        if (GameObject* o = self.get()) o->setActive(false);
-    });
+    layer.addComponent<engine::Button>().onClick.add(panelToggle(layer).ref<engine::Component>(),
+                                                     "Hide");
     auto& pop = layer.addComponent<engine::TweenAnimation>();
     pop.kind = engine::TweenKind::Scale;
     pop.from = Vec3{0.85f, 0.85f, 1};
