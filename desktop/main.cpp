@@ -110,6 +110,7 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
         scene = replay->scene;
     } else {
         if (o.song) tv::writeText(e.store(), tv::StoredKeys::Levels, *o.song);
+        if (scene != tv::scenes::kLoadingScene) tv::scenes::setUpSkippedStartUp(e);
         driver.applyOpeningSettings();
     }
     engine::PlayRecorder recorder;
@@ -194,6 +195,7 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     if (o.song) tv::writeText(e.store(), tv::StoredKeys::Levels, *o.song);
     const int scene =
         o.scene.value_or(o.song ? tv::scenes::kGameplayScene : tv::scenes::kLoadingScene);
+    if (scene != tv::scenes::kLoadingScene) tv::scenes::setUpSkippedStartUp(e);
     engine::PlayRecorder recorder;
     std::string error;
     if (o.record && !recorder.open(*o.record, seed, e, scene, &error)) {

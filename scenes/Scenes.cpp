@@ -1,7 +1,9 @@
 #include "scenes/Scenes.h"
 
 #include "ads/AdvertScreen.h"
+#include "common/StoredKeys.h"
 #include "engine/time.h"
+#include "meta/GameStarter.h"
 
 namespace com::velut::tolvek::scenes {
 
@@ -10,6 +12,17 @@ void registerScenes(engine::Engine& engine) {
     engine.registerScene(kMenuScene, buildMenuScene);
     engine.registerScene(kGameplayScene, buildGameplayScene);
     engine.registerScene(kAdvertScene, buildAdvertScene);
+}
+
+void setUpSkippedStartUp(engine::Engine& engine) {
+    auto& store = engine.store();
+    const auto setIfAbsent = [&store](const IntKey& key, int value) {
+        if (!store.hasKey(key.text)) writeInt(store, key, value);
+    };
+    setIfAbsent(StoredKeys::Lifes, GameStarter::kFirstLifes);
+    setIfAbsent(StoredKeys::Gems, GameStarter::kFirstGems);
+    setIfAbsent(StoredKeys::Sound, 1);
+    setIfAbsent(StoredKeys::Vibration, 1);
 }
 
 void buildAdvertScene(engine::Engine& engine) {

@@ -195,4 +195,16 @@ TEST_F(Road, WithNoLifeTheMenuCountsDownAndOffersLives) {
     EXPECT_EQ(e.activeSceneIndex(), scenes::kGameplayScene);
 }
 
+// A launch straight into a song skips the start-up screen: it is set up as that screen would have
+// done, without touching what a player already has.
+TEST_F(Road, ALaunchPastTheStartUpScreenIsSetUpAsItWouldHaveBeen) {
+    writeInt(e.store(), StoredKeys::Gems, 3);
+    writeInt(e.store(), StoredKeys::Sound, 0);
+    scenes::setUpSkippedStartUp(e);
+    EXPECT_EQ(readInt(e.store(), StoredKeys::Lifes), 5);
+    EXPECT_EQ(readInt(e.store(), StoredKeys::Gems), 3);
+    EXPECT_EQ(readInt(e.store(), StoredKeys::Sound), 0);
+    EXPECT_EQ(readInt(e.store(), StoredKeys::Vibration), 1);
+}
+
 }  // namespace
