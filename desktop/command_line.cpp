@@ -15,9 +15,9 @@ Plays Tolvek in a window. Options:
   --data-dir DIR         keep the player's progress in DIR (default $XDG_DATA_HOME/tolvek, else
                          ~/.local/share/tolvek)
   --assets DIR           read the game's assets from DIR (default: "assets" beside the program)
-  --scene N              open scene N: 0 the start-up screen (the default), 1 the menu and song
-                         list, 2 the board (with the song of --song, else the last one chosen),
-                         3 the advert screen
+  --scene N              open scene N: 0 the start-up screen (the window's default), 1 the menu
+                         and song list, 2 the board (with the song of --song, else the last one
+                         chosen; the default of --headless), 3 the advert screen
   --song KEY             start straight into the song KEY (e.g. twinkle): the board, unless
                          --scene says otherwise
   --seed N               seed every random generator of the run (0 to 18446744073709551615;

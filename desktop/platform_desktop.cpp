@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <memory>
 
 #include "engine/log.h"
@@ -49,7 +50,8 @@ bool startDetached(std::vector<std::string> args) {
 void DesktopNotificationScheduler::schedule(double delaySeconds, const std::string& title,
                                             const std::string& message, engine::Color iconColor,
                                             const std::string& iconName) {
-    engine::logInfo("notification in " + std::to_string(delaySeconds) + " s: " +
+    // Whole seconds: the delays are hours long.
+    engine::logInfo("notification in " + std::to_string(std::llround(delaySeconds)) + " s: " +
                     engine::escapeControls(title) + " |" + engine::escapeControls(message) + "|");
     StoringNotificationScheduler::schedule(delaySeconds, title, message, iconColor, iconName);
 }

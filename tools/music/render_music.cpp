@@ -107,8 +107,8 @@ std::vector<float> play(fluid_synth_t* synth, const std::vector<Event>& events,
         right.assign(static_cast<std::size_t>(n), 0.0f);
         fluid_synth_write_float(synth, static_cast<int>(n), left.data(), 0, 1, right.data(), 0, 1);
         for (std::int64_t i = 0; i < n; ++i)
-            mono.push_back(0.5f * (left[static_cast<std::size_t>(i)] +
-                                   right[static_cast<std::size_t>(i)]));
+            mono.push_back(
+                0.5f * (left[static_cast<std::size_t>(i)] + right[static_cast<std::size_t>(i)]));
     };
     for (const Event& e : events) {
         if (e.frame >= frames) break;
@@ -186,8 +186,8 @@ int main(int argc, char** argv) {
                 double(passFrames) / kSampleRate, soundfont.c_str());
     std::fflush(stdout);
     // The tuning pass left nothing sounding; the music starts from silence.
-    const std::vector<float> all = play(s->synth, playEvents(*midi, passTicks, bars, passFrames),
-                                        kPasses * passFrames);
+    const std::vector<float> all =
+        play(s->synth, playEvents(*midi, passTicks, bars, passFrames), kPasses * passFrames);
 
     const auto n = static_cast<std::size_t>(passFrames);
     std::vector<float> loop(all.begin() + kKeptPass * n, all.begin() + (kKeptPass + 1) * n);
@@ -198,8 +198,8 @@ int main(int argc, char** argv) {
     }
     double repeatError = 0;
     for (std::size_t i = 0; i < n; ++i)
-        repeatError = std::max(repeatError,
-                               double(std::fabs(all[(kKeptPass + 1) * n + i] - loop[i])));
+        repeatError =
+            std::max(repeatError, double(std::fabs(all[(kKeptPass + 1) * n + i] - loop[i])));
     repeatError /= loudest;
     if (repeatError > kMostRepeatError) {
         std::fprintf(stderr, "%s: the passes differ by %.1f dB of the peak: the loop would click\n",

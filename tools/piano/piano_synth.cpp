@@ -189,7 +189,8 @@ bool writeFlac(const std::filesystem::path& path, const std::vector<float>& samp
                      sf_strerror(nullptr));
         return false;
     }
-    const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+    const auto frames =
+        static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
     const bool ok = sf_writef_float(file, samples.data(), frames) == frames;
     if (sf_close(file) != 0 || !ok) {
         std::fprintf(stderr, "%s: cannot write %s\n", tool, path.c_str());
