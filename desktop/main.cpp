@@ -14,6 +14,7 @@
 #include "desktop/platform_desktop.h"
 #include "desktop/stop_signals.h"
 #include "desktop/window.h"
+#include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/headless.h"
 #include "engine/log.h"
@@ -105,6 +106,14 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
     // The board unless another scene is asked for: scripts and tools have opened it so from the
     // start.
     int scene = o.scene.value_or(tv::scenes::kGameplayScene);
+    if (o.dataDir && !replay) {
+        // The player's own progress: the stamps the lives and the gift store there must be true
+        // times, as the window's are. The run still repeats from its recording, which holds the
+        // clock it started at.
+        engine::SystemWallClock now;
+        runner.platform().fakeClock().current = now.now();
+        runner.platform().fakeClock().offset = now.utcOffsetAt(now.now());
+    }
     if (replay) {
         engine::prepareReplay(runner, *replay);
         scene = replay->scene;

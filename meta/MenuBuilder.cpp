@@ -161,6 +161,13 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     GameObject *lifesBox = nullptr, *gemsBox = nullptr, *starsBox = nullptr, *crownsBox = nullptr;
     engine::Text& lifes =
         totalBox(e, "LifesBox", "LifesText", menu, kUpperX[0], "heart", kAccent, &lifesBox);
+    // At no lives the box shows the countdown ("9 : 58"): room for it on one line.
+    lifes.fontSize = 38;
+    lifes.transform().sizeDelta = {140, 90};
+    lifes.transform().setLocalPosition({28, 0, 0});
+    GameObject& heart = lifesBox->child(0);
+    heart.transform().sizeDelta = {48, 48};
+    heart.transform().setLocalPosition({-70, 0, 0});
     engine::Text& gems =
         totalBox(e, "GemsBox", "Gemstext", menu, kUpperX[1], "\xE2\x97\x86", kViolet, &gemsBox);
     engine::Text& stars =
