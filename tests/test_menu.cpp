@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "ads/AdsManager.h"
 #include "common/SceneIndex.h"
@@ -20,6 +22,7 @@
 #include "meta/LevelLoading.h"
 #include "meta/MainGameController.h"
 #include "meta/NotificationHandler.h"
+#include "meta/SocialNetworks.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 
@@ -255,6 +258,25 @@ TEST_F(Menu, TheMenusGiftOpensTwelveHoursLaterAndItsCoinsReachTheGemCounter) {
     EXPECT_EQ(readInt(l.e.store(), StoredKeys::Gems), 50 + amount);
     EXPECT_EQ(l.menu()["gems"], std::to_string(50 + amount));
     EXPECT_FALSE(l.report()["gift"]["panelShown"]);
+}
+
+// Sharing hands the device's plugin one text, the title and the address a line apart; without a
+// plugin nothing is shared.
+TEST(Share, HandsThePluginTheTitleAndTheAddressOnTwoLines) {
+    struct Sheet : SharePlugin {
+        std::vector<std::string>* texts;
+        explicit Sheet(std::vector<std::string>* t) : texts(t) {}
+        void ShareOnClick(const std::string& text) override { texts->push_back(text); }
+    };
+    engine::HeadlessRunner runner;
+    auto& share = runner.engine().createObject("Share").addComponent<SocialNetworks>();
+    share.ShareURL("Tolvek", "https://example.org");  // no plugin: nothing happens
+    std::vector<std::string> texts;
+    ShareClass::install(std::make_unique<Sheet>(&texts));
+    share.ShareURL("Tolvek", "https://example.org");
+    ShareClass::install(nullptr);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Tolvek\nhttps://example.org");
 }
 
 }  // namespace
