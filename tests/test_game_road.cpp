@@ -207,4 +207,44 @@ TEST_F(Road, ALaunchPastTheStartUpScreenIsSetUpAsItWouldHaveBeen) {
     EXPECT_EQ(readInt(e.store(), StoredKeys::Vibration), 1);
 }
 
+// "Sound" switched in the menu reaches the board: with it off the taps play no notes.
+TEST(SoundSetting, TheMenusSoundSwitchSilencesTheTilesNotesToo) {
+    for (const bool on : {true, false}) {
+        engine::HeadlessRunner runner;
+        engine::Engine& e = runner.engine();
+        scenes::registerScenes(e);
+        writeInt(e.store(), StoredKeys::Lifes, 5);
+        e.loadSceneNow(scenes::kMenuScene);
+        runner.frames(2);
+        if (!on) {
+            const auto soundButton = engine::controlPoint(e, "SoundOff");
+            ASSERT_TRUE(soundButton);
+            runner.press(1, *soundButton);
+            runner.frame();
+            runner.release(1, *soundButton);
+            runner.frame();
+        }
+        const auto play = engine::controlPoint(e, "GamePlay", "twinkle");
+        ASSERT_TRUE(play);
+        runner.press(1, *play);
+        runner.frame();
+        runner.release(1, *play);
+        runner.frames(2);
+        ASSERT_EQ(e.activeSceneIndex(), scenes::kGameplayScene);
+        engine::PlayDriver autoplayer(e, {}, true);
+        for (int i = 0; i < 6 * 60; ++i) {
+            autoplayer.beforeFrame(runner.elapsed());
+            runner.frame();
+        }
+        int notes = 0;
+        for (const auto& played : runner.playedSounds())
+            notes += played.clip.find_first_not_of("0123456789") == std::string::npos;  // a key
+        EXPECT_GT(report(e)["score"].get<int>(), 0) << on;
+        if (on)
+            EXPECT_GT(notes, 0);
+        else
+            EXPECT_EQ(notes, 0);
+    }
+}
+
 }  // namespace

@@ -12,7 +12,6 @@
 #include "common/StoredKeys.h"
 #include "common/StoredTime.h"
 #include "common/UiObject.h"
-#include "engine/camera.h"
 #include "engine/headless.h"
 #include "engine/random.h"
 #include "engine/report.h"
@@ -21,6 +20,7 @@
 #include "meta/GiftBuilder.h"
 #include "meta/GiftReport.h"
 #include "meta/TimeHelper.h"
+#include "scenes/Scenes.h"
 
 using namespace com::velut::tolvek;
 using namespace std::chrono_literals;
@@ -28,7 +28,7 @@ using engine::GameObject;
 
 namespace {
 
-constexpr int kGiftScene = 1;
+constexpr int kGiftScene = scenes::kMenuScene;
 constexpr double kTwelveHours = 12 * 3600;
 
 engine::HeadlessOptions giftOptions() {
@@ -78,28 +78,15 @@ struct Gift : ::testing::Test {
 
     void SetUp() override {
         writeInt(store(), StoredKeys::Gems, 50);
-        // Through a camera whose world is 10 units high, as the coins' speeds are given in it.
-        e().registerScene(kGiftScene, [this](engine::Engine& en) {
-            GameObject& cameraObj = en.createObject("Main Camera");
-            cameraObj.setTag("MainCamera");
-            cameraObj.addComponent<engine::Camera>().orthographicSize = 5;
-            GameObject& canvasObj = en.createObject("Canvas");
-            canvasObj.transform().isRect = true;
-            auto& canvas = canvasObj.addComponent<engine::Canvas>();
-            canvas.renderMode = engine::Canvas::RenderMode::ScreenSpaceCamera;
-            GameObject& menu = uiObject(en, "Menu", &canvasObj, {1080, 1920});
-            menu.transform().stretchToParent = true;
-            GameObject& gemCounter = uiObject(en, "GemCounter", &menu, {240, 90}, {-300, 860});
-            engine::Text& gemText = uiLabel(en, "GemText", &gemCounter, {240, 90}, {}, "", 48);
-            counter = &gemCounter;
-            buildGift(en, menu, gemCounter.ref(), gemText.ref<engine::Text>());
-        });
+        scenes::registerScenes(e());  // the gift on the menu, as the game composes it
     }
     void open() {
         e().loadSceneNow(kGiftScene);
         runner.frames(3);
         gift = e().findObjectOfType<NotificationHandler>();
         ASSERT_NE(gift, nullptr);
+        counter = gift->targetGO.get();  // the menu's gem counter
+        ASSERT_NE(counter, nullptr);
     }
     void click(GameObject& control) {
         runner.pressAt(3, control);

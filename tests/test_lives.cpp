@@ -13,6 +13,7 @@
 #include "meta/LifesNotificationHandler.h"
 #include "meta/lifesubtractor.h"
 #include "run_scene.h"
+#include "scenes/Scenes.h"
 
 using namespace std::chrono_literals;
 using namespace com::velut::tolvek;
@@ -20,9 +21,10 @@ using runtest::RunScene;
 
 namespace {
 
-constexpr int kTimerScene = 1;
+// The spender is placed in no scene of the game: the tests put it on a menu of their own.
+constexpr int kMenuWithSpender = 4;
 
-// A screen with the lives text and its timer, and optionally a spender.
+// The menu as the game composes it, its lives box carrying the timer; optionally with a spender.
 struct LivesTimer : ::testing::Test {
     engine::HeadlessRunner runner;
     bool withSpender = false;
@@ -48,18 +50,15 @@ struct LivesTimer : ::testing::Test {
     }
 
     void SetUp() override {
-        e().registerScene(kTimerScene, [this](engine::Engine& en) {
-            engine::GameObject& canvas = en.createObject("Canvas");
-            canvas.transform().isRect = true;
-            canvas.addComponent<engine::Canvas>();
-            engine::Text& label = uiLabel(en, "LivesText", &canvas, {300, 80}, {0, 800}, "", 48);
-            addLivesTimer(label);
-            if (withSpender) en.createObject("Spender").addComponent<lifesubtractor>();
+        scenes::registerScenes(e());
+        e().registerScene(kMenuWithSpender, [](engine::Engine& en) {
+            scenes::buildMenuScene(en);
+            en.createObject("Spender").addComponent<lifesubtractor>();
         });
     }
     // Opens the screen and runs two frames, so that a fixed step has run.
     void open() {
-        e().loadSceneNow(kTimerScene);
+        e().loadSceneNow(withSpender ? kMenuWithSpender : scenes::kMenuScene);
         runner.frames(2);
         timer = e().findObjectOfType<LifesNotificationHandler>();
         ASSERT_NE(timer, nullptr);
@@ -71,7 +70,7 @@ struct LivesTimer : ::testing::Test {
 TEST_F(LivesTimer, FirstStartCreatesTheStampAndShowsTheLives) {
     setLifes(5);  // what the start-up screen stores on a first start
     ASSERT_FALSE(store().hasKey(StoredKeys::timeSet2.text));
-    e().loadSceneNow(kTimerScene);
+    e().loadSceneNow(scenes::kMenuScene);
     e().time().timeScale = 0;  // the timer's start sets time scale 1
     runner.frames(3);
     timer = e().findObjectOfType<LifesNotificationHandler>();

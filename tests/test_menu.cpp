@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,7 +20,6 @@
 #include "meta/GameStarter.h"
 #include "meta/LevelLoading.h"
 #include "meta/MainGameController.h"
-#include "meta/NotificationHandler.h"
 #include "meta/SocialNetworks.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
@@ -225,39 +223,6 @@ TEST_F(Menu, TheLoadingOverlayCountsInRealTimeAndStartsAgainWhenShown) {
     overlay->canvas->setActive(true);
     l.runner.seconds(1);
     EXPECT_EQ(overlay->Filltext->text, "4%");
-}
-
-// The gift on the menu: twelve hours after the first start it opens, and the claimed gems fly to
-// the menu's gem counter and are counted into the balance it shows.
-TEST_F(Menu, TheMenusGiftOpensTwelveHoursLaterAndItsCoinsReachTheGemCounter) {
-    Launch l({});
-    writeInt(l.e.store(), StoredKeys::Gems, 50);
-    l.open(scenes::kMenuScene);
-    EXPECT_FALSE(l.report()["gift"]["ready"]);
-    l.runner.platform().fakeClock().advance(std::chrono::hours(12));
-    l.runner.frame();
-    EXPECT_TRUE(l.report()["gift"]["ready"]);
-    l.click("GetReward");
-    const int amount = l.report()["gift"]["amount"];
-    l.click("ClaimRewardAnim");
-    auto* gift = l.e.findObjectOfType<NotificationHandler>();
-    ASSERT_NE(gift, nullptr);
-    l.runner.seconds(0.4);  // the ten coins are out
-    ASSERT_TRUE(gift->collectBool);
-    engine::GameObject* counter = gift->targetGO.get();
-    ASSERT_NE(counter, nullptr);
-    engine::GameObject& panel = *gift->reward_Panel;
-    ASSERT_EQ(panel.childCount(), 14);
-    l.runner.seconds(1.2);
-    for (int i = 4; i < 14; ++i)
-        EXPECT_LT(engine::distance(panel.child(i).transform().position(),
-                                   counter->transform().position()),
-                  1e-3f)
-            << i;
-    l.runner.seconds(1);
-    EXPECT_EQ(readInt(l.e.store(), StoredKeys::Gems), 50 + amount);
-    EXPECT_EQ(l.menu()["gems"], std::to_string(50 + amount));
-    EXPECT_FALSE(l.report()["gift"]["panelShown"]);
 }
 
 // Sharing hands the device's plugin one text, the title and the address a line apart; without a

@@ -1,6 +1,6 @@
 // The song list: the rows of the catalogue with their stars or crowns, favourites across the tabs,
 // unlocking with gems and by advert, and starting a song (or the no-more-lives panel), through the
-// menu scene built by the list's own builder and driven by presses.
+// menu scene as the game composes it, driven by presses.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,6 +26,7 @@
 #include "meta/SongListBuilder.h"
 #include "meta/SongListReport.h"
 #include "run_scene.h"
+#include "scenes/Scenes.h"
 
 using namespace com::velut::tolvek;
 using engine::GameObject;
@@ -35,34 +36,6 @@ namespace {
 const std::vector<std::string> kCatalogueKeys = {"twinkle",   "christmas", "eyes",   "spirit2",
                                                  "faded",     "coldwin",   "beauti", "kiss",
                                                  "moonlight", "tocca"};
-
-// The menu scene for the list: a canvas with the list, the menu controller's no-more-lives panel
-// over it, and the music owner with a looping clip.
-void buildListScene(engine::Engine& e) {
-    GameObject& canvasObj = e.createObject("Canvas");
-    canvasObj.transform().isRect = true;
-    canvasObj.addComponent<engine::Canvas>();
-    buildSongList(e, canvasObj);
-
-    GameObject& panel = uiObject(e, "NoMoreLives", &canvasObj, {1080, 1920});
-    panel.addComponent<engine::Image>();
-    uiObject(e, "Message", &panel, {600, 200});
-    GameObject& box = uiObject(e, "Box", &panel, {600, 200});
-    uiObject(e, "Pop", &box, {600, 200}).addComponent<engine::TweenAnimation>().autoplay = false;
-    panel.setActive(false);
-    auto& menu = e.createObject("MainGameController").addComponent<MainGameController>();
-    menu.nomorelifepan = panel.ref();
-
-    GameObject& music = e.createObject("AUDIOMANAGERsORVIK");
-    auto& bg = music.addComponent<engine::AudioSource>();
-    auto clip = std::make_shared<engine::AudioClip>();
-    clip->name = AUDIOMANAGERsORVIK::kMusicClip;
-    clip->samples.assign(48000, 0.1f);
-    bg.clip = clip;
-    bg.loop = true;
-    bg.playOnAwake = false;
-    music.addComponent<AUDIOMANAGERsORVIK>().BG = bg.ref<engine::AudioSource>();
-}
 
 struct SongList : ::testing::Test {
     engine::HeadlessRunner runner;
@@ -74,7 +47,7 @@ struct SongList : ::testing::Test {
     int stored(const IntKey& key) { return readInt(store(), key); }
 
     void SetUp() override {
-        e().registerScene(scenes::kMenuScene, buildListScene);
+        scenes::registerScenes(e());  // the menu as the game composes it
         e().registerScene(scenes::kGameplayScene,
                           [](engine::Engine& en) { en.createObject("GameplayStandIn"); });
         writeInt(store(), StoredKeys::Lifes, 5);
@@ -170,14 +143,20 @@ TEST_F(SongList, AFreshInstallShowsTheFirstSongUnlockedAndEveryOtherLocked) {
 }
 
 TEST_F(SongList, TheRowsFitTheScreenBelowTheTotalsAndAboveTheMenuButtons) {
+    const auto screenBox = [](const GameObject& o) {
+        const auto c = o.getComponent<engine::Image>()->screenCorners();
+        return engine::Rect{c[0].x, c[0].y, c[2].x, c[2].y};
+    };
+    const GameObject* links = e().findObject("RateButton");
+    const GameObject* settings = e().findObject("SoundButtonOn");
+    ASSERT_TRUE(links && settings);
     std::vector<engine::Rect> placed;
     for (const auto& row : list->Allsongs) {
-        const auto c = row->getComponent<engine::Image>()->screenCorners();
-        const engine::Rect box{c[0].x, c[0].y, c[2].x, c[2].y};
+        const engine::Rect box = screenBox(*row);
         EXPECT_GE(box.xMin, 0);
         EXPECT_LE(box.xMax, 1080);
-        EXPECT_GE(box.yMin, 200);         // the menu's buttons below
-        EXPECT_LE(box.yMax, 1920 - 300);  // the menu's totals above
+        EXPECT_GE(box.yMin, screenBox(*links).yMax);     // the menu's buttons below
+        EXPECT_LE(box.yMax, screenBox(*settings).yMin);  // its totals and settings above
         for (const engine::Rect& other : placed)
             EXPECT_TRUE(box.yMin >= other.yMax || box.yMax <= other.yMin) << row->name();
         placed.push_back(box);
