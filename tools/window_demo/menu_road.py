@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Walks the road from the start-up screen through the menu to the board in a real Tolvek window
-as a person would, seeing only the rendered pixels.
+"""Walks the road from the start-up screen through the menu to the board and back in a real
+Tolvek window as a person would, seeing only the rendered pixels.
 
 Run by menu_road.sh, which opens the window under Xvfb (with --record) and calls, in turn:
 
@@ -10,9 +10,10 @@ Run by menu_road.sh, which opens the window under Xvfb (with --record) and calls
         report says, and must show what it shows
     menu_road.py play WINDOW SHOT.png OUT_DIR POINTS.json CLICKS.json
         waits through the start-up screen, then clicks the heart of row 0, the "Easy" tab, the
-        "All" tab, "Sound on" and row 0's Play, each with a real xdotool click, and after each
-        click looks (F12) until the window shows what the headless run showed; writes the
-        pictures and the clicks made
+        "All" tab, "Sound on" and row 0's Play, then on the board START; it lets the first tile
+        go by, declines the revive offer and clicks Home on the results. Each is a real xdotool
+        click, and after each click it looks (F12) until the window shows what the headless run
+        showed; writes the pictures and the clicks made
     menu_road.py verify GAME ROAD.rec PROGRESS.db POINTS.json CLICKS.json
         replays the window's recording headless up to each click and checks the store and the
         scene it left; checks the window's own store once the window has closed
@@ -30,16 +31,22 @@ from play_board import Board, find_start
 
 SCALE = 0.5  # window pixels per headless pixel
 
-# The road: (name, operation, argument, snapshot label). Each click's point is taken from the
-# headless snapshot taken just before it; the snapshot after it is what the window must show.
+# The road: (name, operation, argument, snapshot label, seconds its effect takes). Each click's
+# point is taken from the headless snapshot taken just before it; the snapshot after it is what
+# the window must show. After START no tile is pressed: the first one goes by and the revive
+# offer opens; the results' buttons come in within a few seconds.
 ROAD = [
-    ("the heart of row 0", "MakeFav", "0", "fav"),
-    ('the "Easy" tab', "Buttonclick", "2", "easy"),
-    ('the "All" tab', "Buttonclick", "0", "all"),
-    ('"Sound on"', "SoundOff", "", "sound"),
-    ("Play on row 0", "GamePlay", "twinkle", "board"),
+    ("the heart of row 0", "MakeFav", "0", "fav", 0.6),
+    ('the "Easy" tab', "Buttonclick", "2", "easy", 0.6),
+    ('the "All" tab', "Buttonclick", "0", "all", 0.6),
+    ('"Sound on"', "SoundOff", "", "sound", 0.6),
+    ("Play on row 0", "GamePlay", "twinkle", "board", 0.6),
+    ("START", "StartGame", "", "offer", 8.0),
+    ('"No thanks"', "nothanksrevive", "", "results", 3.5),
+    ("Home", "HomeButtonFunc", "", "home", 0.6),
 ]
 FIRST_LABEL = "menu"
+BOARD_LABELS = ("board", "offer", "results")  # the snapshots taken on the board
 
 # Colours as the start-up screen and the menu draw them.
 BAR_BLUE = (41, 158, 242)      # the start-up bar's fill
@@ -47,6 +54,8 @@ BAR_TRACK = (211, 212, 218)    # the start-up bar's empty part
 PLAY_GREEN = (51, 179, 115)    # a Play button
 HEART_BLUE = (158, 179, 219)   # a heart that is not a favourite
 TAB_LINE = (41, 128, 242)      # the line under the chosen tab
+QUIET_GREY = (140, 148, 168)   # the revive offer's decline button
+HOME_BLUE = (41, 158, 242)     # the results' Home button
 
 
 def near(p, q, tolerance=24):
@@ -69,10 +78,10 @@ def points(game, seed, points_path):
     # The start-up screen opens the menu after about 6.6 s; script times count from the start.
     at = 8.0
     lines = [f"{at:.1f} snapshot {FIRST_LABEL}"]
-    for _, operation, argument, label in ROAD:
+    for _, operation, argument, label, wait in ROAD:
         lines.append(f"{at + 0.1:.1f} click {operation} {argument}".rstrip())
-        lines.append(f"{at + 0.6:.1f} snapshot {label}")  # the board's START shows by then
-        at += 0.6
+        lines.append(f"{at + wait:.1f} snapshot {label}")  # the board's START shows by then
+        at += wait
     script = points_path + ".script"
     with open(script, "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -81,8 +90,10 @@ def points(game, seed, points_path):
                          capture_output=True, text=True, check=True)
     snapshots = {s["label"]: s for s in json.loads(out.stdout)["snapshots"]}
     for label, s in snapshots.items():
-        if s["scene"] != (2 if label == ROAD[-1][3] else 1):
+        if s["scene"] != (2 if label in BOARD_LABELS else 1):
             sys.exit(f"the headless road is in scene {s['scene']} at its snapshot {label!r}")
+    if not snapshots["offer"]["panels"]["reviveOffer"]:
+        sys.exit("the headless road shows no revive offer after the first tile went by")
     keep = {label: {"scene": s["scene"], "controls": s["controls"],
                     "soundOn": s.get("menu", {}).get("soundOn"),
                     "shown": [row["shown"] for row in s.get("songList", [])]}
@@ -230,7 +241,7 @@ def play(window, shot, out_dir, points_path, clicks_path):
     # 2. Each click at the headless point, then looks until the window shows what the headless
     # run showed after the same click.
     before, tab = snapshots[FIRST_LABEL], 0
-    for name, operation, argument, label in ROAD:
+    for name, operation, argument, label, wait in ROAD:
         point = control(before, operation, argument)
         if point is None:
             sys.exit(f"the headless menu has no control {operation} {argument} for {name}")
@@ -240,30 +251,46 @@ def play(window, shot, out_dir, points_path, clicks_path):
         after = snapshots[label]
         if operation == "Buttonclick":
             tab = int(argument)
-        deadline = time.monotonic() + 3
+        if label == "home":
+            tab = 0  # the menu opens afresh on all rows
+        deadline = time.monotonic() + 3 + wait
         while True:
             _, pic = board.look()
-            if after["scene"] == 2:
+            if label == "board":
                 wrong = board_differences(pic, after, menu.play)
+            elif label == "offer":
+                decline = control(after, "nothanksrevive", "")
+                wrong = [] if decline and mostly(pic, decline, QUIET_GREY) else [
+                    f"no revive offer with its decline button at {decline}"]
+            elif label == "results":
+                home = control(after, "HomeButtonFunc", "")
+                wrong = [] if home and mostly(pic, home, HOME_BLUE) else [
+                    f"no results with their Home button at {home}"]
             else:
                 wrong = menu.differences(pic, after, tab)
             if not wrong:
                 break
             if time.monotonic() > deadline:
                 pic.save_small(os.path.join(out_dir, "window-road-failed.png"))
-                sys.exit(f"the click on {name} at {point} did not show within 3 s what the "
+                sys.exit(f"the click on {name} at {point} did not show within {3 + wait:.0f} s "
+                         "what the "
                          f"headless run shows: {'; '.join(wrong)} (picture: "
                          f"{out_dir}/window-road-failed.png)")
             time.sleep(0.1)
         print(f"clicked {name} at {point}: the window shows it")
         if label == "sound":
             pic.save_small(os.path.join(out_dir, "window-menu.png"))
+        if label == "board":
+            # The board, once the START tile's fade-in has surely ended.
+            time.sleep(0.5)
+            _, pic = board.look()
+            pic.save_small(os.path.join(out_dir, "window-menu-board.png"))
+        if label == "results":
+            pic.save_small(os.path.join(out_dir, "window-results.png"))
+        if label == "home":
+            pic.save_small(os.path.join(out_dir, "window-menu-again.png"))
         before = after
 
-    # 3. The board, once the START tile's fade-in has surely ended.
-    time.sleep(0.5)
-    _, pic = board.look()
-    pic.save_small(os.path.join(out_dir, "window-menu-board.png"))
     with open(clicks_path, "w") as f:
         json.dump(clicks, f, indent=1)
 
@@ -305,6 +332,13 @@ def verify(game, recording, progress_db, points_path, clicks_path):
                   ("menu's sound on", lambda r: r["menu"]["soundOn"], False)],
         "board": [("scene", lambda r: r["scene"], 2),
                   ("Levels", lambda r: r["store"].get("Levels"), "twinkle")],
+        "offer": [("revive offer", lambda r: r["panels"]["reviveOffer"], True)],
+        "results": [("results", lambda r: r["panels"]["results"], True),
+                    ("Lifes", lambda r: r["store"].get("Lifes"), 4)],
+        "home": [("scene", lambda r: r["scene"], 1),
+                 ("menu's lives", lambda r: r["menu"]["lives"], "4"),
+                 ("menu's sound on", lambda r: r["menu"]["soundOn"], False),
+                 ("row 0 a favourite", lambda r: r["songList"][0]["favourite"], True)],
     }
     # Just before the next press (or at the end): the click's effect has had its frames.
     cuts = [b - 0.05 for b in downs[1:]] + [None]
@@ -322,7 +356,8 @@ def verify(game, recording, progress_db, points_path, clicks_path):
 
     with sqlite3.connect(f"file:{progress_db}?mode=ro", uri=True) as c:
         stored = dict(c.execute("SELECT key, value FROM entries").fetchall())
-    for key, expected in (("FavSelected0", 1), ("Sound", 0), ("Levels", "twinkle")):
+    for key, expected in (("FavSelected0", 1), ("Sound", 0), ("Levels", "twinkle"),
+                          ("Lifes", 4)):
         ok = stored.get(key) == expected
         print(f"window's store: {key} {stored.get(key)!r}" + ("" if ok else
                                                              f"  <- expected {expected!r}"))
