@@ -32,4 +32,32 @@ inline engine::Text& uiLabel(engine::Engine& e, const char* name, engine::GameOb
     return t;
 }
 
+// A flat image of the colour; only an image that takes presses keeps them from what lies beneath.
+inline engine::Image& uiImage(engine::GameObject& o, engine::Color color,
+                              bool takesPresses = false) {
+    auto& img = o.addComponent<engine::Image>();
+    img.color = color;
+    img.raycastTarget = takesPresses;
+    return img;
+}
+
+// The same with rounded corners: cards and buttons.
+inline engine::Image& uiRounded(engine::GameObject& o, engine::Color color, float radius,
+                                bool takesPresses = false) {
+    engine::Image& img = uiImage(o, color, takesPresses);
+    img.shape = engine::DrawShape::Rounded;
+    img.cornerRadius = radius;
+    return img;
+}
+
+// A layer over the whole of its parent that keeps every press from what lies beneath it: the
+// backdrop of a panel.
+inline engine::GameObject& uiScreenLayer(engine::Engine& e, const char* name,
+                                         engine::GameObject* parent, engine::Color color) {
+    engine::GameObject& o = uiObject(e, name, parent, {1080, 1920});
+    o.transform().stretchToParent = true;
+    uiImage(o, color, true);
+    return o;
+}
+
 }  // namespace com::velut::tolvek

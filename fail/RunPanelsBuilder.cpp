@@ -53,32 +53,10 @@ constexpr std::array<const char*, 10> kSongKeys = {"christmas", "faded",     "co
                                                    "beauti",    "moonlight", "spirit2", "tocca",
                                                    "twinkle",   "eyes"};
 
-engine::Image& image(GameObject& o, Color color, bool takesPresses = false) {
-    auto& img = o.addComponent<engine::Image>();
-    img.color = color;
-    img.raycastTarget = takesPresses;
-    return img;
-}
-
-engine::Image& rounded(GameObject& o, Color color, float radius, bool takesPresses = false) {
-    engine::Image& img = image(o, color, takesPresses);
-    img.shape = engine::DrawShape::Rounded;
-    img.cornerRadius = radius;
-    return img;
-}
-
-// A full-screen layer that keeps every press from what lies beneath it.
-GameObject& screenLayer(engine::Engine& e, const char* name, GameObject* parent, Color color) {
-    GameObject& o = uiObject(e, name, parent, kScreen);
-    o.transform().stretchToParent = true;
-    image(o, color, true);
-    return o;
-}
-
 engine::Button& button(engine::Engine& e, const char* name, GameObject* parent, Vec2 size, Vec3 pos,
                        const std::string& caption, Color color, float fontSize = 44) {
     GameObject& o = uiObject(e, name, parent, size, pos);
-    rounded(o, color, 28, true);
+    uiRounded(o, color, 28, true);
     uiLabel(e, "Caption", &o, size, {}, caption, fontSize, kWhite);
     return o.addComponent<engine::Button>();
 }
@@ -114,7 +92,7 @@ engine::TweenAnimation& punch(GameObject& o, double duration = 0.5, int loops = 
 GameObject& circle(engine::Engine& e, const char* name, GameObject* parent, float size, Vec3 pos,
                    Color color) {
     GameObject& o = uiObject(e, name, parent, {size, size}, pos);
-    image(o, color).shape = engine::DrawShape::Circle;
+    uiImage(o, color).shape = engine::DrawShape::Circle;
     return o;
 }
 
@@ -166,9 +144,9 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
     results.transform().stretchToParent = true;
     r.panel = &results;
 
-    screenLayer(e, "Backdrop", &results, {0.05f, 0.06f, 0.1f, 0.82f});  // 0
+    uiScreenLayer(e, "Backdrop", &results, {0.05f, 0.06f, 0.1f, 0.82f});  // 0
     GameObject& card = uiObject(e, "Card", &results, {940, 1320}, {0, 140});
-    rounded(card, kCard, 44);  // 1
+    uiRounded(card, kCard, 44);  // 1
 
     GameObject& heading = uiObject(e, "Heading", &results, {900, 90}, {0, 720});  // 2
     uiLabel(e, "SongHeading", &heading, {900, 90}, {}, "Song results", 60)
@@ -189,11 +167,11 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
     }
     GameObject& crowns = uiObject(e, "Crowns", &results, {520, 140}, {0, 570});  // 4
     std::array<GameObject*, 3> crownIcons{};
-    for (float x : kIconX) rounded(uiObject(e, "Slot", &crowns, {110, 110}, {x, 0}), kSlot, 18);
+    for (float x : kIconX) uiRounded(uiObject(e, "Slot", &crowns, {110, 110}, {x, 0}), kSlot, 18);
     for (int i = 0; i < 3; ++i) {
         crownIcons[i] = &uiObject(e, ("Crown" + std::to_string(i + 1)).c_str(), &crowns, {110, 110},
                                   {kIconX[i], 0});
-        rounded(*crownIcons[i], kViolet, 18);
+        uiRounded(*crownIcons[i], kViolet, 18);
         crownIcons[i]->setActive(false);
     }
     crowns.setActive(false);
@@ -203,12 +181,12 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
     r.score = &uiLabel(e, "Value", &scoreLine, {900, 140}, {0, 0}, "0", 120, kAccent);
 
     GameObject& crownGlow = uiObject(e, "CrownGlow", &results, {580, 170}, {0, 570});  // 6
-    rounded(crownGlow, {kViolet.r, kViolet.g, kViolet.b, 0.12f}, 60);
+    uiRounded(crownGlow, {kViolet.r, kViolet.g, kViolet.b, 0.12f}, 60);
     engine::Text& crownBanner = uiLabel(e, "CrownBanner", &results, {900, 56}, {0, 462},
                                         "Endless stages reached", 40, kViolet);  // 7
     punch(crownBanner.gameObject());
     GameObject& starGlow = uiObject(e, "StarGlow", &results, {580, 170}, {0, 570});  // 8
-    rounded(starGlow, {kGold.r, kGold.g, kGold.b, 0.14f}, 60);
+    uiRounded(starGlow, {kGold.r, kGold.g, kGold.b, 0.14f}, 60);
     starGlow.setActive(false);
     engine::Text& starsCaption = uiLabel(e, "StarsCaption", &results, {900, 56}, {0, 462},
                                          "Stars at 30%, 75% and 98% of the song", 36, kMuted);  // 9
@@ -223,7 +201,7 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
 
     // The song-completed part: the gem reward and its double-up offer.
     GameObject& compan = uiObject(e, "Compan", &results, {860, 300}, {0, -120});  // 12
-    rounded(compan, {0.93f, 0.9f, 0.99f, 1}, 32);
+    uiRounded(compan, {0.93f, 0.9f, 0.99f, 1}, 32);
     uiLabel(e, "Title", &compan, {760, 60}, {0, 95}, "Song complete! 25 gems are yours", 38);
     GameObject& offer = uiObject(e, "Nothanks", &compan, {820, 120}, {0, -45});
     engine::Button& doubleUp = button(e, "DoubleButton", &offer, {420, 110}, {-205, 0},
@@ -276,7 +254,7 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
 GameObject& buildSuggestions(engine::Engine& e, GameObject& canvas, TolvekGameUIController& ctl,
                              PannelsManager& panels) {
     GameObject& panel = uiObject(e, "NextSongs", &canvas, {980, 380}, {0, -700});
-    rounded(panel, kCard, 40, true);
+    uiRounded(panel, kCard, 40, true);
     uiLabel(e, "Title", &panel, {900, 60}, {0, 135}, "Play another song", 46);
     GameObject& content = uiObject(e, "Songs", &panel, {940, 120}, {0, 20});
     content.addComponent<SuggestionRow>();
@@ -326,7 +304,7 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
             bg.transform().stretchToParent = true;
             Color c = kBoardBackgrounds[i];
             c.a = i == 0 ? 1.0f : 0.0f;
-            image(bg, c);
+            uiImage(bg, c);
             deadLand.bgs.push_back(bg.ref());
         }
         for (GameObject* o : above) o->transform().setAsLastSibling();
@@ -347,13 +325,13 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     }
 
     // Shown from an interruption until a second after play restarts: no press reaches the board.
-    GameObject& defender = screenLayer(engine, "Defender", canvas, Color::clear());
+    GameObject& defender = uiScreenLayer(engine, "Defender", canvas, Color::clear());
     defender.setActive(false);
 
     // The revive offer. Its children 1 and 2 and child 1 of its child 0 animate as it opens.
-    GameObject& offer = screenLayer(engine, "ReviveOffer", canvas, {0.05f, 0.06f, 0.1f, 0.6f});
+    GameObject& offer = uiScreenLayer(engine, "ReviveOffer", canvas, {0.05f, 0.06f, 0.1f, 0.6f});
     GameObject& offerCard = uiObject(engine, "Card", &offer, {860, 620}, {0, 330});
-    rounded(offerCard, kCard, 44);
+    uiRounded(offerCard, kCard, 44);
     uiLabel(engine, "Title", &offerCard, {800, 80}, {0, 220}, "Keep playing?", 60);
     punch(circle(engine, "Heart", &offerCard, 120, {0, 90}, kAccent), 0.6, 2);
     uiLabel(engine, "Price", &offerCard, {800, 60}, {0, -40}, "Revive for 10 gems", 46);
@@ -379,7 +357,7 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
 
     // The countdown: its backdrop with the skip control, then the digits 1, 2, 3.
     GameObject& countdown =
-        screenLayer(engine, "CountdownBackdrop", canvas, {0.05f, 0.06f, 0.1f, 0.35f});
+        uiScreenLayer(engine, "CountdownBackdrop", canvas, {0.05f, 0.06f, 0.1f, 0.35f});
     engine::Button& skip =
         button(engine, "SkipButton", &countdown, {420, 110}, {0, -600}, "Skip", kQuiet, 42);
     skip.onClick.add(panels.ref<engine::Component>(), "resumeatdigits");
@@ -404,10 +382,10 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     // No life left for the song picked from the results.
     GameObject& noLives = uiObject(engine, "NoMoreLives", canvas, kScreen);
     noLives.transform().stretchToParent = true;
-    screenLayer(engine, "Backdrop", &noLives, {0.05f, 0.06f, 0.1f, 0.7f});
+    uiScreenLayer(engine, "Backdrop", &noLives, {0.05f, 0.06f, 0.1f, 0.7f});
     // Child 0 of its child 1 (the card's message) punches as it opens.
     GameObject& noLivesCard = uiObject(engine, "Card", &noLives, {800, 700}, {0, 100});
-    rounded(noLivesCard, kCard, 44);
+    uiRounded(noLivesCard, kCard, 44);
     punch(uiLabel(engine, "Message", &noLivesCard, {740, 160}, {0, 220},
                   "No lives left\nOne comes back every 10 minutes", 44)
               .gameObject());

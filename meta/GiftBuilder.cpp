@@ -24,15 +24,6 @@ constexpr Color kMuted{0.13f, 0.15f, 0.22f, 0.6f};
 constexpr Vec3 kBoxPosition{430, 855, 0};  // the top right corner, beside the menu's totals
 constexpr float kBoxSize = 150;
 
-engine::Image& rounded(GameObject& o, Color color, float radius, bool takesPresses) {
-    auto& img = o.addComponent<engine::Image>();
-    img.color = color;
-    img.shape = engine::DrawShape::Rounded;
-    img.cornerRadius = radius;
-    img.raycastTarget = takesPresses;
-    return img;
-}
-
 engine::TweenAnimation& tween(GameObject& o, engine::TweenKind kind, double duration) {
     auto& t = o.addComponent<engine::TweenAnimation>();
     t.kind = kind;
@@ -61,7 +52,7 @@ GiftParts buildGift(engine::Engine& e, GameObject& parent, engine::Ref<GameObjec
     // The box: its button opens the gift, its tween beckons while it is ready, and its child 0 is
     // the picture that dims while it waits.
     GameObject& box = uiObject(e, "GiftBox", &parent, {kBoxSize, kBoxSize}, kBoxPosition);
-    rounded(box, kGiftColor, 30, true);
+    uiRounded(box, kGiftColor, 30, true);
     auto& boxButton = box.addComponent<engine::Button>();
     boxButton.onClick.add(handler.ref<engine::Component>(), "GetReward");
     auto& beckon = tween(box, engine::TweenKind::Scale, 0.6);
@@ -88,7 +79,7 @@ GiftParts buildGift(engine::Engine& e, GameObject& parent, engine::Ref<GameObjec
     fadeIn.toAlpha = 0.75f;
 
     GameObject& card = uiObject(e, "Card", &panel, {800, 640}, {0, 40});
-    rounded(card, kCard, 44, false);
+    uiRounded(card, kCard, 44, false);
     uiLabel(e, "Title", &card, {740, 80}, {0, 230}, "Your gift is here!", 56);
     engine::Text& amount =
         uiLabel(e, "Amount", &card, {400, 130}, {0, -120}, "10", 110, kGiftColor);
@@ -105,7 +96,7 @@ GiftParts buildGift(engine::Engine& e, GameObject& parent, engine::Ref<GameObjec
     pop.ease = engine::Ease::OutBack;
 
     GameObject& claimObj = uiObject(e, "ClaimButton", &panel, {460, 120}, {0, -400});
-    rounded(claimObj, kClaim, 28, true);
+    uiRounded(claimObj, kClaim, 28, true);
     uiLabel(e, "Caption", &claimObj, {460, 120}, {}, "Claim", 48, kWhite);
     auto& claim = claimObj.addComponent<engine::Button>();
     claim.onClick.add(handler.ref<engine::Component>(), "ClaimRewardAnim");

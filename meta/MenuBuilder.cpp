@@ -48,33 +48,11 @@ constexpr Vec2 kSettingButton{195, 90};
 constexpr std::array<float, 5> kLinksX = {-432, -216, 0, 216, 432};
 constexpr Vec2 kLinkButton{200, 100};
 
-engine::Image& image(GameObject& o, Color color, bool takesPresses = false) {
-    auto& img = o.addComponent<engine::Image>();
-    img.color = color;
-    img.raycastTarget = takesPresses;
-    return img;
-}
-
-engine::Image& rounded(GameObject& o, Color color, float radius, bool takesPresses = false) {
-    engine::Image& img = image(o, color, takesPresses);
-    img.shape = engine::DrawShape::Rounded;
-    img.cornerRadius = radius;
-    return img;
-}
-
 // A picture the renderer draws by name (heart, star, crown, note, or one character).
 GameObject& icon(engine::Engine& e, const char* name, GameObject* parent, const char* sprite,
                  float size, Vec3 pos, Color color) {
     GameObject& o = uiObject(e, name, parent, {size, size}, pos);
-    image(o, color).sprite = sprite;
-    return o;
-}
-
-// A full-screen layer that keeps every press from what lies beneath it.
-GameObject& screenLayer(engine::Engine& e, const char* name, GameObject* parent, Color color) {
-    GameObject& o = uiObject(e, name, parent, kScreen);
-    o.transform().stretchToParent = true;
-    image(o, color, true);
+    uiImage(o, color).sprite = sprite;
     return o;
 }
 
@@ -87,7 +65,7 @@ GameObject& panel(engine::Engine& e, const char* name, GameObject& parent) {
 engine::Button& button(engine::Engine& e, const char* name, GameObject* parent, Vec2 size, Vec3 pos,
                        const std::string& caption, Color color, float fontSize) {
     GameObject& o = uiObject(e, name, parent, size, pos);
-    rounded(o, color, 24, true);
+    uiRounded(o, color, 24, true);
     uiLabel(e, "Caption", &o, size, {}, caption, fontSize, kWhite);
     return o.addComponent<engine::Button>();
 }
@@ -95,9 +73,9 @@ engine::Button& button(engine::Engine& e, const char* name, GameObject* parent, 
 // A bar that fills from the left, in a track of its own; returns the bar.
 engine::Image& fillBar(engine::Engine& e, GameObject* parent, Vec2 size, Vec3 pos, Color color) {
     GameObject& track = uiObject(e, "Track", parent, size, pos);
-    image(track, kTrack);
+    uiImage(track, kTrack);
     GameObject& bar = uiObject(e, "Fill", &track, size);
-    engine::Image& fill = image(bar, color);
+    engine::Image& fill = uiImage(bar, color);
     fill.type = engine::Image::Type::Filled;
     fill.fillMethod = engine::Image::FillMethod::Horizontal;
     fill.setFillAmount(0);
@@ -106,9 +84,9 @@ engine::Image& fillBar(engine::Engine& e, GameObject* parent, Vec2 size, Vec3 po
 
 // A card over a backdrop that takes every press: the menu's panels.
 GameObject& dialogCard(engine::Engine& e, GameObject& dialog, Vec2 size, const char* title) {
-    screenLayer(e, "Backdrop", &dialog, kBackdrop);
+    uiScreenLayer(e, "Backdrop", &dialog, kBackdrop);
     GameObject& card = uiObject(e, "Card", &dialog, size, {0, 60});
-    rounded(card, kCard, 40);
+    uiRounded(card, kCard, 40);
     uiLabel(e, "Title", &card, {size.x - 80, 80}, {0, size.y / 2 - 80}, title, 56);
     return card;
 }
@@ -118,7 +96,7 @@ engine::Text& totalBox(engine::Engine& e, const char* boxName, const char* textN
                        GameObject& menu, float x, const char* sprite, Color color,
                        GameObject** box) {
     GameObject& o = uiObject(e, boxName, &menu, kUpperBox, {x, kTotalsY});
-    rounded(o, kCard, 28);
+    uiRounded(o, kCard, 28);
     icon(e, "Icon", &o, sprite, 60, {-55, 0}, color);
     *box = &o;
     return uiLabel(e, textName, &o, {110, 90}, {35, 0}, "0", 50);
@@ -133,7 +111,7 @@ void bindTo(engine::Button& b, engine::Component& target, const char* operation)
 LoadingScreenParts buildLoadingScreen(engine::Engine& e, GameObject& canvas) {
     LoadingScreenParts parts;
     GameObject& screen = panel(e, "LoadingScreen", canvas);
-    image(screen, kPage);
+    uiImage(screen, kPage);
     icon(e, "Note", &screen, "note", 200, {0, 420}, kPrimary);
     uiLabel(e, "Title", &screen, {900, 180}, {0, 200}, "Tolvek", 150);
     uiLabel(e, "Subtitle", &screen, {900, 70}, {0, 70}, "A piano game", 48, kMuted);
@@ -156,7 +134,7 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     auto& ctl = e.createObject("MainGameController", &canvas).addComponent<MainGameController>();
 
     GameObject& menu = panel(e, "MainMenu", canvas);
-    image(menu, kPage);
+    uiImage(menu, kPage);
 
     GameObject *lifesBox = nullptr, *gemsBox = nullptr, *starsBox = nullptr, *crownsBox = nullptr;
     engine::Text& lifes =
@@ -253,9 +231,9 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     // The menu's no-more-lives panel: its child 0 (the backdrop) is shown with it, and child 0 of
     // its child 1 (the heart on the card) beats when it opens.
     GameObject& noLifes = panel(e, "NoMoreLifePanel", canvas);
-    GameObject& backdrop = screenLayer(e, "Backdrop", &noLifes, kBackdrop);
+    GameObject& backdrop = uiScreenLayer(e, "Backdrop", &noLifes, kBackdrop);
     GameObject& noLifesCard = uiObject(e, "Card", &noLifes, {860, 700}, {0, 60});
-    rounded(noLifesCard, kCard, 40);
+    uiRounded(noLifesCard, kCard, 40);
     auto& beat = icon(e, "Heart", &noLifesCard, "heart", 130, {0, 220}, kAccent)
                      .addComponent<engine::TweenAnimation>();
     beat.kind = engine::TweenKind::PunchScale;
@@ -281,7 +259,7 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     // The loading overlay: a strip along the bottom edge that takes no presses, so the menu can
     // be used while it counts.
     GameObject& overlay = uiObject(e, "LevelLoading", &canvas, {1080, 50}, {0, kOverlayY});
-    image(overlay, {0.13f, 0.15f, 0.22f, 0.9f});
+    uiImage(overlay, {0.13f, 0.15f, 0.22f, 0.9f});
     uiLabel(e, "Caption", &overlay, {220, 50}, {-410, 0}, "Loading", 30, kWhite);
     engine::Image& overlayFill = fillBar(e, &overlay, {560, 16}, {10, 0}, kPrimary);
     engine::Text& overlayText =

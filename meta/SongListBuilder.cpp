@@ -100,17 +100,10 @@ std::vector<CatalogueSong> readCatalogue(engine::Engine& e) {
     return songs;
 }
 
-engine::Image& image(GameObject& o, Color color, bool takesPresses = false) {
-    auto& img = o.addComponent<engine::Image>();
-    img.color = color;
-    img.raycastTarget = takesPresses;
-    return img;
-}
-
 engine::Image& sprite(engine::Engine& e, const char* name, GameObject* parent, Vec2 size, Vec3 pos,
                       const char* spriteName, Color color, bool takesPresses = false) {
     GameObject& o = uiObject(e, name, parent, size, pos);
-    engine::Image& img = image(o, color, takesPresses);
+    engine::Image& img = uiImage(o, color, takesPresses);
     img.sprite = spriteName;
     return img;
 }
@@ -118,7 +111,7 @@ engine::Image& sprite(engine::Engine& e, const char* name, GameObject* parent, V
 GameObject& roundedButton(engine::Engine& e, const char* name, GameObject* parent, Vec2 size,
                           Vec3 pos, Color color) {
     GameObject& o = uiObject(e, name, parent, size, pos);
-    engine::Image& face = image(o, color, true);
+    engine::Image& face = uiImage(o, color, true);
     face.shape = engine::DrawShape::Rounded;
     face.cornerRadius = 20;
     o.addComponent<engine::Button>();
@@ -160,7 +153,7 @@ RowParts buildRow(engine::Engine& e, GameObject& rows, Mosueover& list, const Ca
     RowParts r;
     GameObject& o = uiObject(e, ("Song" + row).c_str(), &rows, kRowSize,
                              {0, kRowsTop - kRowStride * (static_cast<float>(index) + 0.5f), 0});
-    engine::Image& card = image(o, kCard);
+    engine::Image& card = uiImage(o, kCard);
     card.shape = engine::DrawShape::Rounded;
     card.cornerRadius = 24;
     r.row = &o;
@@ -194,7 +187,7 @@ RowParts buildRow(engine::Engine& e, GameObject& rows, Mosueover& list, const Ca
         .alignment = engine::TextAlign::MiddleRight;
     GameObject& gem = uiObject(e, "Gem", r.gems, {14, 14}, {32, 0});
     gem.transform().setLocalRotationZ(45);
-    image(gem, kWhite);
+    uiImage(gem, kWhite);
     clicks(*r.gems).add(target, "GamePlayGems", row);
 
     r.advert = &roundedButton(e, "Advert", &o, {92, 84}, {473, 0}, kAdvert);  // 8
@@ -209,9 +202,9 @@ RowParts buildRow(engine::Engine& e, GameObject& rows, Mosueover& list, const Ca
 GameObject& buildNoCoins(engine::Engine& e, GameObject& root) {
     GameObject& layer = uiObject(e, "nocoins", &root, {1080, 1920});
     layer.transform().stretchToParent = true;
-    image(layer, {0.05f, 0.06f, 0.1f, 0.6f}, true);
+    uiImage(layer, {0.05f, 0.06f, 0.1f, 0.6f}, true);
     GameObject& card = uiObject(e, "Card", &layer, {760, 300}, {0, 0});
-    engine::Image& face = image(card, kCard);
+    engine::Image& face = uiImage(card, kCard);
     face.shape = engine::DrawShape::Rounded;
     face.cornerRadius = 36;
     uiLabel(e, "Title", &card, {700, 70}, {0, 70}, "Not enough gems", 48, kRed);
@@ -255,7 +248,7 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
         uiLabel(e, "Name", &tab, kTabSize, {0, 4}, kTabNames[i], 28);
         clicks(tab).add(target, "Buttonclick", std::to_string(i));
         GameObject& marker = uiObject(e, "Marker", &tab, {140, 8}, {0, -32});
-        image(marker, kAdvert);
+        uiImage(marker, kAdvert);
         marker.setActive(i == 0);  // the list opens on all rows
         list.Lines.push_back(marker.ref());
     }
