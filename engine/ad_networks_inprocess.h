@@ -1,0 +1,92 @@
+#pragma once
+// Advert networks of our own, in-process, behind the two SDK interfaces (engine/ad_networks.h):
+// the desktop has no advert network, and the game must be playable and testable without one.
+// Each network has a load latency (real seconds), a fill rate, a chance that a load fails and a
+// chance that a loaded advert fails to open; nothing loads while the platform reports no
+// internet. Draws come from a generator of their own, seeded once, so a run repeats. Adverts are
+// drawn by the game's AdvertPresenter; without one, a full-screen advert counts as watched to the
+// end after its seconds.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ad_networks.h"
+#include "engine/handle.h"
+
+namespace engine {
+
+class AppServices;
+class Component;
+
+namespace ads {
+
+struct NetworkSettings {
+    bool on = true;         // off: loads never complete and nothing is ever ready
+    double fill = 1.0;      // chance a load brings an advert (else a "no fill" load error)
+    double latency = 0.5;   // real seconds from a load request to its callback
+    double failLoad = 0.0;  // chance a load fails with an error (before fill is drawn)
+    double failOpen = 0.0;  // chance a loaded advert fails to open when shown
+};
+
+struct AdsSettings {
+    NetworkSettings first;
+    NetworkSettings second;
+    double rewardedSeconds = 5;      // how long a rewarded advert runs before it can be closed
+    double interstitialSeconds = 3;  // the same for an interstitial
+};
+
+// The --ads setting: networks separated by ';', each "NAME=off" or "NAME=KEY:VALUE,..." with
+// NAME first or second and KEY fill, latency, fail-load or fail-open (numbers; chances 0 to 1,
+// latency 0 to 60), plus "rewarded=SECONDS" and "interstitial=SECONDS" (0.5 to 60). Keys not
+// given keep their defaults. Example: "first=fill:0.8,latency:0.5;second=off". None, with the
+// reason, when the text does not parse.
+std::optional<AdsSettings> parseAdsSettings(std::string_view text, std::string* error = nullptr);
+
+// The outcome forced on a network's next load or show, for scripts and tests; `Ready` forces the
+// next load to succeed at once (in the next frame) whatever the settings.
+enum class ForcedOutcome { None, Ready, FailLoad, NoFill, FailOpen };
+
+class InProcessAdNetworks {
+  public:
+    InProcessAdNetworks(AdsSettings settings, std::uint64_t seed, const AppServices& app);
+    ~InProcessAdNetworks();
+    InProcessAdNetworks(const InProcessAdNetworks&) = delete;
+    InProcessAdNetworks& operator=(const InProcessAdNetworks&) = delete;
+
+    FirstNetworkSdk& first();
+    SecondNetworkSdk& second();
+
+    const AdsSettings& settings() const;
+    void setSettings(const AdsSettings& settings);
+    void reseed(std::uint64_t seed);
+
+    // The game's presenter (a component that is also an AdvertPresenter); called while it lives.
+    void setPresenter(Ref<Component> presenter);
+
+    // network: 1 first, 2 second. Applies to that network's next load (or, for FailOpen, its
+    // next show); one outcome at a time, a later call replaces an earlier one.
+    void force(int network, ForcedOutcome outcome);
+
+    // Runs the callbacks whose moment has come (real seconds since start-up), in the order they
+    // were made due; called once a frame by the engine.
+    void deliver(double realNow);
+
+    // What the networks hold now, for the headless report.
+    struct State {
+        std::vector<std::string> firstLoaded;   // "interstitial", "rewarded", "banner"
+        std::vector<std::string> secondLoaded;  // placement names
+        bool bannerShown = false;
+        bool advertShowing = false;  // a full-screen advert is on the screen
+    };
+    State state() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ads
+}  // namespace engine
