@@ -5,7 +5,10 @@
 // chance that a loaded advert fails to open; nothing loads while the platform reports no
 // internet. Draws come from a generator of their own, seeded once, so a run repeats. Adverts are
 // drawn by the game's AdvertPresenter; without one, a full-screen advert counts as watched to the
-// end after its seconds.
+// end after its seconds. One full-screen advert is on the screen at a time; an advert or a
+// placement is shown once per load. The second network loads only once initialised (which fails
+// while it is off or there is no internet); a placement whose name says "rewarded" is a rewarded
+// advert, any other an interstitial. The banner is told to the presenter once a frame.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,10 +43,12 @@ struct AdsSettings {
 
 // The --ads setting: networks separated by ';', each "NAME=off" or "NAME=KEY:VALUE,..." with
 // NAME first or second and KEY fill, latency, fail-load or fail-open (numbers; chances 0 to 1,
-// latency 0 to 60), plus "rewarded=SECONDS" and "interstitial=SECONDS" (0.5 to 60). Keys not
-// given keep their defaults. Example: "first=fill:0.8,latency:0.5;second=off". None, with the
-// reason, when the text does not parse.
+// latency 0 to 60; "on" and "off" may stand among them), plus "rewarded=SECONDS" and
+// "interstitial=SECONDS" (0.5 to 60). Keys not given keep their defaults. Example:
+// "first=fill:0.8,latency:0.5;second=off". None, with the reason, when the text does not parse.
 std::optional<AdsSettings> parseAdsSettings(std::string_view text, std::string* error = nullptr);
+// The settings as a text that parseAdsSettings reads back to the same values (for recordings).
+std::string formatAdsSettings(const AdsSettings& settings);
 
 // The outcome forced on a network's next load or show, for scripts and tests; `Ready` forces the
 // next load to succeed at once (in the next frame) whatever the settings.
@@ -83,9 +88,10 @@ class InProcessAdNetworks {
     };
     State state() const;
 
+    struct Impl;  // the networks' state, shared with the adverts and banners they hand out
+
   private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace ads

@@ -1,5 +1,7 @@
 #include "engine/platform.h"
 
+#include "engine/ad_networks_inprocess.h"
+
 namespace engine {
 
 StoringNotificationScheduler::StoringNotificationScheduler()
@@ -111,8 +113,20 @@ Platform::Platform(std::unique_ptr<Vibrator> vibrator,
       notifications_(notifications ? std::move(notifications)
                                    : std::make_unique<QuietNotifications>()),
       app_(app ? std::move(app) : std::make_unique<QuietApp>()),
-      clock_(clock ? std::move(clock) : std::make_unique<SystemWallClock>()) {}
+      clock_(clock ? std::move(clock) : std::make_unique<SystemWallClock>()),
+      // A fixed seed until the run seeds them, so that tests repeat.
+      adNetworks_(std::make_unique<ads::InProcessAdNetworks>(ads::AdsSettings{}, 1, *app_)) {}
 
 Platform::~Platform() = default;
+
+ads::FirstNetworkSdk& Platform::firstAdNetwork() {
+    return adNetworks_->first();
+}
+ads::SecondNetworkSdk& Platform::secondAdNetwork() {
+    return adNetworks_->second();
+}
+ads::InProcessAdNetworks* Platform::inProcessAdNetworks() {
+    return adNetworks_.get();
+}
 
 }  // namespace engine

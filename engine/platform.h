@@ -13,6 +13,12 @@
 
 namespace engine {
 
+namespace ads {
+class FirstNetworkSdk;
+class SecondNetworkSdk;
+class InProcessAdNetworks;
+}  // namespace ads
+
 class Vibrator {
   public:
     virtual ~Vibrator() = default;
@@ -79,7 +85,9 @@ bool isOpenableUrl(std::string_view url);
 
 // Owns one of each service. A service left out is replaced by a quiet one (does nothing,
 // reachable, system clock), so a Platform is always complete. The screen size is the engine's
-// (Engine::screenWidth), set there by the backend.
+// (Engine::screenWidth), set there by the backend. The advert networks are in-process ones
+// (engine/ad_networks_inprocess.h) that ask its AppServices for the internet; a phone's
+// platform would override the accessors with the real SDKs and have no in-process networks.
 class Platform {
   public:
     Platform(std::unique_ptr<Vibrator> vibrator = nullptr,
@@ -97,11 +105,17 @@ class Platform {
     WallClock& clock() { return *clock_; }
     const WallClock& clock() const { return *clock_; }
 
+    virtual ads::FirstNetworkSdk& firstAdNetwork();
+    virtual ads::SecondNetworkSdk& secondAdNetwork();
+    // Their settings, seed, forced outcomes and delivery; null where the networks are real.
+    virtual ads::InProcessAdNetworks* inProcessAdNetworks();
+
   private:
     std::unique_ptr<Vibrator> vibrator_;
     std::unique_ptr<NotificationScheduler> notifications_;
     std::unique_ptr<AppServices> app_;
     std::unique_ptr<WallClock> clock_;
+    std::unique_ptr<ads::InProcessAdNetworks> adNetworks_;
 };
 
 }  // namespace engine
