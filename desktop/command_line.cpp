@@ -21,7 +21,14 @@ Plays Tolvek in a window. Options:
   --song KEY             start straight into the song KEY (e.g. twinkle): the board, unless
                          --scene says otherwise
   --seed N               seed every random generator of the run (0 to 18446744073709551615;
-                         default: the clock), so that a run repeats
+                         default: the clock), so that a run repeats; it seeds the advert
+                         networks too (headless, they have a fixed seed without it)
+  --ads SETTINGS         the two in-process advert networks, e.g.
+                         "first=fill:0.8,latency:0.5;second=off": per network (first, second)
+                         off, or KEY:VALUE items with fill, fail-load and fail-open chances
+                         (0 to 1) and latency (real seconds, 0 to 60); rewarded=S and
+                         interstitial=S set how long an advert runs (0.5 to 60 s). Defaults:
+                         both on, always fill, 0.5 s latency, never fail; 5 s and 3 s
   --size WxH             window size in pixels, 100 to 10000 a side (default 540x960); the
                          picture keeps its 9:16 shape, with bars beside or above it
   --fullscreen           fill the screen
@@ -176,6 +183,14 @@ std::optional<CommandLine> Parser::parse() {
             if (!(o.record = nonEmpty("a file to record to"))) return std::nullopt;
         } else if (a == "--seed") {
             if (!(o.seed = whole("a whole number", UINT64_MAX))) return std::nullopt;
+        } else if (a == "--ads") {
+            auto v = value("advert settings like first=fill:0.8,latency:0.5;second=off");
+            if (!v) return std::nullopt;
+            std::string reason;
+            if (!(o.ads = engine::ads::parseAdsSettings(*v, &reason))) {
+                error_ = option() + ": " + reason;
+                return std::nullopt;
+            }
         } else if (a == "--data-dir") {
             if (!(o.dataDir = nonEmpty("a folder"))) return std::nullopt;
         } else if (a == "--assets") {
@@ -252,6 +267,10 @@ bool Parser::combined(const CommandLine& o) {
         error_ =
             "--replay plays the recording's own song, seed, presses and time steps: leave out "
             "--song, --seed, --dt, --autoplay and --script";
+        return false;
+    }
+    if (o.replay && o.ads) {
+        error_ = "--replay plays the recording's own advert settings: leave out --ads";
         return false;
     }
     return true;

@@ -54,6 +54,9 @@ std::string formatAdsSettings(const AdsSettings& settings);
 // next load to succeed at once (in the next frame) whatever the settings.
 enum class ForcedOutcome { None, Ready, FailLoad, NoFill, FailOpen };
 
+// The seed of networks no run has seeded (tests, a headless run without --seed), so they repeat.
+inline constexpr std::uint64_t kDefaultAdsSeed = 1;
+
 class InProcessAdNetworks {
   public:
     InProcessAdNetworks(AdsSettings settings, std::uint64_t seed, const AppServices& app);
