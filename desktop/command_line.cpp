@@ -56,14 +56,19 @@ Headless (no window, no sound device; a fixed frame time):
                            tap F start | tap F tile PASS N | hold F tile PASS N
                            click NAME [ARG] | miss PASS N | autoplay on|off
                            set KEY VALUE | snapshot LABEL | clock SECONDS
+                           ads first|second ready|fail-load|no-fill|fail-open|off|on
+                           net off|on
                          (F a finger 0-63; PASS 0 the song, 1-3 the endless stages; N a tile's
                          generation index; clock moves the wall clock by SECONDS, a minus for
-                         back). A malformed line is refused before anything runs.
+                         back; ads forces that advert network's next load or show, or switches
+                         it off or on; net switches the internet). A malformed line is refused
+                         before anything runs.
   --replay FILE          replay a recording frame for frame (its own song, seed, store, screen
                          and time steps; --seconds cuts it short)
 
 Recording (window or headless):
-  --record FILE          write the seed, every frame's time step and every finger event to FILE
+  --record FILE          write the seed, every frame's time step and every finger event to FILE,
+                         with the advert networks' settings and the script's ads and net lines
                          (docs/recording.md), for --headless --replay FILE
 
 The window plays with the mouse (finger 0), touches, and the keys D F J K (the four columns from

@@ -150,6 +150,9 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
             }
             if (f.screen) recorder.screen(f.screen->first, f.screen->second);
             if (f.focus) recorder.focus(*f.focus);
+            if (f.adSettings) recorder.adSettings(*f.adSettings);
+            for (const auto& [network, outcome] : f.adForced) recorder.adForced(network, outcome);
+            if (f.internet) recorder.internet(*f.internet);
             engine::replayFrame(runner, f);
             recorder.frame(f.dt, e.input().frameEvents());
         }
@@ -157,10 +160,12 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
         while (more()) {
             const std::size_t shots = driver.snapshots().size();
             const int jumps = driver.clockJumps();
+            const int networkChanges = driver.networkChanges();
             driver.beforeFrame(runner.elapsed());
             for (std::size_t i = shots; i < driver.snapshots().size(); ++i)
                 recorder.snapshot(driver.snapshots()[i]["label"].get<std::string>());
             if (driver.clockJumps() != jumps) recorder.clock(e.platform().clock());
+            if (driver.networkChanges() != networkChanges) recorder.adNetworks(e);
             runner.frame();
             recorder.frame(runner.frameTime(), e.input().frameEvents());
         }
