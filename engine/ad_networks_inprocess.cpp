@@ -31,7 +31,11 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 }
 
 std::string quoted(std::string_view text) {
-    return "\"" + escapeControls(text) + "\"";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + string at -O3.
+    std::string out(1, '"');
+    out += escapeControls(text);
+    out += '"';
+    return out;
 }
 
 bool fail(std::string* error, std::string reason) {
