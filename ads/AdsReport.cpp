@@ -1,6 +1,7 @@
 #include "ads/AdsReport.h"
 
 #include "ads/AdsManager.h"
+#include "ads/HouseAdvert.h"
 #include "engine/ad_networks_inprocess.h"
 #include "engine/engine.h"
 
@@ -29,6 +30,9 @@ void addAdsReport(engine::Report& report) {
             a["bannerShown"] = state.bannerShown;
             a["advertShowing"] = state.advertShowing;
         }
+        // What the player sees: the house advert is up from the frame the network hands it over.
+        if (const auto* advert = engine.findObjectOfType<HouseAdvert>(true))
+            a["advertShowing"] = advert->showing();
         if (!ads) return;
         a["isRewardedReady"] = ads->isRewardedReady;
         a["isInterstitialReady"] = ads->isInterstitialReady;
