@@ -21,7 +21,14 @@ Plays Tolvek in a window. Options:
   --song KEY             start straight into the song KEY (e.g. twinkle): the board, unless
                          --scene says otherwise
   --seed N               seed every random generator of the run (0 to 18446744073709551615;
-                         default: the clock), so that a run repeats
+                         default: the clock), so that a run repeats; it seeds the advert
+                         networks too (headless, they have a fixed seed without it)
+  --ads SETTINGS         the two in-process advert networks, e.g.
+                         "first=fill:0.8,latency:0.5;second=off": per network (first, second)
+                         off, or KEY:VALUE items with fill, fail-load and fail-open chances
+                         (0 to 1) and latency (real seconds, 0 to 60); rewarded=S and
+                         interstitial=S set how long an advert runs (0.5 to 60 s). Defaults:
+                         both on, always fill, 0.5 s latency, never fail; 5 s and 3 s
   --size WxH             window size in pixels, 100 to 10000 a side (default 540x960); the
                          picture keeps its 9:16 shape, with bars beside or above it
   --fullscreen           fill the screen
@@ -49,14 +56,19 @@ Headless (no window, no sound device; a fixed frame time):
                            tap F start | tap F tile PASS N | hold F tile PASS N
                            click NAME [ARG] | miss PASS N | autoplay on|off
                            set KEY VALUE | snapshot LABEL | clock SECONDS
+                           ads first|second ready|fail-load|no-fill|fail-open|off|on
+                           net off|on
                          (F a finger 0-63; PASS 0 the song, 1-3 the endless stages; N a tile's
                          generation index; clock moves the wall clock by SECONDS, a minus for
-                         back). A malformed line is refused before anything runs.
+                         back; ads forces that advert network's next load or show, or switches
+                         it off or on; net switches the internet). A malformed line is refused
+                         before anything runs.
   --replay FILE          replay a recording frame for frame (its own song, seed, store, screen
                          and time steps; --seconds cuts it short)
 
 Recording (window or headless):
-  --record FILE          write the seed, every frame's time step and every finger event to FILE
+  --record FILE          write the seed, every frame's time step and every finger event to FILE,
+                         with the advert networks' settings and the script's ads and net lines
                          (docs/recording.md), for --headless --replay FILE
 
 The window plays with the mouse (finger 0), touches, and the keys D F J K (the four columns from
@@ -176,6 +188,14 @@ std::optional<CommandLine> Parser::parse() {
             if (!(o.record = nonEmpty("a file to record to"))) return std::nullopt;
         } else if (a == "--seed") {
             if (!(o.seed = whole("a whole number", UINT64_MAX))) return std::nullopt;
+        } else if (a == "--ads") {
+            auto v = value("advert settings like first=fill:0.8,latency:0.5;second=off");
+            if (!v) return std::nullopt;
+            std::string reason;
+            if (!(o.ads = engine::ads::parseAdsSettings(*v, &reason))) {
+                error_ = option() + ": " + reason;
+                return std::nullopt;
+            }
         } else if (a == "--data-dir") {
             if (!(o.dataDir = nonEmpty("a folder"))) return std::nullopt;
         } else if (a == "--assets") {
@@ -252,6 +272,10 @@ bool Parser::combined(const CommandLine& o) {
         error_ =
             "--replay plays the recording's own song, seed, presses and time steps: leave out "
             "--song, --seed, --dt, --autoplay and --script";
+        return false;
+    }
+    if (o.replay && o.ads) {
+        error_ = "--replay plays the recording's own advert settings: leave out --ads";
         return false;
     }
     return true;

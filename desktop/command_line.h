@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/window.h"
+#include "engine/ad_networks_inprocess.h"
 
 namespace desktop {
 
@@ -21,6 +22,7 @@ struct CommandLine {
     double seconds = 2.0;
     double dt = 1.0 / 60.0;
     std::optional<std::uint64_t> seed;
+    std::optional<engine::ads::AdsSettings> ads;  // the in-process advert networks' settings
     std::optional<std::string> dataDir;
     std::optional<std::string> assetsDir;
     std::string report;

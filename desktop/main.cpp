@@ -1,4 +1,5 @@
 // The tolvek command: the game in a window, or the headless engine for tests and song authors.
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "desktop/platform_desktop.h"
 #include "desktop/stop_signals.h"
 #include "desktop/window.h"
+#include "engine/ad_networks_inprocess.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/headless.h"
@@ -71,6 +73,10 @@ std::uint64_t freshSeed() {
     return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
+std::uint64_t clockSeed() {
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 int runHeadless(const Options& o, const std::filesystem::path& assets) {
     // Everything a run reads from files is checked before anything runs.
     std::string error;
@@ -101,6 +107,7 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
     if (o.dataDir) h.config.store = openStore(dataFolder(o, false));
     engine::HeadlessRunner runner(std::move(h));
     engine::Engine& e = runner.engine();
+    if (o.ads) e.platform().inProcessAdNetworks()->setSettings(*o.ads);
     tv::scenes::registerScenes(e);
     engine::PlayDriver driver(e, std::move(script), o.autoplay);
     // The board unless another scene is asked for: scripts and tools have opened it so from the
@@ -143,6 +150,9 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
             }
             if (f.screen) recorder.screen(f.screen->first, f.screen->second);
             if (f.focus) recorder.focus(*f.focus);
+            if (f.adSettings) recorder.adSettings(*f.adSettings);
+            for (const auto& [network, outcome] : f.adForced) recorder.adForced(network, outcome);
+            if (f.internet) recorder.internet(*f.internet);
             engine::replayFrame(runner, f);
             recorder.frame(f.dt, e.input().frameEvents());
         }
@@ -150,10 +160,12 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
         while (more()) {
             const std::size_t shots = driver.snapshots().size();
             const int jumps = driver.clockJumps();
+            const int networkChanges = driver.networkChanges();
             driver.beforeFrame(runner.elapsed());
             for (std::size_t i = shots; i < driver.snapshots().size(); ++i)
                 recorder.snapshot(driver.snapshots()[i]["label"].get<std::string>());
             if (driver.clockJumps() != jumps) recorder.clock(e.platform().clock());
+            if (driver.networkChanges() != networkChanges) recorder.adNetworks(e);
             runner.frame();
             recorder.frame(runner.frameTime(), e.input().frameEvents());
         }
@@ -199,6 +211,10 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     config.screenWidth = picture.w;
     config.screenHeight = picture.h;
     engine::Engine e(std::move(config));
+    // The advert networks repeat a seeded or recorded run; otherwise they vary as the clock does.
+    engine::ads::InProcessAdNetworks& adNetworks = *e.platform().inProcessAdNetworks();
+    adNetworks.reseed(o.seed || o.record ? seed : clockSeed());
+    if (o.ads) adNetworks.setSettings(*o.ads);
     tv::scenes::registerScenes(e);
     // The game opens on its start-up screen; --song goes straight to the board.
     if (o.song) tv::writeText(e.store(), tv::StoredKeys::Levels, *o.song);

@@ -124,6 +124,29 @@ std::string formatAdsSettings(const AdsSettings& s) {
            ";interstitial=" + number(s.interstitialSeconds);
 }
 
+const char* forcedOutcomeName(ForcedOutcome outcome) {
+    switch (outcome) {
+        case ForcedOutcome::None:
+            return "none";
+        case ForcedOutcome::Ready:
+            return "ready";
+        case ForcedOutcome::FailLoad:
+            return "fail-load";
+        case ForcedOutcome::NoFill:
+            return "no-fill";
+        case ForcedOutcome::FailOpen:
+            return "fail-open";
+    }
+    return "none";
+}
+
+std::optional<ForcedOutcome> parseForcedOutcome(std::string_view word) {
+    for (ForcedOutcome o : {ForcedOutcome::None, ForcedOutcome::Ready, ForcedOutcome::FailLoad,
+                            ForcedOutcome::NoFill, ForcedOutcome::FailOpen})
+        if (word == forcedOutcomeName(o)) return o;
+    return std::nullopt;
+}
+
 // ---- the networks ----
 
 namespace {
@@ -559,6 +582,10 @@ void InProcessAdNetworks::setPresenter(Ref<Component> presenter) {
 
 void InProcessAdNetworks::force(int network, ForcedOutcome outcome) {
     if (network == 1 || network == 2) impl_->forced[network - 1] = outcome;
+}
+
+ForcedOutcome InProcessAdNetworks::forced(int network) const {
+    return network == 1 || network == 2 ? impl_->forced[network - 1] : ForcedOutcome::None;
 }
 
 void InProcessAdNetworks::deliver(double realNow) {

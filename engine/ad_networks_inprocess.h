@@ -54,6 +54,13 @@ std::string formatAdsSettings(const AdsSettings& settings);
 // next load to succeed at once (in the next frame) whatever the settings.
 enum class ForcedOutcome { None, Ready, FailLoad, NoFill, FailOpen };
 
+// The seed of networks no run has seeded (tests, a headless run without --seed), so they repeat.
+inline constexpr std::uint64_t kDefaultAdsSeed = 1;
+
+// The words of scripts and recordings: none, ready, fail-load, no-fill, fail-open.
+const char* forcedOutcomeName(ForcedOutcome outcome);
+std::optional<ForcedOutcome> parseForcedOutcome(std::string_view word);
+
 class InProcessAdNetworks {
   public:
     InProcessAdNetworks(AdsSettings settings, std::uint64_t seed, const AppServices& app);
@@ -74,6 +81,7 @@ class InProcessAdNetworks {
     // network: 1 first, 2 second. Applies to that network's next load (or, for FailOpen, its
     // next show); one outcome at a time, a later call replaces an earlier one.
     void force(int network, ForcedOutcome outcome);
+    ForcedOutcome forced(int network) const;  // not yet used by a load or show
 
     // Runs the callbacks whose moment has come (real seconds since start-up), in the order they
     // were made due; called once a frame by the engine.

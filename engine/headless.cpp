@@ -1,5 +1,6 @@
 #include "engine/headless.h"
 
+#include "engine/ad_networks_inprocess.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/mixer.h"
@@ -17,6 +18,7 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options) : frameTime_(options.fra
     config.platform = std::move(platform);
     engine_ = std::make_unique<Engine>(std::move(config));
     engine_->mixer().setRecordPlays(true);
+    if (options.seed) engine_->platform().inProcessAdNetworks()->reseed(*options.seed);
 }
 
 HeadlessRunner::~HeadlessRunner() = default;

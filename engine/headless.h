@@ -19,7 +19,9 @@ struct HeadlessOptions {
     static constexpr double kDefaultFrameTime = 1.0 / 60.0;
 
     double frameTime = kDefaultFrameTime;
-    std::optional<std::uint64_t> seed;  // seeds the shared engine generator
+    // Seeds the shared engine generator and the platform's advert networks (which have a fixed
+    // seed without it).
+    std::optional<std::uint64_t> seed;
     // The engine's own configuration; its platform is always the runner's recording platform,
     // which reports the configured screen size.
     EngineConfig config;

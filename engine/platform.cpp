@@ -114,8 +114,8 @@ Platform::Platform(std::unique_ptr<Vibrator> vibrator,
                                    : std::make_unique<QuietNotifications>()),
       app_(app ? std::move(app) : std::make_unique<QuietApp>()),
       clock_(clock ? std::move(clock) : std::make_unique<SystemWallClock>()),
-      // A fixed seed until the run seeds them, so that tests repeat.
-      adNetworks_(std::make_unique<ads::InProcessAdNetworks>(ads::AdsSettings{}, 1, *app_)) {}
+      adNetworks_(std::make_unique<ads::InProcessAdNetworks>(ads::AdsSettings{},
+                                                             ads::kDefaultAdsSeed, *app_)) {}
 
 Platform::~Platform() = default;
 

@@ -1,7 +1,9 @@
 #include "engine/play_driver.h"
 
+#include "engine/ad_networks_inprocess.h"
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/platform_fake.h"
 #include "engine/play_targets.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
@@ -139,9 +141,17 @@ PlayDriver::PlayDriver(Engine& engine, PlayScript script, bool autoplay)
     autoplayer_.setEnabled(autoplay);
 }
 
+namespace {
+// The actions of second 0 that hold before the scene opens: what it reads as it starts.
+bool opening(const ScriptAction& a) {
+    using Kind = ScriptAction::Kind;
+    return a.at <= 0 && (a.kind == Kind::Set || a.kind == Kind::Ads || a.kind == Kind::Net);
+}
+}  // namespace
+
 void PlayDriver::applyOpeningSettings() {
     for (const ScriptAction& a : script_.actions)
-        if (a.kind == ScriptAction::Kind::Set && a.at <= 0) run(a);
+        if (opening(a)) run(a);
     openingApplied_ = true;
 }
 
@@ -158,7 +168,7 @@ void PlayDriver::beforeFrame(double now) {
     }
     while (next_ < script_.actions.size() && script_.actions[next_].at <= now + 1e-9) {
         const ScriptAction& a = script_.actions[next_++];
-        if (a.kind == ScriptAction::Kind::Set && a.at <= 0 && openingApplied_) continue;
+        if (opening(a) && openingApplied_) continue;
         run(a);
     }
     planned_.clear();
@@ -277,6 +287,32 @@ void PlayDriver::run(const ScriptAction& a) {
             clock->advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
                 std::chrono::duration<double>(a.seconds)));
             ++clockJumps_;
+            break;
+        }
+        case Kind::Ads: {
+            ads::InProcessAdNetworks* networks = engine_.platform().inProcessAdNetworks();
+            if (!networks) {
+                problem(a, "this run's advert networks are real ones; they cannot be set");
+                break;
+            }
+            if (a.name == "off" || a.name == "on") {
+                ads::AdsSettings s = networks->settings();
+                (a.network == 1 ? s.first : s.second).on = a.name == "on";
+                networks->setSettings(s);
+            } else {
+                networks->force(a.network, *ads::parseForcedOutcome(a.name));
+            }
+            ++networkChanges_;
+            break;
+        }
+        case Kind::Net: {
+            auto* platform = dynamic_cast<RecordingPlatform*>(&engine_.platform());
+            if (!platform) {
+                problem(a, "this run's internet is the device's; it cannot be switched");
+                break;
+            }
+            platform->setInternetReachable(a.on);
+            ++networkChanges_;
             break;
         }
     }

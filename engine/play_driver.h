@@ -35,7 +35,8 @@ class PlayDriver {
 
     PlayDriver(Engine& engine, PlayScript script = {}, bool autoplay = false);
 
-    // Writes the `set` lines of second 0 into the store: call it before the scene opens.
+    // Writes the `set` lines of second 0 into the store and applies its `ads` and `net` lines:
+    // call it before the scene opens.
     void applyOpeningSettings();
     // Queues what the hand does in the coming frame: the releases due from the frame before, the
     // script's actions whose time has come (`now`: seconds since the scene opened), then the
@@ -53,6 +54,9 @@ class PlayDriver {
     Autoplayer& autoplayer() { return autoplayer_; }
     // How many `clock` lines have moved the wall clock so far (a recorder writes the clock anew).
     int clockJumps() const { return clockJumps_; }
+    // How many `ads` and `net` lines have changed the advert networks or the internet so far (a
+    // recorder writes their state anew).
+    int networkChanges() const { return networkChanges_; }
     // Script actions whose time has not come yet.
     std::size_t actionsLeft() const { return script_.actions.size() - next_; }
 
@@ -78,6 +82,7 @@ class PlayDriver {
     std::map<int, Vec2> fingers_;  // script fingers down, where they are
     int nextClick_ = 0;
     int clockJumps_ = 0;
+    int networkChanges_ = 0;
     std::function<nlohmann::json()> snapshotSource_;
     nlohmann::json snapshots_ = nlohmann::json::array();
     std::vector<InputEvent> planned_;

@@ -96,7 +96,30 @@ bool PlayRecorder::open(const std::filesystem::path& file, std::uint64_t seed, E
     }
     out_ << "scene " << scene << '\n';
     clock(engine.platform().clock());
+    adNetworks(engine);
     return static_cast<bool>(out_);
+}
+
+void PlayRecorder::adNetworks(Engine& engine) {
+    if (const ads::InProcessAdNetworks* networks = engine.platform().inProcessAdNetworks()) {
+        adSettings(networks->settings());
+        for (int n : {1, 2}) adForced(n, networks->forced(n));
+    }
+    internet(engine.platform().app().internetReachable());
+}
+
+void PlayRecorder::adSettings(const ads::AdsSettings& settings) {
+    if (out_.is_open()) out_ << "ads " << ads::formatAdsSettings(settings) << '\n';
+}
+
+void PlayRecorder::adForced(int network, ads::ForcedOutcome outcome) {
+    if (out_.is_open())
+        out_ << "force " << (network == 1 ? "first " : "second ") << ads::forcedOutcomeName(outcome)
+             << '\n';
+}
+
+void PlayRecorder::internet(bool reachable) {
+    if (out_.is_open()) out_ << "net " << (reachable ? 1 : 0) << '\n';
 }
 
 void PlayRecorder::clock(const WallClock& clock) {
@@ -230,6 +253,19 @@ std::optional<PlayRecording> parsePlayRecording(std::string_view text, std::stri
             const auto utc = w.size() == 2 ? number<double>(w[1]) : std::nullopt;
             if (!utc) return fail("needs \"clock UTC_SECONDS\"");
             next.clock = *utc;
+        } else if (head == "ads") {
+            std::string why;
+            auto settings = w.size() == 2 ? ads::parseAdsSettings(w[1], &why) : std::nullopt;
+            if (!settings) return fail("needs \"ads SETTINGS\"" + (why.empty() ? "" : ": " + why));
+            next.adSettings = *settings;
+        } else if (head == "force") {
+            const auto outcome = w.size() == 3 ? ads::parseForcedOutcome(w[2]) : std::nullopt;
+            if (!outcome || (w[1] != "first" && w[1] != "second"))
+                return fail("needs \"force first|second OUTCOME\"");
+            next.adForced.emplace_back(w[1] == "first" ? 1 : 2, *outcome);
+        } else if (head == "net") {
+            if (w.size() != 2 || (w[1] != "0" && w[1] != "1")) return fail("needs \"net 0|1\"");
+            next.internet = w[1] == "1";
         } else if (head == "focus") {
             if (w.size() != 2 || (w[1] != "0" && w[1] != "1")) return fail("needs \"focus 0|1\"");
             next.focus = w[1] == "1";
@@ -269,9 +305,22 @@ std::optional<PlayRecording> loadPlayRecording(const std::filesystem::path& file
     return rec;
 }
 
+namespace {
+void applyNetworks(HeadlessRunner& runner, const RecordedFrame& frame) {
+    if (ads::InProcessAdNetworks* networks = runner.engine().platform().inProcessAdNetworks()) {
+        if (frame.adSettings) networks->setSettings(*frame.adSettings);
+        for (const auto& [network, outcome] : frame.adForced) networks->force(network, outcome);
+    }
+    if (frame.internet) runner.platform().setInternetReachable(*frame.internet);
+}
+}  // namespace
+
 void prepareReplay(HeadlessRunner& runner, const PlayRecording& recording) {
     runner.setScreenSize(recording.screenWidth, recording.screenHeight);
     for (const auto& [key, value] : recording.store) runner.engine().store().set(key, value);
+    // What was written as the scene opened, before its first frame: the scene may read it as it
+    // is built. (The first frame sets it again, to the same.)
+    if (!recording.frames.empty()) applyNetworks(runner, recording.frames.front());
 }
 
 void replayFrame(HeadlessRunner& runner, const RecordedFrame& frame) {
@@ -282,6 +331,7 @@ void replayFrame(HeadlessRunner& runner, const RecordedFrame& frame) {
         runner.platform().fakeClock().current =
             WallClock::TimePoint(std::chrono::duration_cast<WallClock::TimePoint::duration>(
                 std::chrono::duration<double>(*frame.clock)));
+    applyNetworks(runner, frame);
     for (const InputEvent& e : frame.events) engine.input().queue(e);
     runner.frame(frame.dt);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A run recorded frame by frame, to be replayed exactly: the seed, the screen, the store as the
 // scene opened, the scene, then each frame's time step with the finger events it delivered, and
-// the screen size, focus and wall clock changes between frames. docs/recording.md describes the
-// text format.
+// the screen size, focus, wall clock, advert network and internet changes between frames.
+// docs/recording.md describes the text format.
 //
 //   PlayRecorder rec;
 //   rec.open(file, seed, engine, scene);     // before the scene opens
@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ad_networks_inprocess.h"
 #include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/store.h"
@@ -36,6 +37,11 @@ struct RecordedFrame {
     std::optional<std::pair<int, int>> screen;  // set before the frame
     std::optional<bool> focus;                  // changed before the frame
     std::optional<double> clock;                // wall clock set before the frame (UTC seconds)
+    // The in-process advert networks' settings, forced outcomes (in order) and the internet,
+    // set before the frame.
+    std::optional<ads::AdsSettings> adSettings;
+    std::vector<std::pair<int, ads::ForcedOutcome>> adForced;
+    std::optional<bool> internet;
     double dt = 0;
     std::vector<InputEvent> events;  // delivered in the frame, in order
 };
@@ -60,6 +66,13 @@ class PlayRecorder {
     void focus(bool focused);
     // The wall clock as it stands (`open` writes it too; a script's clock jump writes it again).
     void clock(const WallClock& clock);
+    // The advert networks' settings and forced outcomes and the internet as they stand (`open`
+    // writes them too; a script's `ads` or `net` line writes them again).
+    void adNetworks(Engine& engine);
+    // One change each, as a replayed frame has it.
+    void adSettings(const ads::AdsSettings& settings);
+    void adForced(int network, ads::ForcedOutcome outcome);
+    void internet(bool reachable);
     // A script's snapshot, taken before the next frame (the replay takes it at the same moment).
     void snapshot(const std::string& label);
     // One frame: its time step and the events it delivered.
@@ -78,7 +91,8 @@ std::optional<PlayRecording> loadPlayRecording(const std::filesystem::path& file
 std::optional<PlayRecording> parsePlayRecording(std::string_view text,
                                                 std::string* error = nullptr);
 
-// Sets the runner's screen and the store as recorded (the seed is the runner's option).
+// Sets the runner's screen, the store, and the advert networks and internet as the scene opened,
+// as recorded (the seed is the runner's option).
 void prepareReplay(HeadlessRunner& runner, const PlayRecording& recording);
 // One recorded frame: its screen and focus changes, its events, then the frame with its time step.
 // (The caller takes the frame's snapshots first.)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/ad_networks_inprocess.h"
 #include "engine/log.h"
 #include "engine/text_numbers.h"
 
@@ -241,11 +242,30 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
             if (ok) a.seconds = *s;
             ok = ok && end();
         }
+    } else if (action == "ads") {
+        a.kind = Kind::Ads;
+        std::string_view network, state;
+        ok = word("a network (first or second)", network);
+        if (ok && network != "first" && network != "second")
+            ok = fail("takes first or second, not " + inQuotes(network));
+        if (ok) ok = word("a state", state);
+        if (ok && state != "off" && state != "on" &&
+            (!ads::parseForcedOutcome(state) || state == "none"))
+            ok = fail("takes ready, fail-load, no-fill, fail-open, off or on, not " +
+                      inQuotes(state));
+        a.network = network == "first" ? 1 : 2;
+        a.name = std::string(state);
+        ok = ok && end();
+    } else if (action == "net") {
+        a.kind = Kind::Net;
+        const std::string_view w = nextWord(rest_);
+        ok = (w == "on" || w == "off") ? end() : fail("takes on or off, not " + inQuotes(w));
+        a.on = w == "on";
     } else {
         known = false;
         ok = fail("has no action " + inQuotes(action) +
                   " (press, move, release, tap, hold, click, miss, autoplay, set, snapshot, "
-                  "clock)");
+                  "clock, ads, net)");
     }
     if (!ok) {
         error = known ? std::string(action) + " " + error_ : error_;

@@ -15,6 +15,9 @@
 //   5      autoplay on
 //   9      snapshot after-revive     # the report at that moment, under that label
 //   10     clock 600                 # the wall clock jumps 10 minutes forward (-600: back)
+//   11     ads second fail-load      # that advert network's next load fails (also ready,
+//                                    # no-fill, fail-open; off and on switch the network)
+//   11     net off                   # the platform reports no internet (net on: again)
 //
 // The whole script is checked before anything runs; a line that is not one of these is refused
 // with its number.
@@ -49,6 +52,8 @@ struct ScriptAction {
         Set,            // set KEY VALUE
         Snapshot,       // snapshot LABEL
         Clock,          // clock SECONDS (the wall clock moves by that much, either way)
+        Ads,            // ads first|second ready|fail-load|no-fill|fail-open|off|on
+        Net,            // net off|on
     };
     Kind kind = Kind::Press;
     double at = 0;  // seconds since the scene opened
@@ -57,8 +62,10 @@ struct ScriptAction {
     Vec2 point;  // screen pixels, origin top left
     int pass = 0;
     int index = 0;
-    bool on = false;
-    std::string name;      // click: the operation or object; set: the key; snapshot: the label
+    bool on = false;   // autoplay, net
+    int network = 0;   // ads: 1 the first network, 2 the second
+    std::string name;  // click: the operation or object; set: the key; snapshot: the label; ads:
+                       // the state
     std::string argument;  // click: the operation's argument, empty when none
     StoredValue value;     // set: a whole number is stored as an integer, else as a text
     double seconds = 0;    // clock: how far the wall clock moves

@@ -25,6 +25,7 @@ TEST(CommandLine, Defaults) {
     EXPECT_DOUBLE_EQ(o->seconds, 2.0);
     EXPECT_DOUBLE_EQ(o->dt, 1.0 / 60.0);
     EXPECT_FALSE(o->seed);
+    EXPECT_FALSE(o->ads);
     EXPECT_FALSE(o->dataDir);
     EXPECT_EQ(o->window.width, 540);
     EXPECT_EQ(o->window.height, 960);
@@ -56,8 +57,13 @@ TEST(CommandLine, TakesWellFormedValues) {
                     "--after",
                     "0",
                     "--frames",
-                    "2147483647"});
+                    "2147483647",
+                    "--ads",
+                    "first=fill:0.8,latency:0.5;second=off"});
     ASSERT_TRUE(o);
+    ASSERT_TRUE(o->ads);
+    EXPECT_EQ(o->ads->first.fill, 0.8);
+    EXPECT_FALSE(o->ads->second.on);
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(*o->song, "twinkle");
     EXPECT_DOUBLE_EQ(o->seconds, 86400);
@@ -171,6 +177,12 @@ TEST(CommandLine, RefusesWhatItDoesNotTakeAndSaysWhy) {
         {{"--headless", "--replay", "r", "--song", "twinkle"}, "--replay plays"},
         {{"--headless", "--replay", "r", "--seed", "1"}, "--replay plays"},
         {{"--headless", "--replay", "r", "--dt", "0.01"}, "--replay plays"},
+        {{"--headless", "--replay", "r", "--ads", "second=off"},
+         "--replay plays the recording's own advert settings"},
+        // The advert settings say what they do not take.
+        {{"--ads", "first=fill:2"}, "--ads: first fill takes 0 to 1, not \"2\""},
+        {{"--ads", "third=off"}, "--ads: the advert settings know first, second"},
+        {{"--ads"}, "--ads needs advert settings"},
         {{"--listen", "twinkle", "--record", "r"}, "--listen plays a song by itself"},
         {{"--headless", "--listen", "twinkle", "--out", "t.wav", "--autoplay"}, "--listen plays"},
         // Missing values and unknown words.

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/ad_networks.h"
+#include "engine/ad_networks_inprocess.h"
 #include "engine/headless.h"
 #include "engine/play_driver.h"
 #include "engine/play_recording.h"
@@ -176,6 +179,73 @@ TEST(PlayRecording, TheWallClockIsRecordedAsTheSceneOpensAndAtEachJump) {
         0, 1e-3);
 }
 
+// Asks the first advert network for a rewarded advert every tenth frame and logs what came back.
+struct AdvertLoader final : engine::Component {
+    std::shared_ptr<std::vector<std::string>> log;
+    explicit AdvertLoader(std::shared_ptr<std::vector<std::string>> l) : log(std::move(l)) {}
+    void update() override {
+        if (engine().frameCount() % 10 != 0) return;
+        engine().platform().firstAdNetwork().LoadRewarded(
+            "unit", {}, [log = log](auto ad, std::optional<engine::ads::AdError> error) {
+                log->push_back(ad ? "loaded" : error->message);
+            });
+    }
+};
+
+TEST(PlayRecording, TheAdvertNetworksAndTheInternetReplayAsRecorded) {
+    TempDir dir;
+    const auto file = dir.path / "ads.rec";
+    auto withLoader = [](engine::Engine& e, std::shared_ptr<std::vector<std::string>> log) {
+        e.registerScene(kScene, [log](engine::Engine& eng) {
+            fake::buildBoard(eng, kTiles);
+            eng.createObject("loader").addComponent<AdvertLoader>(log);
+        });
+    };
+    auto recorded = std::make_shared<std::vector<std::string>>();
+    {
+        engine::HeadlessOptions o;
+        o.seed = 5;
+        engine::HeadlessRunner runner(std::move(o));
+        withLoader(runner.engine(), recorded);
+        runner.engine().platform().inProcessAdNetworks()->setSettings(
+            *engine::ads::parseAdsSettings("first=fill:0.5,fail-load:0.2,latency:0.1"));
+        auto script = engine::parsePlayScript(
+            "0 ads first no-fill\n1 net off\n2 net on\n2.5 ads first off\n3 ads first on\n"
+            "3 ads first ready\n");
+        ASSERT_TRUE(script);
+        engine::PlayDriver driver(runner.engine(), std::move(*script));
+        driver.applyOpeningSettings();
+        engine::PlayRecorder rec;
+        ASSERT_TRUE(rec.open(file, 5, runner.engine(), kScene));
+        runner.engine().loadSceneNow(kScene);
+        while (runner.elapsed() < 4) {
+            const int changes = driver.networkChanges();
+            driver.beforeFrame(runner.elapsed());
+            if (driver.networkChanges() != changes) rec.adNetworks(runner.engine());
+            runner.frame();
+            rec.frame(runner.frameTime(), runner.engine().input().frameEvents());
+        }
+        ASSERT_TRUE(rec.close());
+    }
+    ASSERT_GT(recorded->size(), 10u);
+    EXPECT_EQ(recorded->front(), "no fill");
+    EXPECT_NE(std::find(recorded->begin(), recorded->end(), "no internet"), recorded->end());
+    EXPECT_NE(std::find(recorded->begin(), recorded->end(), "loaded"), recorded->end());
+
+    std::string error;
+    auto rec = engine::loadPlayRecording(file, &error);
+    ASSERT_TRUE(rec) << error;
+    auto replayed = std::make_shared<std::vector<std::string>>();
+    engine::HeadlessOptions o;
+    o.seed = rec->seed;
+    engine::HeadlessRunner runner(std::move(o));
+    withLoader(runner.engine(), replayed);
+    engine::prepareReplay(runner, *rec);
+    runner.engine().loadSceneNow(rec->scene);
+    for (const engine::RecordedFrame& f : rec->frames) engine::replayFrame(runner, f);
+    EXPECT_EQ(*replayed, *recorded);
+}
+
 TEST(PlayRecording, RefusesWhatIsNoRecordingWithTheLine) {
     const std::string head = "tolvek-recording 1\nseed 3\nscreen 1080 1920\n";
     struct Case {
@@ -200,6 +270,11 @@ TEST(PlayRecording, RefusesWhatIsNoRecordingWithTheLine) {
         {head + "scene 2\nfocus 2\n", "line 5: needs \"focus 0|1\""},
         {head + "scene 2\njump\n", "line 5: has \"jump\", which a recording does not"},
         {head + "scene 2\nsnapshot\n", "line 5: needs \"snapshot LABEL\""},
+        {head + "scene 2\nads first=fill:2\n", "line 5: needs \"ads SETTINGS\": first fill"},
+        {head + "scene 2\nads\n", "line 5: needs \"ads SETTINGS\""},
+        {head + "scene 2\nforce third ready\n", "line 5: needs \"force first|second OUTCOME\""},
+        {head + "scene 2\nforce first soon\n", "line 5: needs \"force first|second"},
+        {head + "scene 2\nnet 2\n", "line 5: needs \"net 0|1\""},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ad_networks_inprocess.h"
 #include "engine/headless.h"
 #include "engine/play_driver.h"
 #include "engine/play_script.h"
@@ -67,6 +68,14 @@ TEST(PlayScript, ReadsEveryAction) {
     EXPECT_EQ(only("3 clock 36000").kind, Kind::Clock);
     EXPECT_FALSE(only("0 autoplay off").on);
     EXPECT_TRUE(only("0 autoplay on").on);
+    const engine::ScriptAction ads = only("2 ads second fail-load");
+    EXPECT_EQ(ads.kind, Kind::Ads);
+    EXPECT_EQ(ads.network, 2);
+    EXPECT_EQ(ads.name, "fail-load");
+    EXPECT_EQ(only("2 ads first off").network, 1);
+    EXPECT_EQ(only("2 net off").kind, Kind::Net);
+    EXPECT_FALSE(only("2 net off").on);
+    EXPECT_TRUE(only("2 net on").on);
 }
 
 TEST(PlayScript, SetStoresWholeNumbersAsIntegersAndTheRestAsTexts) {
@@ -143,6 +152,15 @@ TEST(PlayScript, RefusesAMalformedLineWithItsNumber) {
         {"1 clock soon", "clock takes seconds"},
         {"1 clock 1e10", "at most 100 years"},
         {"1 clock 5 6", "clock has more than it takes"},
+        {"1 ads", "ads needs a network (first or second)"},
+        {"1 ads third ready", "ads takes first or second, not \"third\""},
+        {"1 ads first", "ads needs a state"},
+        {"1 ads first none", "ads takes ready, fail-load, no-fill, fail-open, off or on"},
+        {"1 ads first soon", "not \"soon\""},
+        {"1 ads first ready now", "ads has more than it takes"},
+        {"1 net", "net takes on or off"},
+        {"1 net down", "net takes on or off, not \"down\""},
+        {"1 net on off", "net has more than it takes"},
         {"1 press \x1b[2J 1 2", "not \"\\x1b[2J\""},  // outside text is escaped
     };
     for (const Case& c : cases) {
@@ -259,6 +277,23 @@ TEST_F(Hand, ClockLinesMoveTheWallClockEitherWayAsItRunsOnWithTheFrames) {
     until(2.5);
     EXPECT_NEAR(since(), 600 - 3600 + 2.5, 0.02);
     EXPECT_EQ(driver->clockJumps(), 2);
+}
+
+TEST_F(Hand, AdsAndNetLinesSetTheAdvertNetworksAndTheInternetSecondZeroBeforeTheSceneOpens) {
+    play("0 ads first fail-load\n0 net off\n1 ads second off\n1 ads second ready\n2 net on\n");
+    engine::ads::InProcessAdNetworks& ads = *runner.engine().platform().inProcessAdNetworks();
+    const auto& app = runner.platform().recordingApp();
+    EXPECT_EQ(ads.forced(1), engine::ads::ForcedOutcome::FailLoad);
+    EXPECT_FALSE(app.internetReachable());
+    EXPECT_EQ(driver->networkChanges(), 2);
+    until(1.01);
+    EXPECT_FALSE(ads.settings().second.on);
+    EXPECT_TRUE(ads.settings().first.on);
+    EXPECT_EQ(ads.forced(2), engine::ads::ForcedOutcome::Ready);
+    EXPECT_FALSE(app.internetReachable());
+    until(2.01);
+    EXPECT_TRUE(app.internetReachable());
+    EXPECT_EQ(driver->networkChanges(), 5);  // second 0 is not applied again
 }
 
 TEST_F(Hand, SnapshotsKeepTheReportOfTheirMomentUnderTheirLabel) {
