@@ -26,7 +26,7 @@ using engine::Vec3;
 constexpr int kOverAllScenes = 100;  // the overlay's sorting order: above every scene's canvas
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kMessageCard{0.13f, 0.15f, 0.22f, 0.94f};
-constexpr Color kAdvertBackdrop{0.06f, 0.07f, 0.12f, 0.98f};
+constexpr Color kAdvertBackdrop{0.06f, 0.07f, 0.12f, 1};
 constexpr Color kMuted{0.8f, 0.82f, 0.9f, 1};
 constexpr Color kSkip{0.4f, 0.43f, 0.52f, 1};
 constexpr Color kClose{0.2f, 0.7f, 0.45f, 1};
