@@ -1,5 +1,7 @@
 // Scene 2: the board, the game logic, the song loader that starts it, the piano, the run's
-// head-up display and panels, and a hidden song list through which the results start songs.
+// head-up display and panels, a hidden song list through which the results start songs, and the
+// advert networks started.
+#include "ads/AdsBuilder.h"
 #include "fail/RunPanelsBuilder.h"
 #include "field/BoardBuilder.h"
 #include "field/BoardParts.h"
@@ -14,6 +16,7 @@
 namespace com::velut::tolvek::scenes {
 
 void buildGameplayScene(engine::Engine& engine) {
+    buildAdverts(engine);
     const BoardParts board = buildBoard(engine);
     TolvekGamePlay& logic = buildGameLogic(engine);
     buildSongLoader(engine, *board.canvas, logic);

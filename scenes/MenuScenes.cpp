@@ -1,6 +1,7 @@
 // Scene 0, the start-up screen, and scene 1, the menu with the song list, the timed gift and the
-// lives timer. Both may be entered from a frozen board (play again, home), so each runs its clock
-// at the normal speed: the start-up bar counts in game time.
+// lives timer; each starts the advert networks. Both may be entered from a frozen board (play
+// again, home), so each runs its clock at the normal speed: the start-up bar counts in game time.
+#include "ads/AdsBuilder.h"
 #include "common/UiObject.h"
 #include "engine/camera.h"
 #include "engine/time.h"
@@ -39,12 +40,14 @@ engine::GameObject& sceneCanvas(engine::Engine& e, const char* name) {
 
 void buildLoadingScene(engine::Engine& e) {
     engine::Time::setTimeScale(1);
+    buildAdverts(e);
     buildMusicOwner(e);
     buildLoadingScreen(e, sceneCanvas(e, "LoadingCanvas"));
 }
 
 void buildMenuScene(engine::Engine& e) {
     engine::Time::setTimeScale(1);
+    buildAdverts(e);
     buildMusicOwner(e);
     engine::GameObject& canvas = sceneCanvas(e, "MenuCanvas");
     const MenuParts menu = buildMenu(e, canvas);

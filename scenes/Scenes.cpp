@@ -1,5 +1,6 @@
 #include "scenes/Scenes.h"
 
+#include "ads/AdsBuilder.h"
 #include "ads/AdvertScreen.h"
 #include "common/StoredKeys.h"
 #include "engine/time.h"
@@ -27,6 +28,7 @@ void setUpSkippedStartUp(engine::Engine& engine) {
 
 void buildAdvertScene(engine::Engine& engine) {
     engine::Time::setTimeScale(1);  // entered from any screen, also a frozen one
+    buildAdverts(engine);
     buildAdvertScreen(engine);
 }
 

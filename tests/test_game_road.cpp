@@ -4,6 +4,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "ads/AdsManager.h"
 #include "common/SceneIndex.h"
@@ -59,9 +60,9 @@ TEST_F(Road, TheAdvertSceneShowsItsWayBackToTheMenuAtTimeScaleOne) {
     engine::Time::setTimeScale(0);  // as on the frozen results
     e.loadSceneNow(scenes::kAdvertScene);
     EXPECT_EQ(e.time().timeScale, 1);
-    const auto controls = engine::shownControls(e);
-    ASSERT_EQ(controls.size(), 1u);
-    EXPECT_EQ(controls[0].operation, "backtomenu");
+    std::vector<std::string> controls;
+    for (const auto& c : engine::shownControls(e)) controls.push_back(c.operation);
+    EXPECT_EQ(controls, (std::vector<std::string>{"rewardbutton", "backtomenu"}));
     click("backtomenu");
     EXPECT_EQ(e.activeSceneIndex(), scenes::kMenuScene);
 }
@@ -119,7 +120,10 @@ TEST_F(Road, AFirstLaunchGoesThroughTheStartUpScreenToASongAndHomeAgain) {
     startAndMissATile();
     click("nothanksrevive");
     EXPECT_EQ(readInt(e.store(), StoredKeys::Lifes), 4);
-    runner.seconds(3);
+    // The declined revive brings an interstitial over the results: watched and closed.
+    ASSERT_TRUE(runner.runUntil([&] { return report(e)["ads"]["advertShowing"] == true; }, 120));
+    runner.seconds(3.1);
+    click("AdvertClose");
     ASSERT_TRUE(engine::controlPoint(e, "HomeButtonFunc")) << controlsOf(e);
     click("HomeButtonFunc");
     ASSERT_TRUE(runner.runUntil([&] { return e.activeSceneIndex() == scenes::kMenuScene; }, 5));
