@@ -13,7 +13,6 @@
 #include "engine/play_driver.h"
 #include "engine/play_targets.h"
 #include "engine/time.h"
-#include "fail/PannelsManager.h"
 #include "meta/AUDIOMANAGERsORVIK.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
@@ -137,8 +136,8 @@ TEST_F(Road, AFirstLaunchGoesThroughTheStartUpScreenToASongAndHomeAgain) {
 
 // A whole song played by the autoplayer reaches the final results, which offer the next songs and
 // play again. With the last life gone meanwhile, a suggestion opens the board's no-more-lives
-// panel; its advert's two lives close it, and play again passes through the start-up screen,
-// whose bar fills although the results froze the game.
+// panel; its advert, watched, gives two lives and closes it, and play again passes through the
+// start-up screen, whose bar fills although the results froze the game.
 TEST_F(Road, AfterACompletedSongTheNextOneNeedsALifeAndPlayAgainGoesThroughTheStartUp) {
     writeInt(e.store(), StoredKeys::Lifes, 1);
     writeText(e.store(), StoredKeys::Levels, "spirit2");  // one of the shortest
@@ -161,7 +160,11 @@ TEST_F(Road, AfterACompletedSongTheNextOneNeedsALifeAndPlayAgainGoesThroughTheSt
     EXPECT_FALSE(r["resultsTexts"]["days"].get<std::string>().empty());
     click("GetLifes");
     EXPECT_EQ(AdsManager::Instance()->calls.back(), "GetLifesOnGameOver");
-    PannelsManager::instance->AddLifes();  // as the advert's reward does
+    // The advert comes up after its loading second and is watched to the end.
+    ASSERT_TRUE(runner.runUntil([&] { return engine::controlPoint(e, "AdvertClose").has_value(); },
+                                10 * 60));
+    click("AdvertClose");
+    runner.frames(2);
     EXPECT_FALSE(report(e)["panels"]["noMoreLives"]);
     EXPECT_EQ(readInt(e.store(), StoredKeys::Lifes), 2);
 
