@@ -404,7 +404,10 @@ class Banner final : public BannerView {
     void LoadAd(const AdRequest&) override {
         auto impl = impl_.lock();
         if (!impl || state_->destroyed) return;
-        const auto [outcome, due] = impl->drawLoad(1);
+        // Plain names, not a structured binding: lambdas capture them (clang before 16 cannot).
+        const auto drawn = impl->drawLoad(1);
+        const LoadOutcome outcome = drawn.first;
+        const double due = drawn.second;
         if (outcome == LoadOutcome::Never) return;
         // A failed load leaves the banner as it was.
         impl->at(due, [weak = std::weak_ptr<BannerState>(state_), outcome] {
@@ -448,7 +451,9 @@ class FirstNetwork final : public FirstNetworkSdk {
     // The advert is made when the load completes, so it can be shown from its callback on.
     template <class Ad, class Callback>
     void load(const char* kind, Callback onLoaded) {
-        const auto [outcome, due] = impl_.drawLoad(1);
+        const auto drawn = impl_.drawLoad(1);
+        const LoadOutcome outcome = drawn.first;
+        const double due = drawn.second;
         if (outcome == LoadOutcome::Never) return;
         impl_.at(due, [&impl = impl_, kind, outcome, onLoaded = std::move(onLoaded)] {
             if (outcome != LoadOutcome::Loaded) {
@@ -500,7 +505,9 @@ class SecondNetwork final : public SecondNetworkSdk {
             failLoad(placementId, std::move(listener), "the network is not initialized");
             return;
         }
-        const auto [outcome, due] = impl_.drawLoad(2);
+        const auto drawn = impl_.drawLoad(2);
+        const LoadOutcome outcome = drawn.first;
+        const double due = drawn.second;
         if (outcome == LoadOutcome::Never) return;
         if (outcome != LoadOutcome::Loaded) {
             impl_.at(due, [placementId, listener = std::move(listener), outcome] {
