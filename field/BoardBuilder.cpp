@@ -2,6 +2,7 @@
 
 #include "common/BoardGeometry.h"
 #include "common/UiObject.h"
+#include "effects/ShortTileFeedback.h"
 #include "engine/camera.h"
 #include "engine/collider2d.h"
 #include "engine/ui.h"
@@ -84,7 +85,7 @@ engine::GameObject& buildShortTile(engine::Engine& e, engine::GameObject* parent
     image(face, kShortTileColor, true);
 
     engine::GameObject& effect = stretched(e, "effectimg", root);
-    image(effect, kPressFlashColor, false);
+    auto& flash = image(effect, kPressFlashColor, false);
     effect.setActive(false);
 
     auto& note = root.addComponent<NoteSimple>();
@@ -95,6 +96,7 @@ engine::GameObject& buildShortTile(engine::Engine& e, engine::GameObject* parent
     auto& press = body.addComponent<engine::EventTrigger>();
     press.addPress(note.ref<engine::Component>(), "PressForPc");
     press.addPress(note.ref<engine::Component>(), "DeActCollider");
+    addShortTileFeedback(root, flash, press);
     return root;
 }
 

@@ -2,6 +2,7 @@
 // head-up display and panels, a hidden song list through which the results start songs, and the
 // advert networks started.
 #include "ads/AdsBuilder.h"
+#include "effects/BoardEffectsBuilder.h"
 #include "fail/RunPanelsBuilder.h"
 #include "field/BoardBuilder.h"
 #include "field/BoardParts.h"
@@ -23,6 +24,7 @@ void buildGameplayScene(engine::Engine& engine) {
     buildPiano(engine, *board.canvas);
     buildRunHud(engine, board);
     buildRunPanels(engine, board);
+    buildBoardEffects(engine, board);
     buildSongList(engine, *board.canvas, {.hidden = true});
 }
 

@@ -3,6 +3,7 @@
 // again, home), so each runs its clock at the normal speed: the start-up bar counts in game time.
 #include "ads/AdsBuilder.h"
 #include "common/UiObject.h"
+#include "effects/MenuDecorationsBuilder.h"
 #include "engine/camera.h"
 #include "engine/time.h"
 #include "engine/ui.h"
@@ -52,6 +53,7 @@ void buildMenuScene(engine::Engine& e) {
     engine::GameObject& canvas = sceneCanvas(e, "MenuCanvas");
     const MenuParts menu = buildMenu(e, canvas);
     engine::GameObject& panel = *menu.mainmenu;
+    buildMenuDecorations(e, panel);
     buildSongList(e, panel);
     buildGift(e, panel, menu.gemsBox, menu.gemsText);
     addLivesTimer(*menu.lifesText);

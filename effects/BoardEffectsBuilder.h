@@ -1,0 +1,13 @@
+#pragma once
+// The board's effects, as one part of the gameplay scene, built after the run's panels: the
+// background life the dead land starts with play (gliding and still notes, wandering sparkles),
+// all behind the tiles and never a press target; the pointer marker; and the score in picture
+// digits.
+#include "engine/engine.h"
+#include "field/BoardParts.h"
+
+namespace com::velut::tolvek {
+
+void buildBoardEffects(engine::Engine& engine, const BoardParts& board);
+
+}  // namespace com::velut::tolvek
