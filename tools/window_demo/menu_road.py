@@ -34,7 +34,8 @@ SCALE = 0.5  # window pixels per headless pixel
 # The road: (name, operation, argument, snapshot label, seconds its effect takes). Each click's
 # point is taken from the headless snapshot taken just before it; the snapshot after it is what
 # the window must show. After START no tile is pressed: the first one goes by and the revive
-# offer opens; the results' buttons come in within a few seconds.
+# offer opens; declining it brings an interstitial advert, and once that is closed the results'
+# buttons come in.
 ROAD = [
     ("the heart of row 0", "MakeFav", "0", "fav", 0.6),
     ('the "Easy" tab', "Buttonclick", "2", "easy", 0.6),
@@ -42,11 +43,12 @@ ROAD = [
     ('"Sound on"', "SoundOff", "", "sound", 0.6),
     ("Play on row 0", "GamePlay", "twinkle", "board", 0.6),
     ("START", "StartGame", "", "offer", 8.0),
-    ('"No thanks"', "nothanksrevive", "", "results", 3.5),
+    ('"No thanks"', "nothanksrevive", "", "interstitial", 5.0),
+    ("Close on the advert", "AdvertClose", "", "results", 2.0),
     ("Home", "HomeButtonFunc", "", "home", 0.6),
 ]
 FIRST_LABEL = "menu"
-BOARD_LABELS = ("board", "offer", "results")  # the snapshots taken on the board
+BOARD_LABELS = ("board", "offer", "interstitial", "results")  # the snapshots taken on the board
 
 # Colours as the start-up screen and the menu draw them.
 BAR_BLUE = (41, 158, 242)      # the start-up bar's fill
@@ -55,6 +57,7 @@ PLAY_GREEN = (51, 179, 115)    # a Play button
 HEART_BLUE = (158, 179, 219)   # a heart that is not a favourite
 TAB_LINE = (41, 128, 242)      # the line under the chosen tab
 QUIET_GREY = (140, 148, 168)   # the revive offer's decline button
+CLOSE_GREEN = (51, 179, 115)   # an advert's Close control, once it has run out
 HOME_BLUE = (41, 158, 242)     # the results' Home button
 
 
@@ -262,6 +265,10 @@ def play(window, shot, out_dir, points_path, clicks_path):
                 decline = control(after, "nothanksrevive", "")
                 wrong = [] if decline and mostly(pic, decline, QUIET_GREY) else [
                     f"no revive offer with its decline button at {decline}"]
+            elif label == "interstitial":
+                close = control(after, "AdvertClose", "")
+                wrong = [] if close and mostly(pic, close, CLOSE_GREEN) else [
+                    f"no advert with its Close control at {close}"]
             elif label == "results":
                 home = control(after, "HomeButtonFunc", "")
                 wrong = [] if home and mostly(pic, home, HOME_BLUE) else [
@@ -333,6 +340,7 @@ def verify(game, recording, progress_db, points_path, clicks_path):
         "board": [("scene", lambda r: r["scene"], 2),
                   ("Levels", lambda r: r["store"].get("Levels"), "twinkle")],
         "offer": [("revive offer", lambda r: r["panels"]["reviveOffer"], True)],
+        "interstitial": [("advert on the screen", lambda r: r["ads"]["advertShowing"], True)],
         "results": [("results", lambda r: r["panels"]["results"], True),
                     ("Lifes", lambda r: r["store"].get("Lifes"), 4)],
         "home": [("scene", lambda r: r["scene"], 1),
