@@ -7,6 +7,7 @@
 
 #include "ads/AdsInitializer.h"
 #include "ads/HouseAdvert.h"
+#include "common/Palette.h"
 #include "common/UiObject.h"
 #include "engine/ad_networks_inprocess.h"
 #include "engine/log.h"
@@ -24,14 +25,14 @@ using engine::Vec2;
 using engine::Vec3;
 
 constexpr int kOverAllScenes = 100;  // the overlay's sorting order: above every scene's canvas
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kMessageCard{0.13f, 0.15f, 0.22f, 0.94f};
-constexpr Color kAdvertBackdrop{0.06f, 0.07f, 0.12f, 1};
-constexpr Color kMuted{0.8f, 0.82f, 0.9f, 1};
+constexpr Color kWhite = palette::kWhite;
+constexpr Color kMessageCard = palette::kMessage;
+constexpr Color kAdvertBackdrop = palette::kAdvertDark;
+constexpr Color kMuted = palette::kOnDark;
 constexpr Color kSkip{0.4f, 0.43f, 0.52f, 1};
-constexpr Color kClose{0.2f, 0.7f, 0.45f, 1};
-constexpr Color kBadge{0.86f, 0.16f, 0.27f, 1};
-constexpr Color kBanner{0.16f, 0.2f, 0.38f, 0.97f};
+constexpr Color kClose = palette::kSecondary;
+constexpr Color kBadge = palette::kAccent;
+constexpr Color kBanner = palette::kBanner;
 constexpr float kMessageY = 420;
 constexpr Vec2 kMessageSize{820, 150};
 constexpr double kMessageTime = 3;    // real seconds a message stays before it shrinks away

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/AdsManager.h"
+#include "common/Palette.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "common/UiObject.h"
@@ -12,9 +13,9 @@ namespace com::velut::tolvek {
 
 namespace {
 
-constexpr engine::Color kViolet{0.58f, 0.36f, 0.92f, 1};
-constexpr engine::Color kPrimary{0.16f, 0.62f, 0.95f, 1};
-constexpr engine::Color kMuted{0.8f, 0.82f, 0.9f, 1};
+constexpr engine::Color kViolet = palette::kViolet;
+constexpr engine::Color kPrimary = palette::kPrimary;
+constexpr engine::Color kMuted = palette::kOnDark;
 
 engine::Button& button(engine::Engine& e, const char* name, engine::GameObject& parent,
                        engine::Vec3 pos, const char* caption, engine::Color color) {

@@ -3,6 +3,7 @@
 // lay out the board and its labels.
 #include <string>
 
+#include "common/Palette.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -18,7 +19,7 @@ inline engine::GameObject& uiObject(engine::Engine& e, const char* name, engine:
 }
 
 // Dark ink for texts over the light board.
-inline constexpr engine::Color kUiInk{0.13f, 0.15f, 0.22f, 1};
+inline constexpr engine::Color kUiInk = palette::kInk;
 
 // A text of the given size and colour on its own object.
 inline engine::Text& uiLabel(engine::Engine& e, const char* name, engine::GameObject* parent,

@@ -12,6 +12,9 @@ using engine::Vec2;
 
 namespace {
 
+// One pixel of rim fades a figure's edge out; half of it lies inside the outline.
+constexpr float kRimPixels = 1;
+
 Uint8 channel(float v) {
     return static_cast<Uint8>(std::lround(engine::clamp01(v) * 255));
 }
@@ -50,6 +53,7 @@ SDL_Vertex Renderer::vertex(Vec2 p, SDL_Color c) const {
 
 void Renderer::draw(const engine::DrawList& list, const PixelRect& picture) {
     height_ = picture.h;
+    stats_ = {};
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     clip_.reset();
@@ -90,8 +94,11 @@ void Renderer::setClip(const std::optional<engine::Rect>& clip) {
 
 void Renderer::flush() {
     if (vertices_.empty()) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);  // a fill may have set another
     SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
                        nullptr, 0);
+    ++stats_.drawCalls;
+    stats_.vertices += vertices_.size();
     vertices_.clear();
 }
 
@@ -99,8 +106,20 @@ void Renderer::addQuad(const DrawItem& item) {
     const SDL_Color c = sdlColor(item.color);
     const Figure figure = figureFor(item);
     const auto& k = item.corners;
-    if (figure == Figure::Quad) {
-        for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back(vertex(k[i], c));
+    // Upright quads (tiles, bars, backdrops) have edges along the pixel grid: drawn as they are.
+    // A software target fills a rectangle far faster than two triangles, opaque ones fastest
+    // of all.
+    const bool upright =
+        k[0].y == k[1].y && k[1].x == k[2].x && k[2].y == k[3].y && k[3].x == k[0].x;
+    if (figure == Figure::Quad && upright) {
+        flush();
+        const SDL_FRect r = box(item, height_);
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &r);
+        ++stats_.drawCalls;
+        stats_.vertices += 4;
         return;
     }
     const PictureMap map = pictureMap(item.corners, item.uv);
@@ -114,25 +133,35 @@ void Renderer::addQuad(const DrawItem& item) {
     }
     scratch_.clear();
     clipped_.clear();
-    appendFigure(figure, radius, scratch_);
+    appendFigure(figure, radius, scratch_, std::max(map.du.length(), map.dv.length()));
     const engine::Rect shown = uvBounds(item.uv);
     if (shown.empty()) return;
     const bool whole = shown == engine::Rect{0, 0, 1, 1};
     if (!whole) clipTriangles(scratch_, shown, clipped_);
-    for (Vec2 p : whole ? scratch_ : clipped_) vertices_.push_back(vertex(map.apply(p), c));
+    onScreen_.clear();
+    for (Vec2 p : whole ? scratch_ : clipped_) onScreen_.push_back(map.apply(p));
+    feathered_.clear();
+    featherTriangles(onScreen_, kRimPixels, feathered_);
+    for (const FeatherPoint& f : feathered_) {
+        SDL_Color fc = c;
+        fc.a = static_cast<Uint8>(std::lround(c.a * f.coverage));
+        vertices_.push_back(vertex(f.p, fc));
+    }
 }
 
 void Renderer::addGlyph(const DrawItem& item) {
     flush();
     const SDL_FRect b = box(item, height_);
-    text_.draw(item.sprite, b.h * 0.9f, true, b, engine::TextAlign::MiddleCenter,
-               sdlColor(item.color));
+    if (text_.draw(item.sprite, b.h * 0.9f, true, b, engine::TextAlign::MiddleCenter,
+                   sdlColor(item.color)))
+        ++stats_.drawCalls;
 }
 
 void Renderer::addText(const DrawItem& item) {
     flush();
-    text_.draw(item.text, item.fontSize, false, box(item, height_), item.align,
-               sdlColor(item.color));
+    if (text_.draw(item.text, item.fontSize, false, box(item, height_), item.align,
+                   sdlColor(item.color)))
+        ++stats_.drawCalls;
 }
 
 }  // namespace desktop

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the engine's draw list with an SDL_Renderer: coloured, alpha-blended triangles for quads
-// and the procedural figures (desktop/shape_geometry.h), SDL2_ttf text for text items. Items are
+// and the procedural figures (desktop/shape_geometry.h), their edges feathered over one pixel so
+// they are smooth at any size, SDL2_ttf text for text items. Items are
 // drawn in list order; runs of quads under the same clip go to SDL in one call.
 #include <SDL2/SDL_render.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "desktop/letterbox.h"
+#include "desktop/shape_geometry.h"
 #include "desktop/text_renderer.h"
 #include "engine/render.h"
 
@@ -24,6 +26,13 @@ class Renderer {
 
     TextRenderer& text() { return text_; }
 
+    // What the last draw sent to SDL: one call per run of triangles and per text.
+    struct FrameStats {
+        int drawCalls = 0;
+        std::size_t vertices = 0;
+    };
+    const FrameStats& lastFrame() const { return stats_; }
+
   private:
     void addQuad(const engine::DrawItem& item);
     void addGlyph(const engine::DrawItem& item);
@@ -35,9 +44,11 @@ class Renderer {
     SDL_Renderer* renderer_;
     TextRenderer text_;
     int height_ = 0;
+    FrameStats stats_;
     std::optional<SDL_Rect> clip_;
     std::vector<SDL_Vertex> vertices_;
-    std::vector<engine::Vec2> scratch_, clipped_;
+    std::vector<engine::Vec2> scratch_, clipped_, onScreen_;
+    std::vector<FeatherPoint> feathered_;
 };
 
 // Clip rectangle in SDL pixels (top-left origin) of a screen rectangle; none when it is empty.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace desktop {
 
@@ -55,25 +57,35 @@ void annulus(Vec2 centre, float inner, float outer, int segments, std::vector<Ve
     }
 }
 
-void roundedRect(Vec2 radius, std::vector<Vec2>& out) {
+void rect(float x0, float y0, float x1, float y1, std::vector<Vec2>& out) {
+    if (x1 <= x0 || y1 <= y0) return;
+    out.insert(out.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}});
+}
+
+// Three bands and four corner fans rather than one fan from the centre: a software rasterizer
+// visits each triangle's bounding box, and long fan triangles would visit the card many times.
+void roundedRect(Vec2 radius, int arcSegments, std::vector<Vec2>& out) {
     const float rx = std::clamp(radius.x, 0.0f, 0.5f), ry = std::clamp(radius.y, 0.0f, 0.5f);
     if (rx <= 0 || ry <= 0) {
-        out.insert(out.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}});
+        rect(0, 0, 1, 1, out);
         return;
     }
-    constexpr int kArc = 10;
+    rect(0, ry, 1, 1 - ry, out);
+    rect(rx, 0, 1 - rx, ry, out);
+    rect(rx, 1 - ry, 1 - rx, 1, out);
     const std::array<Vec2, 4> centres{Vec2{1 - rx, ry}, Vec2{1 - rx, 1 - ry}, Vec2{rx, 1 - ry},
                                       Vec2{rx, ry}};
-    std::vector<Vec2> ring;
     for (int c = 0; c < 4; ++c) {
-        const float start =
-            -kPi / 2 + static_cast<float>(c) * kPi / 2;  // bottom-right corner first
-        for (int i = 0; i <= kArc; ++i) {
-            const float a = start + (kPi / 2) * static_cast<float>(i) / kArc;
-            ring.push_back({centres[c].x + rx * std::cos(a), centres[c].y + ry * std::sin(a)});
+        const float start = -kPi / 2 + static_cast<float>(c) * kPi / 2;  // bottom-right first
+        Vec2 previous{};
+        for (int i = 0; i <= arcSegments; ++i) {
+            const float a =
+                start + (kPi / 2) * static_cast<float>(i) / static_cast<float>(arcSegments);
+            const Vec2 p{centres[c].x + rx * std::cos(a), centres[c].y + ry * std::sin(a)};
+            if (i > 0) out.insert(out.end(), {centres[c], previous, p});
+            previous = p;
         }
     }
-    fan({0.5f, 0.5f}, ring, out);
 }
 
 void star(std::vector<Vec2>& out) {
@@ -149,6 +161,13 @@ std::vector<Vec2> clipSide(const std::vector<Vec2>& poly, Inside inside, Cut cut
     return out;
 }
 
+std::uint64_t pointKey(Vec2 p) {
+    const auto q = [](float v) {
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 64)));
+    };
+    return (static_cast<std::uint64_t>(q(p.x)) << 32) | q(p.y);
+}
+
 }  // namespace
 
 std::optional<Figure> figureForSprite(std::string_view sprite) {
@@ -182,17 +201,26 @@ Figure figureFor(const engine::DrawItem& item) {
     return Figure::Quad;
 }
 
-void appendFigure(Figure figure, Vec2 cornerRadius, std::vector<Vec2>& triangles) {
+void appendFigure(Figure figure, Vec2 cornerRadius, std::vector<Vec2>& triangles,
+                  float sizePixels) {
+    // Round outlines get a segment about every two pixels of their radius, 8 at the least: a dot
+    // of sparks needs far fewer than a large disc.
+    const auto segments = [&](float share, int most) {
+        if (sizePixels <= 0) return most;
+        return std::clamp(static_cast<int>(sizePixels * share), 3, most);
+    };
     switch (figure) {
         case Figure::Quad:
         case Figure::Glyph:
-            roundedRect({0, 0}, triangles);
+            rect(0, 0, 1, 1, triangles);
             return;
         case Figure::Rounded:
-            roundedRect(cornerRadius, triangles);
+            roundedRect(cornerRadius, segments(std::max(cornerRadius.x, cornerRadius.y) * 0.5f, 10),
+                        triangles);
             return;
         case Figure::Circle:
-            fan({0.5f, 0.5f}, ellipse({0.5f, 0.5f}, {0.5f, 0.5f}, 64), triangles);
+            fan({0.5f, 0.5f}, ellipse({0.5f, 0.5f}, {0.5f, 0.5f}, std::max(8, segments(0.5f, 64))),
+                triangles);
             return;
         case Figure::Disc:
             // A label ring and the playing surface with a thin gap between them.
@@ -299,6 +327,90 @@ Rect uvBounds(const std::array<Vec2, 4>& uv) {
         r.yMax = std::max(r.yMax, p.y);
     }
     return r.intersect({0, 0, 1, 1});
+}
+
+}  // namespace desktop
+
+namespace desktop {
+
+void featherTriangles(const std::vector<Vec2>& triangles, float rimWidth,
+                      std::vector<FeatherPoint>& out) {
+    struct Edge {
+        std::uint64_t a, b;  // point keys, a < b
+        Vec2 p, q;           // the edge's points
+        Vec2 normal;         // unit, away from the triangle's third point
+    };
+    std::vector<Edge> edges;
+    edges.reserve(triangles.size());
+    std::vector<std::size_t> solid;  // first index of each triangle with an area
+    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const Vec2 v[3] = {triangles[t], triangles[t + 1], triangles[t + 2]};
+        if (std::abs(cross(v[0], v[1], v[2])) < 1e-4f) continue;  // nothing to cover
+        solid.push_back(t);
+        for (int i = 0; i < 3; ++i) {
+            const Vec2 p = v[i], q = v[(i + 1) % 3], r = v[(i + 2) % 3];
+            std::uint64_t a = pointKey(p), b = pointKey(q);
+            if (a == b) continue;
+            const Vec2 d = q - p;
+            Vec2 n = Vec2{d.y, -d.x} * (1 / d.length());
+            if ((r.x - p.x) * n.x + (r.y - p.y) * n.y > 0) n = n * -1;
+            if (a > b) std::swap(a, b);
+            edges.push_back({a, b, p, q, n});
+        }
+    }
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& x, const Edge& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+
+    // The outline's edges, and at each of its points the sum of their normals.
+    std::vector<const Edge*> outline;
+    struct Sum {
+        Vec2 normal{0, 0};
+        int count = 0;
+    };
+    std::unordered_map<std::uint64_t, Sum> normalSum;
+    for (std::size_t i = 0; i < edges.size();) {
+        std::size_t j = i + 1;
+        while (j < edges.size() && edges[j].a == edges[i].a && edges[j].b == edges[i].b) ++j;
+        if (j - i == 1) {
+            outline.push_back(&edges[i]);
+            for (std::uint64_t k : {edges[i].a, edges[i].b}) {
+                Sum& sum = normalSum[k];
+                sum.normal = sum.normal + edges[i].normal;
+                ++sum.count;
+            }
+        }
+        i = j;
+    }
+    // The miter at each outline point: the offset that moves both of its edges by one pixel,
+    // limited so that a sharp point does not spike.
+    std::unordered_map<std::uint64_t, Vec2> miter;
+    miter.reserve(normalSum.size());
+    for (const auto& [key, sum] : normalSum) {
+        const Vec2 n = sum.normal;
+        const float len2 = n.x * n.x + n.y * n.y;
+        Vec2 m{0, 0};
+        if (len2 > 1e-6f) {
+            // For two unit normals this is (n1 + n2) / (1 + n1.n2), which is 1 along each.
+            m = n * (static_cast<float>(sum.count) / len2);
+            const float len = m.length();
+            if (len > 2) m = m * (2 / len);
+        }
+        miter[key] = m * (rimWidth / 2);
+    }
+    const auto inset = [&](Vec2 p) {
+        const auto it = miter.find(pointKey(p));
+        return it == miter.end() ? p : p - it->second;
+    };
+
+    out.reserve(out.size() + solid.size() * 3 + outline.size() * 6);
+    for (std::size_t t : solid)
+        for (int i = 0; i < 3; ++i) out.push_back({inset(triangles[t + i]), 1});
+    for (const Edge* e : outline) {
+        const Vec2 mp = miter[pointKey(e->p)], mq = miter[pointKey(e->q)];
+        const FeatherPoint pIn{e->p - mp, 1}, qIn{e->q - mq, 1};
+        const FeatherPoint pOut{e->p + mp, 0}, qOut{e->q + mq, 0};
+        out.insert(out.end(), {pIn, qIn, qOut, pIn, qOut, pOut});
+    }
 }
 
 }  // namespace desktop

@@ -29,8 +29,10 @@ std::optional<Figure> figureForSprite(std::string_view sprite);
 Figure figureFor(const engine::DrawItem& item);
 
 // Appends the figure's triangles (three points each) covering picture space. cornerRadius is in
-// picture units along u and v (Rounded only; clamped to half the picture).
-void appendFigure(Figure figure, engine::Vec2 cornerRadius, std::vector<engine::Vec2>& triangles);
+// picture units along u and v (Rounded only; clamped to half the picture). sizePixels, the
+// picture's larger side on screen, sets how finely round outlines are cut (0: finest).
+void appendFigure(Figure figure, engine::Vec2 cornerRadius, std::vector<engine::Vec2>& triangles,
+                  float sizePixels = 0);
 
 // Ear clipping of a simple polygon (either winding); appends its triangles.
 void triangulate(const std::vector<engine::Vec2>& polygon, std::vector<engine::Vec2>& triangles);
@@ -54,5 +56,18 @@ PictureMap pictureMap(const std::array<engine::Vec2, 4>& corners,
 
 // Bounding box of the uv, limited to the picture.
 engine::Rect uvBounds(const std::array<engine::Vec2, 4>& uv);
+
+// A point of a feathered figure and its share of the figure's alpha: 1 inside, 0 on the outer rim.
+struct FeatherPoint {
+    engine::Vec2 p;
+    float coverage = 1;
+};
+
+// Anti-aliasing without multisampling: the figure's triangles (screen pixels) come back with their
+// outline pulled in by half the rim width and a rim of that width around it that fades to
+// transparent outwards, so an edge covers the pixels it crosses in proportion. The outline is every
+// edge that only one triangle has; points within 1/64 pixel are one point.
+void featherTriangles(const std::vector<engine::Vec2>& triangles, float rimWidth,
+                      std::vector<FeatherPoint>& out);
 
 }  // namespace desktop

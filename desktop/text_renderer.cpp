@@ -130,14 +130,14 @@ const TextRenderer::Entry* TextRenderer::texture(std::string_view text, int pixe
     return &entries_.front();
 }
 
-void TextRenderer::draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
+bool TextRenderer::draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
                         engine::TextAlign align, SDL_Color color) {
-    if (!available() || text.empty() || color.a == 0 || !(fontSize >= 1)) return;
+    if (!available() || text.empty() || color.a == 0 || !(fontSize >= 1)) return false;
     const int px = std::clamp(static_cast<int>(std::lround(fontSize)), 1, 512);
     const int wrapWidth = std::max(0, static_cast<int>(std::ceil(box.w)));
     const int h = horizontal(align), v = vertical(align);
     const Entry* e = texture(text, px, bold, wrapWidth, h);
-    if (!e) return;
+    if (!e) return false;
     const float x = h == 0   ? box.x
                     : h == 1 ? box.x + (box.w - e->width) / 2
                              : box.x + box.w - e->width;
@@ -149,7 +149,7 @@ void TextRenderer::draw(std::string_view text, float fontSize, bool bold, const 
                        e->height};
     SDL_SetTextureColorMod(e->texture.get(), color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(e->texture.get(), color.a);
-    SDL_RenderCopy(renderer_, e->texture.get(), nullptr, &dst);
+    return SDL_RenderCopy(renderer_, e->texture.get(), nullptr, &dst) == 0;
 }
 
 }  // namespace desktop

@@ -33,8 +33,8 @@ class TextRenderer {
 
     // Lays the text out in the box (SDL pixels, top-left origin): words wrap at the box width
     // (a word longer than the width keeps its line), lines follow the alignment, and text larger
-    // than the box overflows it evenly as the alignment says.
-    void draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
+    // than the box overflows it evenly as the alignment says. True when something was drawn.
+    bool draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
               engine::TextAlign align, SDL_Color color);
 
     std::size_t cachedCount() const { return entries_.size(); }

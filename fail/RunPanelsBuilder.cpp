@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/BoardGeometry.h"
+#include "common/Palette.h"
+#include "common/PlayOnShow.h"
 #include "common/UiObject.h"
 #include "engine/collider2d.h"
 #include "engine/particle_system.h"
@@ -33,20 +35,19 @@ using engine::Vec2;
 using engine::Vec3;
 
 constexpr Vec2 kScreen{1080, 1920};
-constexpr Color kMuted{0.13f, 0.15f, 0.22f, 0.6f};
-constexpr Color kCard{0.98f, 0.98f, 0.97f, 1};
-constexpr Color kAccent{0.86f, 0.16f, 0.27f, 1};
-constexpr Color kGold{0.98f, 0.74f, 0.16f, 1};
-constexpr Color kViolet{0.58f, 0.36f, 0.92f, 1};
-constexpr Color kSlot{0.13f, 0.15f, 0.22f, 0.12f};
-constexpr Color kPrimary{0.16f, 0.62f, 0.95f, 1};
-constexpr Color kSecondary{0.2f, 0.7f, 0.45f, 1};
-constexpr Color kQuiet{0.55f, 0.58f, 0.66f, 1};
-constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kMuted = palette::kMuted;
+constexpr Color kCard = palette::kCard;
+constexpr Color kAccent = palette::kAccent;
+constexpr Color kGold = palette::kGold;
+constexpr Color kViolet = palette::kViolet;
+constexpr Color kSlot = palette::kSlot;
+constexpr Color kPrimary = palette::kPrimary;
+constexpr Color kSecondary = palette::kSecondary;
+constexpr Color kQuiet = palette::kQuiet;
+constexpr Color kWhite = palette::kWhite;
 
 // The board's three backgrounds: light, so the black tiles stand out; they cross-fade in turn.
-constexpr std::array<Color, 3> kBoardBackgrounds = {
-    Color{0.96f, 0.96f, 0.94f, 1}, Color{0.92f, 0.95f, 0.99f, 1}, Color{0.96f, 0.93f, 0.99f, 1}};
+constexpr std::array<Color, 3> kBoardBackgrounds = palette::kBoardBackgrounds;
 
 // The ten songs when the catalogue cannot be read: their keys stand for their titles.
 constexpr std::array<const char*, 10> kSongKeys = {"christmas", "faded",     "coldwin", "kiss",
@@ -74,11 +75,40 @@ engine::TweenAnimation& tween(GameObject& o, engine::TweenKind kind, double dura
 // What the offer and the results show while the game is frozen animates in real time.
 engine::TweenAnimation& popIn(GameObject& o, double delay = 0) {
     auto& t = tween(o, engine::TweenKind::Scale, 0.35, true);
-    t.from = Vec3{0.85f, 0.85f, 1};
+    t.from = Vec3{0.6f, 0.6f, 1};
     t.to = {1, 1, 1};
     t.ease = engine::Ease::OutBack;
     t.delay = delay;
     return t;
+}
+
+// Pops in from `from` each time the object is shown, in real time (the game is frozen then).
+void popOnShow(GameObject& o, float from, double delay = 0, double duration = 0.4) {
+    auto& t = tween(o, engine::TweenKind::Scale, duration, true);
+    t.from = Vec3{from, from, 1};
+    t.to = {1, 1, 1};
+    t.ease = engine::Ease::OutBack;
+    t.delay = delay;
+    if (delay > 0) o.transform().setLocalScale({from, from, 1});  // small until its turn
+    o.addComponent<PlayOnShow>();
+}
+
+// Sparks that burst in real time each time their object is shown.
+void burstOnShow(engine::Engine& e, GameObject& parent, Vec3 pos, Color color, int count) {
+    GameObject& o = uiObject(e, "Confetti", &parent, {10, 10}, pos);
+    auto& p = o.addComponent<engine::ParticleSystem>();
+    p.looping = false;
+    p.duration = 0.1f;
+    p.emissionRate = 0;
+    p.burstCount = count;
+    p.lifetime = 1.4f;
+    p.startSpeed = 700;
+    p.startSize = 18;
+    p.startColor = color;
+    p.gravity = 900;
+    p.spreadAngle = 70;
+    p.realTime = true;
+    o.addComponent<PlayOnShow>();
 }
 
 engine::TweenAnimation& punch(GameObject& o, double duration = 0.5, int loops = 1) {
@@ -144,9 +174,10 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
     results.transform().stretchToParent = true;
     r.panel = &results;
 
-    uiScreenLayer(e, "Backdrop", &results, {0.05f, 0.06f, 0.1f, 0.82f});  // 0
+    uiScreenLayer(e, "Backdrop", &results, palette::kBackdropResults);  // 0
     GameObject& card = uiObject(e, "Card", &results, {940, 1320}, {0, 140});
-    uiRounded(card, kCard, 44);  // 1
+    uiRounded(card, kCard, palette::kRadiusCard);  // 1
+    popOnShow(card, 0.9f);
 
     GameObject& heading = uiObject(e, "Heading", &results, {900, 90}, {0, 720});  // 2
     uiLabel(e, "SongHeading", &heading, {900, 90}, {}, "Song results", 60)
@@ -158,27 +189,34 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
 
     constexpr std::array<float, 3> kIconX = {-160, 0, 160};
     GameObject& stars = uiObject(e, "Stars", &results, {520, 140}, {0, 570});  // 3
-    for (float x : kIconX) circle(e, "Slot", &stars, 110, {x, 0}, kSlot);
+    for (float x : kIconX)
+        uiImage(uiObject(e, "Slot", &stars, {120, 120}, {x, 0}), kSlot).sprite = "star";
     std::array<GameObject*, 3> starIcons{};
     for (int i = 0; i < 3; ++i) {
-        starIcons[i] = &circle(e, ("Star" + std::to_string(i + 1)).c_str(), &stars, 110,
-                               {kIconX[i], 0}, kGold);
+        starIcons[i] = &uiObject(e, ("Star" + std::to_string(i + 1)).c_str(), &stars, {120, 120},
+                                 {kIconX[i], 0});
+        uiImage(*starIcons[i], kGold).sprite = "star";
+        popOnShow(*starIcons[i], 0.2f, 0.25 + 0.18 * i, 0.45);
         starIcons[i]->setActive(false);
     }
     GameObject& crowns = uiObject(e, "Crowns", &results, {520, 140}, {0, 570});  // 4
     std::array<GameObject*, 3> crownIcons{};
-    for (float x : kIconX) uiRounded(uiObject(e, "Slot", &crowns, {110, 110}, {x, 0}), kSlot, 18);
+    for (float x : kIconX)
+        uiImage(uiObject(e, "Slot", &crowns, {120, 120}, {x, 0}), kSlot).sprite = "crown";
     for (int i = 0; i < 3; ++i) {
-        crownIcons[i] = &uiObject(e, ("Crown" + std::to_string(i + 1)).c_str(), &crowns, {110, 110},
+        crownIcons[i] = &uiObject(e, ("Crown" + std::to_string(i + 1)).c_str(), &crowns, {120, 120},
                                   {kIconX[i], 0});
-        uiRounded(*crownIcons[i], kViolet, 18);
+        uiImage(*crownIcons[i], kViolet).sprite = "crown";
+        popOnShow(*crownIcons[i], 0.2f, 0.25 + 0.18 * i, 0.45);
         crownIcons[i]->setActive(false);
     }
     crowns.setActive(false);
 
     GameObject& scoreLine = uiObject(e, "ScoreLine", &results, {900, 220}, {0, 290});  // 5
     uiLabel(e, "Caption", &scoreLine, {900, 44}, {0, 90}, "SCORE", 36, kMuted);
-    r.score = &uiLabel(e, "Value", &scoreLine, {900, 140}, {0, 0}, "0", 120, kAccent);
+    r.score =
+        &uiLabel(e, "Value", &scoreLine, {900, 140}, {0, 0}, "0", palette::kTypeDisplay, kAccent);
+    popOnShow(r.score->gameObject(), 0.5f, 0.1, 0.5);
 
     GameObject& crownGlow = uiObject(e, "CrownGlow", &results, {580, 170}, {0, 570});  // 6
     uiRounded(crownGlow, {kViolet.r, kViolet.g, kViolet.b, 0.12f}, 60);
@@ -234,6 +272,8 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
     replay.onClick.add(ctl.ref<engine::Component>(), "Retry");
     r.home = &home.gameObject();
     r.replay = &replay.gameObject();
+
+    burstOnShow(e, results, {0, 620}, kGold, 70);  // 15
 
     results.setActive(false);
 
@@ -329,11 +369,14 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     defender.setActive(false);
 
     // The revive offer. Its children 1 and 2 and child 1 of its child 0 animate as it opens.
-    GameObject& offer = uiScreenLayer(engine, "ReviveOffer", canvas, {0.05f, 0.06f, 0.1f, 0.6f});
+    GameObject& offer = uiScreenLayer(engine, "ReviveOffer", canvas, palette::kBackdropOffer);
     GameObject& offerCard = uiObject(engine, "Card", &offer, {860, 620}, {0, 330});
-    uiRounded(offerCard, kCard, 44);
-    uiLabel(engine, "Title", &offerCard, {800, 80}, {0, 220}, "Keep playing?", 60);
-    punch(circle(engine, "Heart", &offerCard, 120, {0, 90}, kAccent), 0.6, 2);
+    uiRounded(offerCard, kCard, palette::kRadiusCard);
+    popOnShow(offerCard, 0.8f);
+    uiLabel(engine, "Title", &offerCard, {800, 80}, {0, 220}, "Keep playing?", palette::kTypeTitle);
+    GameObject& heart = uiObject(engine, "Heart", &offerCard, {130, 130}, {0, 90});
+    uiImage(heart, kAccent).sprite = "heart";
+    punch(heart, 0.7, 2).to = {0.3f, 0.3f, 0};
     uiLabel(engine, "Price", &offerCard, {800, 60}, {0, -40}, "Revive for 10 gems", 46);
     engine::Text& yourGems =
         uiLabel(engine, "YourGems", &offerCard, {800, 50}, {0, -120}, "", 36, kMuted);
@@ -357,7 +400,7 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
 
     // The countdown: its backdrop with the skip control, then the digits 1, 2, 3.
     GameObject& countdown =
-        uiScreenLayer(engine, "CountdownBackdrop", canvas, {0.05f, 0.06f, 0.1f, 0.35f});
+        uiScreenLayer(engine, "CountdownBackdrop", canvas, palette::kBackdropLight);
     engine::Button& skip =
         button(engine, "SkipButton", &countdown, {420, 110}, {0, -600}, "Skip", kQuiet, 42);
     skip.onClick.add(panels.ref<engine::Component>(), "resumeatdigits");
@@ -372,8 +415,12 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
 
     ResultsParts results = buildResults(engine, *canvas, *controller, panels);
 
-    GameObject& gameOverPanel = uiObject(engine, "GameOverBanner", canvas, {900, 100}, {0, 872});
-    uiLabel(engine, "Text", &gameOverPanel, {900, 100}, {}, "Game over", 72, kAccent);
+    // A solid banner over the top lines (the song's and the sound's status), so it never reads
+    // through them.
+    GameObject& gameOverPanel = uiObject(engine, "GameOverBanner", canvas, {560, 110}, {0, 868});
+    uiRounded(gameOverPanel, kAccent, 55);
+    uiLabel(engine, "Text", &gameOverPanel, {560, 110}, {}, "Game over", palette::kTypeTitle,
+            kWhite);
     gameOverPanel.addComponent<failpan>();
     gameOverPanel.setActive(false);
 
@@ -382,7 +429,7 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     // No life left for the song picked from the results.
     GameObject& noLives = uiObject(engine, "NoMoreLives", canvas, kScreen);
     noLives.transform().stretchToParent = true;
-    uiScreenLayer(engine, "Backdrop", &noLives, {0.05f, 0.06f, 0.1f, 0.7f});
+    uiScreenLayer(engine, "Backdrop", &noLives, palette::kBackdrop);
     // Child 0 of its child 1 (the card's message) punches as it opens.
     GameObject& noLivesCard = uiObject(engine, "Card", &noLives, {800, 700}, {0, 100});
     uiRounded(noLivesCard, kCard, 44);

@@ -1,6 +1,7 @@
 #include "field/BoardBuilder.h"
 
 #include "common/BoardGeometry.h"
+#include "common/Palette.h"
 #include "common/UiObject.h"
 #include "effects/ShortTileFeedback.h"
 #include "engine/camera.h"
@@ -31,14 +32,14 @@ constexpr double kLineUnitsPerSecondAt2200 = kLongTileUnitsPerSecond * 1.2;
 constexpr float kStartTileHeight = 280;  // fits the board's lowest quarter (320 units at 9:16)
 constexpr float kEndBarThickness = 40;   // canvas units, below the board's bottom edge
 
-constexpr engine::Color kBoardColor{0.96f, 0.96f, 0.975f, 1};
-constexpr engine::Color kColumnLineColor{0.1f, 0.12f, 0.2f, 0.16f};
-constexpr engine::Color kShortTileColor{0.05f, 0.05f, 0.07f, 1};
-constexpr engine::Color kPlayedTileColor{0.8f, 0.85f, 0.92f, 1};
-constexpr engine::Color kPressFlashColor{0.45f, 0.7f, 1.0f, 0.85f};
-constexpr engine::Color kLongTileColor{0.12f, 0.14f, 0.22f, 1};
-constexpr engine::Color kHoldBarColor{0.35f, 0.72f, 1.0f, 1};
-constexpr engine::Color kStartTileColor{0.2f, 0.55f, 1.0f, 1};
+constexpr engine::Color kBoardColor = palette::kBoard;
+constexpr engine::Color kColumnLineColor = palette::kColumnLine;
+constexpr engine::Color kShortTileColor = palette::kTile;
+constexpr engine::Color kPlayedTileColor = palette::kPlayedTile;
+constexpr engine::Color kPressFlashColor = palette::kPressFlash;
+constexpr engine::Color kLongTileColor = palette::kLongTile;
+constexpr engine::Color kHoldBarColor = palette::kHoldBar;
+constexpr engine::Color kStartTileColor = palette::kPrimary;
 
 // The line root's scale in its parent: MovePanel's camSpeed x speedExtra units of the parent a
 // second become kLineUnitsPerSecondAt2200 units of the line root at speedExtra 2200.

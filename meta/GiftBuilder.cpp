@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/Palette.h"
 #include "common/UiObject.h"
 #include "engine/tween_animation.h"
 
@@ -15,12 +16,12 @@ using engine::Vec2;
 using engine::Vec3;
 
 constexpr Vec2 kScreen{1080, 1920};
-constexpr Color kCard{0.98f, 0.98f, 0.97f, 1};
-constexpr Color kGiftColor{0.58f, 0.36f, 0.92f, 1};
-constexpr Color kGold{0.98f, 0.74f, 0.16f, 1};
-constexpr Color kClaim{0.2f, 0.7f, 0.45f, 1};
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kMuted{0.13f, 0.15f, 0.22f, 0.6f};
+constexpr Color kCard = palette::kCard;
+constexpr Color kGiftColor = palette::kViolet;
+constexpr Color kGold = palette::kGold;
+constexpr Color kClaim = palette::kSecondary;
+constexpr Color kWhite = palette::kWhite;
+constexpr Color kMuted = palette::kMuted;
 constexpr Vec3 kBoxPosition{430, 855, 0};  // the top right corner, beside the menu's totals
 constexpr float kBoxSize = 150;
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "common/Palette.h"
 #include "common/PanelToggle.h"
 #include "common/UiObject.h"
 #include "engine/log.h"
@@ -22,18 +23,18 @@ using engine::Vec2;
 using engine::Vec3;
 
 constexpr Vec2 kScreen{1080, 1920};
-constexpr Color kPage{0.95f, 0.95f, 0.97f, 1};
-constexpr Color kCard{1, 1, 1, 1};
-constexpr Color kMuted{0.13f, 0.15f, 0.22f, 0.6f};
-constexpr Color kAccent{0.86f, 0.16f, 0.27f, 1};
-constexpr Color kGold{0.98f, 0.74f, 0.16f, 1};
-constexpr Color kViolet{0.58f, 0.36f, 0.92f, 1};
-constexpr Color kPrimary{0.16f, 0.62f, 0.95f, 1};
-constexpr Color kSecondary{0.2f, 0.7f, 0.45f, 1};
-constexpr Color kQuiet{0.55f, 0.58f, 0.66f, 1};
-constexpr Color kTrack{0.13f, 0.15f, 0.22f, 0.15f};
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kBackdrop{0.05f, 0.06f, 0.1f, 0.7f};
+constexpr Color kPage = palette::kPage;
+constexpr Color kCard = palette::kCard;
+constexpr Color kMuted = palette::kMuted;
+constexpr Color kAccent = palette::kAccent;
+constexpr Color kGold = palette::kGold;
+constexpr Color kViolet = palette::kViolet;
+constexpr Color kPrimary = palette::kPrimary;
+constexpr Color kSecondary = palette::kSecondary;
+constexpr Color kQuiet = palette::kQuiet;
+constexpr Color kTrack = palette::kTrack;
+constexpr Color kWhite = palette::kWhite;
+constexpr Color kBackdrop = palette::kBackdrop;
 
 // The menu's rows, in canvas units from the centre: totals and settings above the song list
 // (which takes from y 652 down to -764), the other controls and the loading overlay below it.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Palette.h"
 #include "common/PanelToggle.h"
 #include "common/UiObject.h"
 #include "engine/log.h"
@@ -23,18 +24,18 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr Color kCard{0.98f, 0.98f, 0.97f, 1};
-constexpr Color kMuted{0.13f, 0.15f, 0.22f, 0.65f};
-constexpr Color kSlot{0.13f, 0.15f, 0.22f, 0.15f};
-constexpr Color kGold{0.98f, 0.74f, 0.16f, 1};
-constexpr Color kViolet{0.58f, 0.36f, 0.92f, 1};
+constexpr Color kCard = palette::kCard;
+constexpr Color kMuted = palette::kMuted;
+constexpr Color kSlot = palette::kSlot;
+constexpr Color kGold = palette::kGold;
+constexpr Color kViolet = palette::kViolet;
 constexpr Color kRed{0.9f, 0.2f, 0.3f, 1};
 constexpr Color kHeartOff{0.62f, 0.7f, 0.86f, 1};
-constexpr Color kPlay{0.2f, 0.7f, 0.45f, 1};
-constexpr Color kGems{0.13f, 0.6f, 0.7f, 1};
+constexpr Color kPlay = palette::kSecondary;
+constexpr Color kGems = palette::kGems;
 constexpr Color kAdvert{0.16f, 0.5f, 0.95f, 1};
 constexpr Color kTab{0.9f, 0.92f, 0.96f, 1};
-constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kWhite = palette::kWhite;
 
 // Each song's disc in a colour of its own, by row.
 constexpr std::array<Color, 10> kDiscColours = {

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "common/Palette.h"
+#include "common/PlayOnShow.h"
 #include "common/UiObject.h"
 #include "engine/particle_system.h"
 #include "engine/tween_animation.h"
@@ -22,16 +24,17 @@ using engine::Vec2;
 using engine::Vec3;
 
 constexpr Color kInk = kUiInk;
-constexpr Color kScoreColor{0.86f, 0.16f, 0.27f, 1};
-constexpr Color kTrack{0.13f, 0.15f, 0.22f, 0.18f};
-constexpr Color kProgressFill{0.16f, 0.62f, 0.95f, 1};
-constexpr Color kCrownFill{0.98f, 0.74f, 0.16f, 1};
-constexpr Color kStarMark{0.98f, 0.74f, 0.16f, 1};
+constexpr Color kScoreColor = palette::kAccent;
+constexpr Color kTrack = palette::kTrack;
+constexpr Color kProgressFill = palette::kPrimary;
+constexpr Color kCrownFill = palette::kGold;
+constexpr Color kStarMark = palette::kGold;
 constexpr float kBarRowY = 930;
 constexpr float kBarHeight = 18;
 constexpr float kProgressWidth = 1000;
 constexpr float kCrownWidth = 310;
 constexpr std::array<float, 3> kStarMarks = {0.3f, 0.75f, 0.98f};
+constexpr float kCheerAlpha = 0.92f;  // celebrations let the board show through
 
 // A graphic of the display never takes a press meant for the tiles below it.
 engine::Image& image(GameObject& o, Color color) {
@@ -79,49 +82,87 @@ engine::ParticleSystem& burst(GameObject& o, Color color, int count, bool realTi
     return p;
 }
 
-// A celebration group: a word that pops and fades, and for two of the four a burst of sparks.
+// A celebration group: a soft glow that flashes, a word that pops in with an overshoot and then
+// fades, and a burst of sparks. They stay in the board's upper half, away from where tiles are
+// pressed, and the word is slightly see-through.
 GameObject& celebration(engine::Engine& e, GameObject& canvas, int index) {
     static constexpr std::array<const char*, 4> kWords = {"Great!", "Nice!", "Super!", "Amazing!"};
-    static constexpr std::array<Color, 4> kColors = {
-        Color{0.16f, 0.62f, 0.95f, 1}, Color{0.2f, 0.75f, 0.45f, 1}, Color{0.98f, 0.6f, 0.12f, 1},
-        Color{0.62f, 0.35f, 0.92f, 1}};
+    static constexpr std::array<Color, 4> kColors = {palette::kPrimary, palette::kSecondary,
+                                                     palette::kOrange, palette::kViolet};
     // Each in a place of its own: two may play in the same frame.
     static constexpr std::array<Vec3, 4> kPlaces = {Vec3{-250, 330, 0}, Vec3{250, 330, 0},
                                                     Vec3{-250, 140, 0}, Vec3{250, 140, 0}};
+    const Color color = kColors[index];
     GameObject& group = uiObject(e, ("Celebration" + std::to_string(index)).c_str(), &canvas,
                                  {520, 160}, kPlaces[index]);
-    engine::Text& word =
-        uiLabel(e, "Word", &group, {520, 140}, {}, kWords[index], 84, kColors[index]);
-    auto& fade = tween(word.gameObject(), engine::TweenKind::Fade, 1.1, false);
-    fade.fromAlpha = 1;
+
+    GameObject& glowObj = uiObject(e, "Glow", &group, {460, 130});
+    image(glowObj, palette::withAlpha(color, 0)).shape = engine::DrawShape::Rounded;
+    auto& flash = tween(glowObj, engine::TweenKind::Fade, 0.55, false);
+    flash.fromAlpha = 0.22f;
+    flash.toAlpha = 0;
+
+    engine::Text& word = uiLabel(e, "Word", &group, {520, 140}, {}, kWords[index],
+                                 palette::kTypeCheer, palette::withAlpha(color, kCheerAlpha));
+    GameObject& wordObj = word.gameObject();
+    auto& pop = tween(wordObj, engine::TweenKind::Scale, 0.3, false);
+    pop.from = Vec3{0.3f, 0.3f, 1};
+    pop.to = {1, 1, 1};
+    pop.ease = engine::Ease::OutBack;
+    auto& fade = tween(wordObj, engine::TweenKind::Fade, 0.8, false);
+    fade.fromAlpha = kCheerAlpha;
     fade.toAlpha = 0;
     fade.ease = engine::Ease::InQuad;
-    if (index >= 2) {
-        GameObject& sparks = uiObject(e, "Sparks", &group, {10, 10});
-        burst(sparks, kColors[index], 40, false);
-    }
+    // The pop hands over to the fade; a faded word is put away at no size and full colour, ready
+    // for the next pop (which may also cut a fade short).
+    pop.onComplete = [f = fade.ref<engine::TweenAnimation>()] {
+        if (engine::TweenAnimation* t = f.get()) t->restart();
+    };
+    fade.onComplete = [o = wordObj.ref(), t = word.ref<engine::Text>()] {
+        if (engine::Text* text = t.get()) text->color.a = kCheerAlpha;
+        if (GameObject* g = o.get()) g->transform().setLocalScale({0, 0, 1});
+    };
+
+    GameObject& sparks = uiObject(e, "Sparks", &group, {10, 10});
+    burst(sparks, color, index >= 2 ? 40 : 24, false);
     group.setActive(false);
     return group;
 }
 
+// A stage's announcement: the text pops in, a gold line grows under it and sparks rise from it.
 GameObject& announcement(engine::Engine& e, GameObject& canvas, int stage) {
     static constexpr std::array<const char*, 3> kTexts = {
         "Song complete!\nEndless stage 1", "Endless stage 2\nFaster!", "Final stage\nFastest!"};
-    engine::Text& text = uiLabel(e, ("EndlessText" + std::to_string(stage)).c_str(), &canvas,
-                                 {1000, 260}, {0, 150}, kTexts[stage - 1], 84, kScoreColor);
-    auto& pop = tween(text.gameObject(), engine::TweenKind::Scale, 0.5, false);
+    engine::Text& text =
+        uiLabel(e, ("EndlessText" + std::to_string(stage)).c_str(), &canvas, {1000, 260}, {0, 150},
+                kTexts[stage - 1], palette::kTypeCheer, kScoreColor);
+    GameObject& textObj = text.gameObject();
+    auto& pop = tween(textObj, engine::TweenKind::Scale, 0.5, false);
     pop.from = Vec3{0.4f, 0.4f, 1};
     pop.to = {1, 1, 1};
     pop.ease = engine::Ease::OutBack;
-    text.gameObject().setActive(false);
-    return text.gameObject();
+
+    GameObject& line = uiObject(e, "Underline", &textObj, {620, 12}, {0, -150});
+    image(line, palette::kGold).shape = engine::DrawShape::Rounded;
+    auto& grow = tween(line, engine::TweenKind::Scale, 0.6, false);
+    grow.from = Vec3{0, 1, 1};
+    grow.to = {1, 1, 1};
+    grow.ease = engine::Ease::OutQuad;
+    grow.delay = 0.15;
+    line.addComponent<PlayOnShow>();
+    GameObject& sparks = uiObject(e, "Sparks", &textObj, {10, 10}, {0, -150});
+    burst(sparks, palette::kGold, 50, false);
+    sparks.addComponent<PlayOnShow>();
+    textObj.setActive(false);
+    return textObj;
 }
 
 // One total of the head-up row: a small caption over its value.
 engine::Text& total(engine::Engine& e, GameObject& row, const char* name, const char* caption,
                     float x) {
     GameObject& cell = uiObject(e, name, &row, {250, 90}, {x, 0});
-    uiLabel(e, "Caption", &cell, {250, 34}, {0, 24}, caption, 26, {kInk.r, kInk.g, kInk.b, 0.65f});
+    uiLabel(e, "Caption", &cell, {250, 34}, {0, 24}, caption, palette::kTypeCaption,
+            palette::kMuted);
     return uiLabel(e, "Value", &cell, {250, 50}, {0, -14}, "0", 42);
 }
 
@@ -183,8 +224,8 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
     controller->totalHats = total(engine, totals, "Crowns", "CROWNS", 405).ref<engine::Text>();
 
     // The score, punched on every scoring press.
-    engine::Text& score =
-        uiLabel(engine, "Score", canvas, {800, 180}, {0, 650}, "0", 150, kScoreColor);
+    engine::Text& score = uiLabel(engine, "Score", canvas, {800, 180}, {0, 650}, "0",
+                                  palette::kTypeHuge, kScoreColor);
     auto& punch = tween(score.gameObject(), engine::TweenKind::PunchScale, 0.22, false);
     punch.to = {0.25f, 0.25f, 0};
     punch.vibrato = 6;
@@ -214,14 +255,14 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
 
     // The final celebration runs while the game is frozen: in real time.
     GameObject& hooray = uiObject(engine, "Hooray", canvas, {1000, 400}, {0, 150});
-    engine::Text& cheer =
-        uiLabel(engine, "Cheer", &hooray, {1000, 160}, {0, 40}, "Hooray!", 130, kScoreColor);
+    engine::Text& cheer = uiLabel(engine, "Cheer", &hooray, {1000, 160}, {0, 40}, "Hooray!",
+                                  palette::kTypeHuge, kScoreColor);
     auto& grow = tween(cheer.gameObject(), engine::TweenKind::Scale, 0.6, true);
     grow.from = Vec3{0.3f, 0.3f, 1};
     grow.to = {1, 1, 1};
     grow.ease = engine::Ease::OutBack;
-    engine::Text& subline =
-        uiLabel(engine, "Subline", &hooray, {1000, 80}, {0, -80}, "Every stage played", 56);
+    engine::Text& subline = uiLabel(engine, "Subline", &hooray, {1000, 80}, {0, -80},
+                                    "Every stage played", palette::kTypeHeading);
     auto& appear = tween(subline.gameObject(), engine::TweenKind::Fade, 0.8, true);
     appear.fromAlpha = 0;
     appear.toAlpha = 1;
@@ -230,6 +271,10 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
     burst(left, kCrownFill, 80, true);
     GameObject& right = uiObject(engine, "BurstRight", &hooray, {10, 10}, {300, -100});
     burst(right, kProgressFill, 80, true);
+    GameObject& middle = uiObject(engine, "BurstMiddle", &hooray, {10, 10}, {0, 120});
+    engine::ParticleSystem& fountain = burst(middle, palette::kAccent, 60, true);
+    fountain.spreadAngle = 35;
+    fountain.startSpeed = 800;
     hooray.setActive(false);
     controller->hooray = hooray.ref();
 

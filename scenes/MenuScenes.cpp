@@ -2,6 +2,7 @@
 // lives timer; each starts the advert networks. Both may be entered from a frozen board (play
 // again, home), so each runs its clock at the normal speed: the start-up bar counts in game time.
 #include "ads/AdsBuilder.h"
+#include "common/Palette.h"
 #include "common/UiObject.h"
 #include "effects/MenuDecorationsBuilder.h"
 #include "engine/camera.h"
@@ -20,7 +21,7 @@ namespace {
 // The menu's world is 10 units tall, the scale the gift's coins fly at (6 to 10 units a second:
 // from the panel to the gem counter in well under a second).
 constexpr float kMenuWorldHalfHeight = 5;
-constexpr engine::Color kMenuBackground{0.95f, 0.95f, 0.97f, 1};
+constexpr engine::Color kMenuBackground = palette::kPage;
 
 engine::GameObject& sceneCanvas(engine::Engine& e, const char* name) {
     engine::GameObject& cameraObj = e.createObject("Main Camera");

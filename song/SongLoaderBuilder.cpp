@@ -1,5 +1,6 @@
 #include "song/SongLoaderBuilder.h"
 
+#include "common/Palette.h"
 #include "common/UiObject.h"
 #include "engine/ui.h"
 #include "gameplay/TolvekGamePlay.h"
@@ -12,7 +13,7 @@ MainMenuController& buildSongLoader(engine::Engine& engine, engine::GameObject& 
                                     TolvekGamePlay& logic) {
     engine::GameObject& status = uiObject(engine, "SongStatus", &canvas, {1000, 120}, {0, 860});
     auto& statusText = status.addComponent<engine::Text>();
-    statusText.fontSize = 40;
+    statusText.fontSize = palette::kTypeSmall;
     statusText.raycastTarget = false;
 
     engine::GameObject& loaderObj = engine.createObject("MainMenuController");
@@ -21,7 +22,7 @@ MainMenuController& buildSongLoader(engine::Engine& engine, engine::GameObject& 
 
     engine::GameObject& back = uiObject(engine, "BackToSongs", &canvas, {520, 140}, {0, 0});
     auto& backFace = back.addComponent<engine::Image>();
-    backFace.color = {0.2f, 0.55f, 1.0f, 1};
+    backFace.color = palette::kPrimary;
     backFace.shape = engine::DrawShape::Rounded;
     backFace.cornerRadius = 24;
     back.addComponent<engine::Button>().onClick.add(loader.ref<engine::Component>(),
@@ -29,7 +30,7 @@ MainMenuController& buildSongLoader(engine::Engine& engine, engine::GameObject& 
     engine::GameObject& backLabel = uiObject(engine, "BackToSongsLabel", &back, {520, 140});
     auto& backText = backLabel.addComponent<engine::Text>();
     backText.text = "Back to the songs";
-    backText.fontSize = 48;
+    backText.fontSize = palette::kTypeHeading;
     back.setActive(false);
 
     auto& statusLabel = status.addComponent<SongStatusLabel>();

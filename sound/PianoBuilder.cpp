@@ -10,10 +10,12 @@ namespace com::velut::tolvek {
 
 MidiPlayer& buildPiano(engine::Engine& engine, engine::GameObject& canvas) {
     engine::GameObject& pianoStatus =
-        uiObject(engine, "PianoStatus", &canvas, {600, 40}, {-230, -935});
+        uiObject(engine, "PianoStatus", &canvas, {600, 40}, {-210, 868});
+    // The loader's status is for whoever debugs the sound: small and faint in the top corner,
+    // beside the song's line and far from where tiles are pressed.
     auto& pianoStatusText = pianoStatus.addComponent<engine::Text>();
-    pianoStatusText.fontSize = 24;
-    pianoStatusText.color = {1, 1, 1, 0.35f};
+    pianoStatusText.fontSize = palette::kTypeStatus;
+    pianoStatusText.color = palette::kFaint;
     pianoStatusText.alignment = engine::TextAlign::MiddleLeft;
     pianoStatusText.raycastTarget = false;
 

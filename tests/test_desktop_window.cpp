@@ -114,6 +114,22 @@ TEST_F(PictureOnSurface, DrawsIntoThePictureWithBlackBars) {
     EXPECT_GT(lit, 20);
 }
 
+// Figures have a feathered rim: along a circle's edge the pixels blend between figure and ground,
+// inside it they are the figure's, outside the ground's.
+TEST_F(PictureOnSurface, FigureEdgesAreSmooth) {
+    engine::DrawList list;
+    engine::DrawItem disc = quad(100, 50, 300, 250, {1, 1, 1, 1});
+    disc.shape = engine::DrawShape::Circle;
+    list.items.push_back(disc);
+    draw(list, {0, 0, 400, 300});
+    EXPECT_EQ(at(200, 150)[0], 255);
+    EXPECT_EQ(at(200, 45)[0], 0);
+    int between = 0;  // along the top half of the outline, column by column
+    for (int x = 110; x < 290; ++x)
+        for (int y = 40; y < 150; ++y) between += at(x, y)[0] > 10 && at(x, y)[0] < 245;
+    EXPECT_GT(between, 150);
+}
+
 // Sets an environment variable for the test's length.
 class Environment {
   public:

@@ -1,0 +1,181 @@
+// The desktop renderer's cost against a 60 Hz frame (16.7 ms; the goal is under a quarter of it):
+// the gameplay scene with a whole song on the board (moonlight, 195 rows), scrolling, drawn by the
+// real renderer into SDL's software renderer (what runs without a display, and the slowest the
+// window can be), at the window's default 540 x 960 and at 1080 x 1920; then the same board during
+// a celebration (all four groups and the final celebration with their sparks, and a stage's
+// announcement). Each reports the draw list and the draw, apart and together, as the median and the
+// worst frame, with the draw calls and vertices sent to SDL. Run by hand from the build folder:
+//   ./bench_render
+// TOLVEK_BENCH_PICTURES=DIR saves the last frame of each case as a PNG, to look at what was timed.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/StoredKeys.h"
+#include "desktop/png_file.h"
+#include "desktop/renderer.h"
+#include "engine/headless.h"
+#include "engine/render.h"
+#include "fail/Detection.h"
+#include "field/TolvekGameUIController.h"
+#include "gameplay/TolvekGamePlay.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+namespace tv = com::velut::tolvek;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kFrameMs = 1000.0 / 60;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+double worst(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+void report(benchmark::State& state, const char* name, const std::vector<double>& ms) {
+    state.counters[std::string(name) + "_median_ms"] = median(ms);
+    state.counters[std::string(name) + "_worst_ms"] = worst(ms);
+    state.counters[std::string(name) + "_median_share"] = median(ms) / kFrameMs;
+}
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct SdlRendererFree {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+
+// The gameplay scene scrolling through moonlight, drawn into a software target of the screen's
+// size.
+struct RenderBench {
+    engine::HeadlessRunner runner;
+    tv::TolvekGameUIController* controller = nullptr;
+    std::unique_ptr<SDL_Surface, SurfaceFree> surface;
+    std::unique_ptr<SDL_Renderer, SdlRendererFree> sdl;
+    std::unique_ptr<desktop::Renderer> renderer;  // before sdl in destruction
+    int width, height;
+    bool ok = false;
+
+    RenderBench(int w, int h) : runner(options()), width(w), height(h) {
+        engine::Engine& e = runner.engine();
+        runner.setScreenSize(w, h);
+        tv::scenes::registerScenes(e);
+        tv::writeText(e.store(), tv::StoredKeys::Levels, "moonlight");
+        e.loadSceneNow(tv::scenes::kGameplayScene);
+        controller = tv::TolvekGameUIController::Instance();
+        if (!controller || !runner.runUntil([&] { return controller->gameStarted; }, 240)) return;
+        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+        if (!surface) return;
+        sdl.reset(SDL_CreateSoftwareRenderer(surface.get()));
+        if (!sdl) return;
+        renderer = std::make_unique<desktop::Renderer>(sdl.get());
+        // A board that scrolls on without a miss ending the run.
+        tv::Detection::dontCheckFail = true;
+        runner.pressAt(0, *e.findObject("StartFace"));
+        runner.frames(90);  // tiles fill the board
+        ok = true;
+    }
+    ~RenderBench() { tv::Detection::dontCheckFail = false; }
+    static engine::HeadlessOptions options() {
+        engine::HeadlessOptions o;
+        o.seed = 11;
+        return o;
+    }
+
+    void save(const std::string& name) {
+        const char* dir = std::getenv("TOLVEK_BENCH_PICTURES");
+        if (!dir) return;
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+        if (SDL_RenderReadPixels(sdl.get(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+                                 width * 4) != 0)
+            return;
+        std::vector<std::uint8_t> rgb;
+        rgb.reserve(rgba.size() / 4 * 3);
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+        desktop::writePng(std::filesystem::path(dir) / (name + ".png"), width, height, rgb);
+    }
+};
+
+enum Moment { Play, Celebration };
+
+void BM_DrawGameplay(benchmark::State& state) {
+    const auto moment = static_cast<Moment>(state.range(0));
+    const int w = static_cast<int>(state.range(1)), h = w * 16 / 9;
+    RenderBench bench(w, h);
+    if (!bench.ok) {
+        state.SkipWithError("the gameplay scene did not start");
+        return;
+    }
+    engine::Engine& e = bench.runner.engine();
+    std::vector<double> list, draw, both;
+    desktop::Renderer::FrameStats stats;
+    std::size_t items = 0;
+    int frame = 0;
+    engine::DrawList drawList;
+    for (auto _ : state) {
+        // A celebration at its busiest: restarted every second, with a stage's announcement.
+        if (moment == Celebration && frame % 60 == 35) {
+            for (int i = 0; i < static_cast<int>(bench.controller->animsArray.size()); ++i) {
+                bench.controller->animScore = 4;
+                bench.controller->Scorepuncher();
+            }
+            bench.controller->Hooray();
+            if (engine::GameObject* text = bench.controller->unblieveabletext.get())
+                text->setActive(true);
+        }
+        ++frame;
+        e.step(1.0 / 60);
+        const auto t0 = Clock::now();
+        engine::buildDrawList(e, drawList);
+        const double listMs = msSince(t0);
+        const auto t1 = Clock::now();
+        bench.renderer->draw(drawList, {0, 0, w, h});
+        const double drawMs = msSince(t1);
+        list.push_back(listMs);
+        draw.push_back(drawMs);
+        both.push_back(listMs + drawMs);
+        state.SetIterationTime((listMs + drawMs) / 1000);
+        stats = bench.renderer->lastFrame();
+        items = drawList.items.size();
+    }
+    // The last frame is 25 frames into a celebration: its sparks in flight.
+    bench.save(std::string(moment == Play ? "play_" : "celebration_") + std::to_string(w));
+    report(state, "draw_list", list);
+    report(state, "render", draw);
+    report(state, "frame", both);
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["vertices"] = static_cast<double>(stats.vertices);
+    state.counters["draw_items"] = static_cast<double>(items);
+    state.counters["tiles"] = bench.controller->GetCountNoteActive();
+}
+BENCHMARK(BM_DrawGameplay)
+    ->ArgNames({"celebration", "width"})
+    ->Args({Play, 540})
+    ->Args({Celebration, 540})
+    ->Args({Play, 1080})
+    ->Args({Celebration, 1080})
+    ->Iterations(240)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
