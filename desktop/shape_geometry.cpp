@@ -70,7 +70,11 @@ void roundedRect(Vec2 radius, int arcSegments, std::vector<Vec2>& out) {
         rect(0, 0, 1, 1, out);
         return;
     }
-    rect(0, ry, 1, 1 - ry, out);
+    // The middle band in three, so that every inner edge is shared whole by the two triangles
+    // beside it: the feathering takes an edge met once for the outline and would draw a seam.
+    rect(0, ry, rx, 1 - ry, out);
+    rect(rx, ry, 1 - rx, 1 - ry, out);
+    rect(1 - rx, ry, 1, 1 - ry, out);
     rect(rx, 0, 1 - rx, ry, out);
     rect(rx, 1 - ry, 1 - rx, 1, out);
     const std::array<Vec2, 4> centres{Vec2{1 - rx, ry}, Vec2{1 - rx, 1 - ry}, Vec2{rx, 1 - ry},

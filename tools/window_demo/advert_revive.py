@@ -23,7 +23,7 @@ import subprocess
 import sys
 import time
 
-from menu_road import QUIET_GREY, control, mostly
+from menu_road import QUIET_GREY, control, mostly, near
 from play_board import Board
 
 SKIP_GREY = (102, 110, 133)     # the advert's Skip control
@@ -63,6 +63,14 @@ def points(game, seed, points_path):
                   indent=1)
 
 
+def button_ends(pic, centre, colour):
+    """True when both ends of a wide button (beyond its label) have the colour."""
+    cx, cy = centre
+    points = [(x, y) for x in (cx - 118, cx - 112, cx + 112, cx + 118)
+              for y in range(cy - 12, cy + 13, 4)]
+    return sum(near(pic.px(x, y), colour) for x, y in points) > 0.8 * len(points)
+
+
 def wait_for(board, seconds, holds, what, out_dir):
     deadline = time.monotonic() + seconds
     while True:
@@ -90,10 +98,11 @@ def play(window, shot, out_dir, points_path):
 
     board.click(*point["offer"]["revivebyads"])
     skip = point["advert"]["AdvertSkip"]
-    wait_for(board, 5, lambda pic: mostly(pic, skip, SKIP_GREY), "the advert with Skip", out_dir)
+    wait_for(board, 5, lambda pic: button_ends(pic, skip, SKIP_GREY), "the advert with Skip",
+             out_dir)
     print("clicked the offer's advert control: the advert runs, with Skip")
     close = point["closable"]["AdvertClose"]
-    pic = wait_for(board, 8, lambda pic: mostly(pic, close, CLOSE_GREEN),
+    pic = wait_for(board, 8, lambda pic: button_ends(pic, close, CLOSE_GREEN),
                    "the advert with Close", out_dir)
     pic.save_small(os.path.join(out_dir, "window-advert.png"))
     print("the advert ran out: Close shows")
@@ -105,7 +114,7 @@ def play(window, shot, out_dir, points_path):
     pic.save_small(os.path.join(out_dir, "window-advert-resumed.png"))
     # The countdown's own Skip control stands where the headless countdown has it.
     counting = point["countdown"]["resumeatdigits"]
-    if mostly(pic, close, CLOSE_GREEN) or not mostly(pic, counting, QUIET_GREY):
+    if button_ends(pic, close, CLOSE_GREEN) or not mostly(pic, counting, QUIET_GREY):
         sys.exit("0.6 s after Close the countdown with its Skip does not show (picture: "
                  f"{out_dir}/window-advert-resumed.png)")
     print("closed the advert: the countdown runs")
