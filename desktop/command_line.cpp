@@ -32,7 +32,11 @@ Plays Tolvek in a window. Options:
   --size WxH             window size in pixels, 100 to 10000 a side (default 540x960); the
                          picture keeps its 9:16 shape, with bars beside or above it
   --fullscreen           fill the screen
-  --screenshot FILE.png  save a picture of the window after --after frames (F12 saves one too)
+  --screenshot FILE.png  save a picture of the window after --after frames (F12 saves one too).
+                         Without a display, or with --script, --autoplay or --replay, the
+                         picture is drawn offscreen instead (the headless engine at the fixed
+                         --dt, the window's scene and --size), and the run ends with it;
+                         with --headless, the picture of that run's frame --after
   --after N              frames before the screenshot (default 60)
   --frames N             close the window after N frames
 
@@ -41,7 +45,7 @@ Listening, for song authors (plays the song as a player tapping every tile on ti
   --out FILE.wav         render it to a WAV file instead (with --headless, --out is required)
 
 Headless (no window, no sound device; a fixed frame time):
-  --headless             run the engine without a window
+  --headless             run the engine without a window (its screen 1080x1920, or --size)
   --seconds S            run S seconds of frames, 0 to 86400 (default 2)
   --dt SECONDS           frame time, 0.0001 to 1 (default 0.016667)
   --report json          print one JSON object with the open scene's state and the store
@@ -219,6 +223,7 @@ std::optional<CommandLine> Parser::parse() {
             }
             o.window.width = static_cast<int>(*w);
             o.window.height = static_cast<int>(*h);
+            o.sizeGiven = true;
         } else if (a == "--fullscreen") {
             o.window.fullscreen = true;
         } else if (a == "--screenshot") {
@@ -256,12 +261,13 @@ bool Parser::combined(const CommandLine& o) {
             "--record or --report-tiles";
         return false;
     }
-    if (!o.headless && !o.listen && (play || o.reportTiles)) {
+    // A screenshot may be played to its moment: it is then drawn offscreen from the headless run.
+    if (!o.headless && !o.listen && o.window.screenshotPath.empty() && (play || o.reportTiles)) {
         error_ = std::string(o.autoplay ? "--autoplay"
                              : o.script ? "--script"
                              : o.replay ? "--replay"
                                         : "--report-tiles") +
-                 " needs --headless";
+                 " needs --headless (or --screenshot)";
         return false;
     }
     if (o.reportTiles && o.report != "json") {

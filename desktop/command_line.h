@@ -34,6 +34,7 @@ struct CommandLine {
     std::optional<std::string> record;  // where to record the run
     bool reportTiles = false;
     bool secondsGiven = false, dtGiven = false;
+    bool sizeGiven = false;  // headless, --size sets the engine's screen (else 1080 x 1920)
     WindowOptions window = [] {
         WindowOptions w;
         w.screenshotAfterFrames = 60;

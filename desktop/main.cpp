@@ -1,4 +1,5 @@
 // The tolvek command: the game in a window, or the headless engine for tests and song authors.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "desktop/command_line.h"
 #include "desktop/letterbox.h"
 #include "desktop/listen_command.h"
+#include "desktop/offscreen_picture.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/stop_signals.h"
 #include "desktop/window.h"
@@ -77,7 +79,47 @@ std::uint64_t clockSeed() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-int runHeadless(const Options& o, const std::filesystem::path& assets) {
+// What a run without a window stands in for.
+enum class Stand {
+    Headless,  // --headless: the board unless --scene says otherwise, for --seconds
+    // A screenshot without a window: the window's scene and screen, and the run ends with the
+    // picture unless --seconds is given.
+    Window,
+};
+
+// The picture of --screenshot at frame --after, drawn offscreen.
+class OffscreenShot {
+  public:
+    explicit OffscreenShot(const Options& o)
+        : path_(o.window.screenshotPath), frame_(std::max(1, o.window.screenshotAfterFrames)) {}
+    bool wanted() const { return !path_.empty(); }
+    bool taken() const { return tried_; }
+    bool failed() const { return tried_ && !ok_; }
+    int frame() const { return frame_; }
+    // After each frame of the run: draws and writes the picture once its frame has come.
+    void afterFrame(engine::Engine& e) {
+        ++frames_;
+        if (!wanted() || tried_ || frames_ < frame_) return;
+        tried_ = true;
+        ok_ = picture_.draw(e) && picture_.save(path_);
+        if (ok_) engine::logInfo("screenshot written to " + path_);
+    }
+    int framesRun() const { return frames_; }
+
+  private:
+    std::string path_;
+    int frame_;
+    int frames_ = 0;
+    bool tried_ = false, ok_ = false;
+    desktop::OffscreenPicture picture_;
+};
+
+int runHeadless(const Options& given, const std::filesystem::path& assets,
+                Stand stand = Stand::Headless) {
+    Options o = given;
+    const bool asWindow = stand == Stand::Window;
+    if (asWindow && !o.secondsGiven) o.seconds = desktop::kMaxRunSeconds;
+    OffscreenShot shot(o);
     // Everything a run reads from files is checked before anything runs.
     std::string error;
     engine::PlayScript script;
@@ -104,6 +146,12 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
     if (!h.seed && o.record) h.seed = freshSeed();
     const std::uint64_t seed = h.seed.value_or(0);
     h.config.assetsDir = assets;
+    if (asWindow || o.sizeGiven) {
+        const desktop::PixelRect screen =
+            desktop::letterbox(o.window.width, o.window.height, o.window.aspect);
+        h.config.screenWidth = screen.w;
+        h.config.screenHeight = screen.h;
+    }
     if (o.dataDir) h.config.store = openStore(dataFolder(o, false));
     engine::HeadlessRunner runner(std::move(h));
     engine::Engine& e = runner.engine();
@@ -112,7 +160,8 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
     engine::PlayDriver driver(e, std::move(script), o.autoplay);
     // The board unless another scene is asked for: scripts and tools have opened it so from the
     // start.
-    int scene = o.scene.value_or(tv::scenes::kGameplayScene);
+    int scene = o.scene.value_or(asWindow && !o.song ? tv::scenes::kLoadingScene
+                                                     : tv::scenes::kGameplayScene);
     if (o.dataDir && !replay) {
         // The player's own progress: the stamps the lives and the gift store there must be true
         // times, as the window's are. The run still repeats from its recording, which holds the
@@ -140,7 +189,14 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
 
     e.loadSceneNow(scene);
     // Frame by frame, so that a stop request ends a long run.
-    auto more = [&] { return runner.elapsed() + 1e-9 < o.seconds && !engine::stopRequested(); };
+    // A picture standing in for the window ends the run as the window's frame count would.
+    auto pictureDone = [&] {
+        return asWindow && !o.secondsGiven &&
+               (shot.taken() || (o.window.maxFrames > 0 && shot.framesRun() >= o.window.maxFrames));
+    };
+    auto more = [&] {
+        return runner.elapsed() + 1e-9 < o.seconds && !engine::stopRequested() && !pictureDone();
+    };
     if (replay) {
         for (const engine::RecordedFrame& f : replay->frames) {
             if ((o.secondsGiven && !more()) || engine::stopRequested()) break;
@@ -155,6 +211,7 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
             if (f.internet) recorder.internet(*f.internet);
             engine::replayFrame(runner, f);
             recorder.frame(f.dt, e.input().frameEvents());
+            shot.afterFrame(e);
         }
     } else {
         while (more()) {
@@ -168,9 +225,11 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
             if (driver.networkChanges() != networkChanges) recorder.adNetworks(e);
             runner.frame();
             recorder.frame(runner.frameTime(), e.input().frameEvents());
+            shot.afterFrame(e);
         }
     }
-    if (const std::size_t left = driver.actionsLeft(); left > 0 && !engine::stopRequested())
+    if (const std::size_t left = driver.actionsLeft();
+        left > 0 && !engine::stopRequested() && !pictureDone())
         engine::logWarning("the run ended before " + std::to_string(left) +
                            " script action(s) were due (give --seconds more)");
     int rc = 0;
@@ -178,6 +237,13 @@ int runHeadless(const Options& o, const std::filesystem::path& assets) {
         std::cerr << "tolvek: --record: " << error << "\n";
         rc = 1;
     }
+    if (shot.wanted() && !shot.taken() && !engine::stopRequested()) {
+        std::cerr << "tolvek: --screenshot: the run ended after " << shot.framesRun()
+                  << " frame(s), before frame " << shot.frame()
+                  << " of --after (give --seconds more)\n";
+        rc = 1;
+    }
+    if (shot.failed()) rc = 1;
     if (o.report == "json") std::cout << report.build(e).dump() << "\n";
     e.store().save();
     return engine::stopRequested() ? stopExitCode() : rc;
@@ -262,7 +328,16 @@ int main(int argc, char** argv) {
                                              : engine::Resources::findAssetsDir(argv[0]);
     if (options->listen) return runListen(*options, assets);
     if (options->headless) return runHeadless(*options, assets);
+    const bool picture = !options->window.screenshotPath.empty();
+    // A played picture is drawn at the fixed frame time, so it is the same on every machine.
+    if (picture && (options->script || options->autoplay || options->replay))
+        return runHeadless(*options, assets, Stand::Window);
     if (const std::string problem = desktop::displayProblem(); !problem.empty()) {
+        if (picture) {
+            std::cerr << "tolvek: no window: " << engine::escapeControls(problem)
+                      << "; drawing the screenshot offscreen\n";
+            return runHeadless(*options, assets, Stand::Window);
+        }
         // Rather than a window nobody sees, the board's start sequence without one.
         std::cerr << "tolvek: no window: " << engine::escapeControls(problem)
                   << "; run it on a desktop or under xvfb-run. Showing the board's start "

@@ -113,6 +113,17 @@ TEST(CommandLine, TakesTheHeadlessRunnersPlayOptions) {
     ASSERT_TRUE(window);
     EXPECT_EQ(*window->record, "w.rec");
     EXPECT_FALSE(window->headless);
+    EXPECT_FALSE(window->sizeGiven);
+
+    // A screenshot is played to its moment by the headless runner's own options.
+    auto picture = parse({"--screenshot", "s.png", "--script", "s.txt", "--autoplay", "--after",
+                          "90", "--size", "270x480", "--report", "json", "--report-tiles"});
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(*picture->script, "s.txt");
+    EXPECT_TRUE(picture->autoplay);
+    EXPECT_TRUE(picture->sizeGiven);
+    EXPECT_FALSE(picture->headless);
+    EXPECT_TRUE(parse({"--screenshot", "s.png", "--replay", "r.rec"}));
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotTakeAndSaysWhy) {

@@ -2,11 +2,18 @@
 // ends. The window runs on SDL's dummy driver, so no display is needed.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "desktop/letterbox.h"
 #include "desktop/platform_desktop.h"
@@ -209,6 +216,116 @@ TEST(DesktopWindow, ADisplayThatCannotBeOpenedIsNoDisplay) {
         Environment driver("SDL_VIDEODRIVER", "dummy");  // asked for: screenshots, tests
         EXPECT_EQ(desktop::displayProblem(), "");
     }
+}
+
+// A PNG as the game writes it (stored deflate blocks, filter 0): its size and RGB pixels; empty
+// when the file is not one.
+struct Png {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+std::uint32_t big32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+           (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+Png readGamePng(const std::filesystem::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(f)),
+                                      std::istreambuf_iterator<char>());
+    Png png;
+    std::vector<std::uint8_t> z;
+    for (std::size_t at = 8; at + 12 <= b.size();) {
+        const std::uint32_t length = big32(b, at);
+        const std::string type(b.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                               b.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        if (at + 12 + length > b.size()) return {};
+        if (type == "IHDR") {
+            png.width = static_cast<int>(big32(b, at + 8));
+            png.height = static_cast<int>(big32(b, at + 12));
+        } else if (type == "IDAT") {
+            z.insert(z.end(), b.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                     b.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+        }
+        at += 12 + length;
+    }
+    std::vector<std::uint8_t> raw;
+    for (std::size_t at = 2; at + 5 <= z.size();) {
+        const bool last = z[at] & 1;
+        const std::size_t len = z[at + 1] | (std::size_t{z[at + 2]} << 8);
+        raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(at + 5),
+                   z.begin() + static_cast<std::ptrdiff_t>(std::min(z.size(), at + 5 + len)));
+        at += 5 + len;
+        if (last) break;
+    }
+    const std::size_t row = static_cast<std::size_t>(png.width) * 3 + 1;
+    if (png.width <= 0 || raw.size() != row * png.height) return {};
+    for (int y = 0; y < png.height; ++y)
+        png.rgb.insert(png.rgb.end(), raw.begin() + static_cast<std::ptrdiff_t>(y * row + 1),
+                       raw.begin() + static_cast<std::ptrdiff_t>((y + 1) * row));
+    return png;
+}
+
+// The command, as a person without a display runs it (the tests run in the build folder, beside
+// it).
+int runTolvekWithoutDisplay(const std::string& args, const std::filesystem::path& log) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ./tolvek " +
+                                args + " >" + log.string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Screenshot, WithoutADisplayThePictureIsDrawnOffscreen) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tolvek-shots-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream script(dir / "start.txt");
+        script << "0.5 tap 0 start\n1.5 snapshot played\n";
+    }
+    const std::string shot = (dir / "shot.png").string();
+    struct Case {
+        std::string args;
+        int exitCode;
+        int width, height;  // 0: no picture
+        const char* said;   // in the log
+    } cases[] = {
+        // The window's scene (the start-up screen) at the window's size.
+        {"--after 3", 0, 540, 960, "drawing the screenshot offscreen"},
+        {"--scene 1 --size 270x480 --after 5", 0, 270, 480, "screenshot written"},
+        // Played to its moment by the same driver as a headless run.
+        {"--song twinkle --script " + (dir / "start.txt").string() + " --after 80", 0, 540, 960,
+         "screenshot written"},
+        {"--song twinkle --autoplay --after 120", 0, 540, 960, "screenshot written"},
+        // Headless keeps its own screen and length; a shot past its end is said and fails.
+        {"--headless --scene 1 --after 2", 0, 1080, 1920, "screenshot written"},
+        {"--headless --seconds 0.5 --after 60", 1, 0, 0, "before frame 60 of --after"},
+        {"--after 3 --frames 2", 1, 0, 0, "before frame 3 of --after"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(shot);
+        const std::filesystem::path log = dir / "log.txt";
+        EXPECT_EQ(runTolvekWithoutDisplay("--screenshot " + shot + " " + c.args, log), c.exitCode)
+            << c.args;
+        std::ifstream logFile(log);
+        const std::string said((std::istreambuf_iterator<char>(logFile)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.args << ":\n" << said;
+        if (c.width == 0) {
+            EXPECT_FALSE(std::filesystem::exists(shot)) << c.args;
+            continue;
+        }
+        const Png png = readGamePng(shot);
+        EXPECT_EQ(png.width, c.width) << c.args;
+        EXPECT_EQ(png.height, c.height) << c.args;
+        std::set<std::uint32_t> colours;  // a drawn scene, not a cleared picture
+        for (std::size_t i = 0; i + 2 < png.rgb.size(); i += 3)
+            colours.insert(std::uint32_t{png.rgb[i]} << 16 | std::uint32_t{png.rgb[i + 1]} << 8 |
+                           png.rgb[i + 2]);
+        EXPECT_GT(colours.size(), 8u) << c.args;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
