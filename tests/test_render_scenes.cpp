@@ -13,6 +13,7 @@
 
 #include "common/StoredKeys.h"
 #include "desktop/offscreen_picture.h"
+#include "effects/NumericSprite.h"
 #include "engine/headless.h"
 #include "engine/play_driver.h"
 #include "engine/play_script.h"
@@ -163,11 +164,27 @@ TEST(ScenePictures, TheBoardsTilesAreDarkWhereThePlayTargetsSayAndTheScoreShowsI
         for (int x = 10; x < w; x += 20) light += !m.dark(x, y);
     EXPECT_GT(light, 100);
 
+    // The score is drawn in picture digits over its text's place (the text is kept, not drawn).
     const int score = m.report()["score"];
     ASSERT_GT(score, 0);
-    engine::Text* digits = m.shownText(std::to_string(score));
-    ASSERT_TRUE(digits) << "no shown text reads the score " << score;
-    m.expectDrawn(*digits, 60, "the score " + std::to_string(score));
+    NumericSprite* digits = nullptr;
+    for (NumericSprite* n : m.e.findObjectsOfType<NumericSprite>())
+        if (n->text() == std::to_string(score)) digits = n;
+    ASSERT_TRUE(digits) << "no picture digits read the score " << score;
+    const auto* place = digits->gameObject().getComponent<engine::Text>();
+    ASSERT_TRUE(place);
+    const Box box = m.boxOf(*place);
+    engine::GameObject* rowObject = digits->gameObject().find("Digits");
+    ASSERT_TRUE(rowObject);
+    engine::GameObject& row = *rowObject;
+    const int shown = m.inkIn(box, digits->color());
+    row.setActive(false);
+    m.draw();
+    const int gone = m.inkIn(box, digits->color());
+    row.setActive(true);
+    m.draw();
+    EXPECT_GE(shown, 60) << "the score " << score << " is not drawn in its place";
+    EXPECT_LT(gone * 4, shown) << "the score's colour is there without its digits";
 }
 
 TEST(ScenePictures, TheResultsShowTheRunsStarsLitAndTheOthersUnlit) {
