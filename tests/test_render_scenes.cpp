@@ -203,12 +203,13 @@ TEST(ScenePictures, TheResultsShowTheRunsStarsLitAndTheOthersUnlit) {
     ASSERT_TRUE(star);
     m.expectDrawn(*star, 200, "the first star");
     for (const char* unlit : {"Star2", "Star3"}) {
-        EXPECT_FALSE(m.e.findObject(unlit)) << unlit << " is shown";
-        // Its place, the slot beside the lit star, has none of the star's colour.
-        const Box b = m.boxOf(*star);
-        const int step = (b.x1 - b.x0) * 3 / 2;
-        const Box slot{b.x0 + step, b.y0, b.x1 + step, b.y1};
-        EXPECT_LT(m.inkIn(slot, star->color), 10) << unlit;
+        engine::GameObject* other = lit->parent() ? lit->parent()->find(unlit) : nullptr;
+        ASSERT_TRUE(other) << unlit;
+        EXPECT_FALSE(other->activeInHierarchy()) << unlit << " is shown";
+        // Its place, an empty slot, has none of the star's colour.
+        auto* image = other->getComponent<engine::Image>();
+        ASSERT_TRUE(image) << unlit;
+        EXPECT_LT(m.inkIn(m.boxOf(*image), star->color), 10) << unlit;
     }
     engine::Text* score = m.shownText(r["resultsTexts"]["score"].get<std::string>(), "ScoreLine");
     ASSERT_TRUE(score);

@@ -77,6 +77,16 @@ def is_dark(p):
     return max(p) < 90
 
 
+def is_last_tile_red(p):
+    """The song's last tile is drawn pure red."""
+    r, g, b = p
+    return r > 225 and g < 30 and b < 30
+
+
+def is_tile(p):
+    return is_dark(p) or is_last_tile_red(p)
+
+
 def is_background(p):
     return all(abs(a - b) <= 8 for a, b in zip(p, BACKGROUND))
 
@@ -131,8 +141,9 @@ def find_start(pic):
 
 
 def dark_tiles(pic):
-    """Every dark tile below the head-up area whose bottom edge shows: (column, top, bottom) in
-    pixels. A pixel counts when it is dark at the column's centre and 40 px to either side, so
+    """Every dark tile (or the song's red last tile) below the head-up area whose bottom edge
+    shows: (column, top, bottom) in pixels. A pixel counts when it is dark (or that red) at the
+    column's centre and 40 px to either side, so
     text and the column lines never count. Dark runs less than 40 px apart are one tile, cut by
     an announcement drawn over it ("Super!"). A run that reaches the last 25 rows is left out:
     its bottom edge is off the picture or under the small text in the bottom corner."""
@@ -140,7 +151,7 @@ def dark_tiles(pic):
     for col, cx in enumerate(column_centres(pic)):
         runs, top = [], None
         for y in range(HUD_BOTTOM, pic.h + 1):
-            dark = y < pic.h and all(is_dark(pic.px(cx + dx, y)) for dx in (-40, 0, 40))
+            dark = y < pic.h and all(is_tile(pic.px(cx + dx, y)) for dx in (-40, 0, 40))
             if dark and top is None:
                 top = y
             elif not dark and top is not None:
@@ -173,40 +184,27 @@ def empty_spot(pic, shift):
     return None
 
 
-def play(window, shot, out_dir, taps, clicks_path):
-    board = Board(window, shot)
-    clicks = []
+class TileClicker:
+    """Finds the dark tiles as they scroll, from look to look, and clicks each one once. A clicked
+    long tile stays dark, so each clicked tile is followed from look to look."""
 
-    # 1. The START tile, found from the pixels, clicked.
-    _, pic = board.look()
-    pic.save_small(os.path.join(out_dir, "window-start.png"))
-    start = find_start(pic)
-    if not start:
-        sys.exit("no START tile on the screen")
-    print(f"START tile found at {start}; clicking it")
-    board.click(*start)
-    clicks.append({"what": "start", "x": start[0], "y": start[1]})
+    def __init__(self, board):
+        self.board = board
+        self.speed = None  # pixels per second, from the bottom edges followed between two looks
+        self.last = None   # (time, tiles) of the previous look
+        self.pressed = []  # [column, bottom] of each clicked tile, as in the latest look
 
-    # 2. Dark tiles, found from the pixels as they scroll, each clicked once. A clicked long tile
-    # stays dark, so each clicked tile is followed from look to look.
-    speed = None  # pixels per second, from the bottom edges followed between two looks
-    last = None   # (time, tiles) of the previous look
-    pressed = []  # [column, bottom] of each clicked tile, as in the latest look
-    deadline = time.monotonic() + 20
-    while len(clicks) - 1 < taps:
-        if time.monotonic() > deadline:
-            sys.exit(f"only {len(clicks) - 1} of {taps} tiles found within 20 s")
-        t, pic = board.look()
-        if not bare_board_shows(pic):
-            sys.exit(f"the board is covered (by the revive offer?) after {len(clicks) - 1} tile "
-                     f"clicks: the last click, {clicks[-1]}, pressed no tile")
+    def step(self, t, pic):
+        """Reads one look (taken at time t) and clicks the lowest new tile, if one is due; returns
+        the click made ({"x", "y", "column", ...}) or None."""
         tiles = dark_tiles(pic)
         if os.environ.get("PLAY_BOARD_LOOKS"):  # every look and what was found in it
             pic.save_small(os.path.join(os.environ["PLAY_BOARD_LOOKS"], f"look-{t:.3f}.png"))
-            print(f"look at {t:.3f}: tiles {tiles}, clicked {pressed}")
+            print(f"look at {t:.3f}: tiles {tiles}, clicked {self.pressed}")
 
         # Where a bottom edge of the previous look is now: near where the measured speed puts
         # it, or before the speed is known, the nearest edge below it.
+        last, speed = self.last, self.speed
         expected = speed * (t - last[0]) if last and speed else None
 
         def follow(col, bottom):
@@ -221,33 +219,65 @@ def play(window, shot, out_dir, taps, clicks_path):
             moved = sorted(m for m in moved if m > 0)
             if moved:
                 measured = moved[len(moved) // 2] / (t - last[0])
-                speed = measured if speed is None else 0.5 * speed + 0.5 * measured
-        last = (t, tiles)
-        pressed = [[col, b] for col, bottom in pressed if (b := follow(col, bottom)) is not None]
-        if speed is None:
-            continue
+                self.speed = measured if speed is None else 0.5 * speed + 0.5 * measured
+        self.last = (t, tiles)
+        self.pressed = [[col, b] for col, bottom in self.pressed
+                        if (b := follow(col, bottom)) is not None]
+        if self.speed is None:
+            return None
         # New tiles come in at the top: one that is already low was clicked or is lost anyway.
         fresh = [(col, top, bottom) for col, top, bottom in tiles if bottom < 560
-                 and [col, bottom] not in pressed]
+                 and [col, bottom] not in self.pressed]
         if not fresh:
-            continue
+            return None
 
         # The lowest new tile, 90 px above where its bottom edge is when the click lands (this
         # look's age, plus about 30 ms for xdotool and the next frame).
         col, top, bottom = max(fresh, key=lambda tile: tile[2])
         lead = time.monotonic() - t + 0.03
         above = 90 if top == HUD_BOTTOM else min(90, (bottom - top) / 2)  # top edge unseen
-        aim_y = int(bottom + speed * lead - above)
+        aim_y = int(bottom + self.speed * lead - above)
         if aim_y > pic.h - 60:
-            continue
+            return None
         x = column_centres(pic)[col]
-        board.click(x, aim_y)
-        pressed.append([col, bottom])
-        clicks.append({"what": "tile", "x": x, "y": aim_y, "column": col, "seenTop": top,
-                       "seenBottom": bottom, "speed": round(speed)})
-        print(f"tile click {len(clicks) - 1}: column {col} at ({x}, {aim_y}); the tile's bottom "
-              f"edge was seen at y {bottom} {int(lead * 1000)} ms before, moving "
-              f"{round(speed)} px/s")
+        self.board.click(x, aim_y)
+        self.pressed.append([col, bottom])
+        return {"what": "tile", "x": x, "y": aim_y, "column": col, "seenTop": top,
+                "seenBottom": bottom, "speed": round(self.speed), "lead": lead}
+
+
+def play(window, shot, out_dir, taps, clicks_path):
+    board = Board(window, shot)
+    clicks = []
+
+    # 1. The START tile, found from the pixels, clicked.
+    _, pic = board.look()
+    pic.save_small(os.path.join(out_dir, "window-start.png"))
+    start = find_start(pic)
+    if not start:
+        sys.exit("no START tile on the screen")
+    print(f"START tile found at {start}; clicking it")
+    board.click(*start)
+    clicks.append({"what": "start", "x": start[0], "y": start[1]})
+
+    # 2. Dark tiles, found from the pixels as they scroll, each clicked once.
+    clicker = TileClicker(board)
+    deadline = time.monotonic() + 20
+    while len(clicks) - 1 < taps:
+        if time.monotonic() > deadline:
+            sys.exit(f"only {len(clicks) - 1} of {taps} tiles found within 20 s")
+        t, pic = board.look()
+        if not bare_board_shows(pic):
+            sys.exit(f"the board is covered (by the revive offer?) after {len(clicks) - 1} tile "
+                     f"clicks: the last click, {clicks[-1]}, pressed no tile")
+        click = clicker.step(t, pic)
+        if click:
+            lead = click.pop("lead")
+            clicks.append(click)
+            print(f"tile click {len(clicks) - 1}: column {click['column']} at ({click['x']}, "
+                  f"{click['y']}); the tile's bottom edge was seen at y {click['seenBottom']} "
+                  f"{int(lead * 1000)} ms before, moving {click['speed']} px/s")
+    speed = clicker.speed
 
     # 3. The board after the scoring taps; then a click on bare board.
     t, pic = board.look()
