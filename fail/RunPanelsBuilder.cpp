@@ -119,13 +119,6 @@ engine::TweenAnimation& punch(GameObject& o, double duration = 0.5, int loops = 
     return t;
 }
 
-GameObject& circle(engine::Engine& e, const char* name, GameObject* parent, float size, Vec3 pos,
-                   Color color) {
-    GameObject& o = uiObject(e, name, parent, {size, size}, pos);
-    uiImage(o, color).shape = engine::DrawShape::Circle;
-    return o;
-}
-
 struct SongEntry {
     std::string key;
     std::string title;
