@@ -1,10 +1,12 @@
 // The desktop renderer's cost against a 60 Hz frame (16.7 ms; the goal is under a quarter of it):
 // the gameplay scene with a whole song on the board (moonlight, 195 rows), scrolling, drawn by the
 // real renderer into SDL's software renderer (what runs without a display, and the slowest the
-// window can be), at the window's default 540 x 960 and at 1080 x 1920; then the same board during
-// a celebration (all four groups and the final celebration with their sparks, and a stage's
-// announcement). Each reports the draw list and the draw, apart and together, as the median and the
-// worst frame, with the draw calls and vertices sent to SDL. Run by hand from the build folder:
+// window can be), at the window's default 540 x 960 and at 1080 x 1920. Four moments: play; one
+// celebration group with its sparks and the score's punch, as a run shows them at its busiest;
+// the final celebration over the frozen board; and, as the stress test, every group, the final
+// celebration and a stage's announcement started together each second (about 400 draw items).
+// Each reports the draw list and the draw, apart and together, as the median and the worst frame,
+// with the draw calls and vertices sent to SDL. Run by hand from the build folder:
 //   ./bench_render
 // TOLVEK_BENCH_PICTURES=DIR saves the last frame of each case as a PNG, to look at what was timed.
 #include <SDL2/SDL.h>
@@ -23,6 +25,7 @@
 #include "desktop/renderer.h"
 #include "engine/headless.h"
 #include "engine/render.h"
+#include "engine/time.h"
 #include "fail/Detection.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/TolvekGamePlay.h"
@@ -92,7 +95,10 @@ struct RenderBench {
         runner.frames(90);  // tiles fill the board
         ok = true;
     }
-    ~RenderBench() { tv::Detection::dontCheckFail = false; }
+    ~RenderBench() {
+        tv::Detection::dontCheckFail = false;
+        engine::Time::setTimeScale(1);
+    }
     static engine::HeadlessOptions options() {
         engine::HeadlessOptions o;
         o.seed = 11;
@@ -114,7 +120,52 @@ struct RenderBench {
     }
 };
 
-enum Moment { Play, Celebration };
+// Harsh: every group, the final celebration and an announcement restarted together each second,
+// the stress test. Group: one celebration group with its sparks and the score's punch, as a
+// run's fifth press plays it, each second. Final: the final celebration over the frozen board.
+enum Moment { Play, Harsh, Group, Final };
+
+const char* momentName(Moment m) {
+    switch (m) {
+        case Play:
+            return "play";
+        case Harsh:
+            return "celebration";
+        case Group:
+            return "group";
+        case Final:
+            return "final";
+    }
+    return "";
+}
+
+// Starts what the moment shows on its frames; a real run plays them one at a time.
+void celebrate(Moment moment, int frame, tv::TolvekGameUIController& c) {
+    switch (moment) {
+        case Play:
+            return;
+        case Harsh:
+            if (frame % 60 != 35) return;
+            for (int i = 0; i < static_cast<int>(c.animsArray.size()); ++i) {
+                c.animScore = 4;
+                c.Scorepuncher();
+            }
+            c.Hooray();
+            if (engine::GameObject* text = c.unblieveabletext.get()) text->setActive(true);
+            return;
+        case Group:
+            if (frame % 60 != 35) return;
+            c.animScore = 4;
+            c.Scorepuncher();
+            return;
+        case Final:
+            // Its bursts last 1.2 s: started again once they are gone.
+            if (frame % 90 != 0) return;
+            engine::Time::setTimeScale(0);
+            c.Hooray();
+            return;
+    }
+}
 
 void BM_DrawGameplay(benchmark::State& state) {
     const auto moment = static_cast<Moment>(state.range(0));
@@ -131,16 +182,7 @@ void BM_DrawGameplay(benchmark::State& state) {
     int frame = 0;
     engine::DrawList drawList;
     for (auto _ : state) {
-        // A celebration at its busiest: restarted every second, with a stage's announcement.
-        if (moment == Celebration && frame % 60 == 35) {
-            for (int i = 0; i < static_cast<int>(bench.controller->animsArray.size()); ++i) {
-                bench.controller->animScore = 4;
-                bench.controller->Scorepuncher();
-            }
-            bench.controller->Hooray();
-            if (engine::GameObject* text = bench.controller->unblieveabletext.get())
-                text->setActive(true);
-        }
+        celebrate(moment, frame, *bench.controller);
         ++frame;
         e.step(1.0 / 60);
         const auto t0 = Clock::now();
@@ -156,8 +198,8 @@ void BM_DrawGameplay(benchmark::State& state) {
         stats = bench.renderer->lastFrame();
         items = drawList.items.size();
     }
-    // The last frame is 25 frames into a celebration: its sparks in flight.
-    bench.save(std::string(moment == Play ? "play_" : "celebration_") + std::to_string(w));
+    // The last frame has sparks in flight: 25 frames into a celebration, 60 into the final one.
+    bench.save(std::string(momentName(moment)) + "_" + std::to_string(w));
     report(state, "draw_list", list);
     report(state, "render", draw);
     report(state, "frame", both);
@@ -167,11 +209,15 @@ void BM_DrawGameplay(benchmark::State& state) {
     state.counters["tiles"] = bench.controller->GetCountNoteActive();
 }
 BENCHMARK(BM_DrawGameplay)
-    ->ArgNames({"celebration", "width"})
+    ->ArgNames({"moment", "width"})
     ->Args({Play, 540})
-    ->Args({Celebration, 540})
+    ->Args({Group, 540})
+    ->Args({Final, 540})
+    ->Args({Harsh, 540})
     ->Args({Play, 1080})
-    ->Args({Celebration, 1080})
+    ->Args({Group, 1080})
+    ->Args({Final, 1080})
+    ->Args({Harsh, 1080})
     ->Iterations(240)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

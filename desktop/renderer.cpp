@@ -12,9 +12,6 @@ using engine::Vec2;
 
 namespace {
 
-// One pixel of rim fades a figure's edge out; half of it lies inside the outline.
-constexpr float kRimPixels = 1;
-
 Uint8 channel(float v) {
     return static_cast<Uint8>(std::lround(engine::clamp01(v) * 255));
 }
@@ -45,7 +42,10 @@ std::optional<SDL_Rect> sdlClipRect(const engine::Rect& screen, int height) {
     return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer), text_(renderer) {}
+Renderer::Renderer(SDL_Renderer* renderer) : Renderer(renderer, tintingFor(renderer)) {}
+
+Renderer::Renderer(SDL_Renderer* renderer, Tinting tinting)
+    : renderer_(renderer), text_(renderer, tinting), sprites_(renderer, tinting) {}
 
 SDL_Vertex Renderer::vertex(Vec2 p, SDL_Color c) const {
     return {SDL_FPoint{p.x, static_cast<float>(height_) - p.y}, c, SDL_FPoint{0, 0}};
@@ -131,12 +131,22 @@ void Renderer::addQuad(const DrawItem& item) {
         const float r = item.cornerRadius > 0 ? item.cornerRadius : 0.2f * std::min(du, dv);
         radius = {r / du, r / dv};
     }
-    scratch_.clear();
-    clipped_.clear();
-    appendFigure(figure, radius, scratch_, std::max(map.du.length(), map.dv.length()));
     const engine::Rect shown = uvBounds(item.uv);
     if (shown.empty()) return;
     const bool whole = shown == engine::Rect{0, 0, 1, 1};
+    if (figurePictures_ && whole && figure != Figure::Quad) {
+        const float h = static_cast<float>(height_);
+        const PictureMap onSdl{
+            {map.origin.x, h - map.origin.y}, {map.du.x, -map.du.y}, {map.dv.x, -map.dv.y}, true};
+        flush();  // the picture goes over what came before it
+        if (sprites_.draw(figure, radius.x * map.du.length(), onSdl, c)) {
+            ++stats_.drawCalls;
+            return;
+        }
+    }
+    scratch_.clear();
+    clipped_.clear();
+    appendFigure(figure, radius, scratch_, std::max(map.du.length(), map.dv.length()));
     if (!whole) clipTriangles(scratch_, shown, clipped_);
     onScreen_.clear();
     for (Vec2 p : whole ? scratch_ : clipped_) onScreen_.push_back(map.apply(p));

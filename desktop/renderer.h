@@ -1,13 +1,15 @@
 #pragma once
 // Draws the engine's draw list with an SDL_Renderer: coloured, alpha-blended triangles for quads
 // and the procedural figures (desktop/shape_geometry.h), their edges feathered over one pixel so
-// they are smooth at any size, SDL2_ttf text for text items. Items are
-// drawn in list order; runs of quads under the same clip go to SDL in one call.
+// they are smooth at any size, SDL2_ttf text for text items. Round and upright figures are drawn
+// from pictures of those triangles (desktop/figure_sprites.h). Items are drawn in list order; runs
+// of quads under the same clip go to SDL in one call.
 #include <SDL2/SDL_render.h>
 
 #include <optional>
 #include <vector>
 
+#include "desktop/figure_sprites.h"
 #include "desktop/letterbox.h"
 #include "desktop/shape_geometry.h"
 #include "desktop/text_renderer.h"
@@ -17,7 +19,9 @@ namespace desktop {
 
 class Renderer {
   public:
+    // Tinting as suits the renderer (desktop/tinted_texture.h), or as asked.
     explicit Renderer(SDL_Renderer* renderer);
+    Renderer(SDL_Renderer* renderer, Tinting tinting);
 
     // Clears the whole target to black, the picture to the list's colour, and draws every item
     // into the picture: `picture` is where the engine's screen sits in the drawable. The viewport
@@ -25,6 +29,9 @@ class Renderer {
     void draw(const engine::DrawList& list, const PixelRect& picture);
 
     TextRenderer& text() { return text_; }
+    FigureSprites& sprites() { return sprites_; }
+    // Off: every figure goes as triangles (to compare against, or to measure).
+    void setFigurePictures(bool on) { figurePictures_ = on; }
 
     // What the last draw sent to SDL: one call per run of triangles and per text.
     struct FrameStats {
@@ -43,6 +50,8 @@ class Renderer {
 
     SDL_Renderer* renderer_;
     TextRenderer text_;
+    FigureSprites sprites_;
+    bool figurePictures_ = true;
     int height_ = 0;
     FrameStats stats_;
     std::optional<SDL_Rect> clip_;

@@ -63,6 +63,9 @@ struct FeatherPoint {
     float coverage = 1;
 };
 
+// The width of that rim in the renderer: one pixel, half of it inside the outline.
+inline constexpr float kRimPixels = 1;
+
 // Anti-aliasing without multisampling: the figure's triangles (screen pixels) come back with their
 // outline pulled in by half the rim width and a rim of that width around it that fades to
 // transparent outwards, so an edge covers the pixels it crosses in proportion. The outline is every

@@ -25,7 +25,8 @@ int textWidth(TTF_Font* font, const std::string& s) {
 
 }  // namespace
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+TextRenderer::TextRenderer(SDL_Renderer* renderer, Tinting tinting)
+    : renderer_(renderer), tinting_(tinting) {
     if (TTF_Init() != 0) {
         engine::logError(std::string("text is not drawn: the font library did not start (") +
                          TTF_GetError() + ")");
@@ -93,8 +94,8 @@ std::string TextRenderer::wrap(TTF_Font* f, std::string_view text, int width) co
     return out;
 }
 
-const TextRenderer::Entry* TextRenderer::texture(std::string_view text, int pixelSize, bool bold,
-                                                 int wrapWidth, int hAlign) {
+TextRenderer::Entry* TextRenderer::texture(std::string_view text, int pixelSize, bool bold,
+                                           int wrapWidth, int hAlign) {
     std::string key(text);
     key += '\0';
     key += std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapWidth) + "/" +
@@ -113,17 +114,15 @@ const TextRenderer::Entry* TextRenderer::texture(std::string_view text, int pixe
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended_Wrapped(f, laidOut.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     if (!surface) return nullptr;  // text the font cannot lay out: nothing to show
-    Entry e;
-    e.key = key;
-    e.width = surface->w;
-    e.height = surface->h;
-    e.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface));
+    std::optional<TintedTexture> picture = TintedTexture::make(renderer_, surface, tinting_);
     SDL_FreeSurface(surface);
-    if (!e.texture) return nullptr;
-    SDL_SetTextureBlendMode(e.texture.get(), SDL_BLENDMODE_BLEND);
-    entries_.push_front(std::move(e));
+    if (!picture) return nullptr;
+    bytes_ += picture->bytes();
+    entries_.push_front({key, std::move(*picture)});
     index_[key] = entries_.begin();
-    while (entries_.size() > kCacheSize) {
+    // The newest stays even when it alone is over the bytes.
+    while (entries_.size() > kCacheSize || (bytes_ > kCacheBytes && entries_.size() > 1)) {
+        bytes_ -= entries_.back().picture.bytes();
         index_.erase(entries_.back().key);
         entries_.pop_back();
     }
@@ -136,20 +135,15 @@ bool TextRenderer::draw(std::string_view text, float fontSize, bool bold, const 
     const int px = std::clamp(static_cast<int>(std::lround(fontSize)), 1, 512);
     const int wrapWidth = std::max(0, static_cast<int>(std::ceil(box.w)));
     const int h = horizontal(align), v = vertical(align);
-    const Entry* e = texture(text, px, bold, wrapWidth, h);
+    Entry* e = texture(text, px, bold, wrapWidth, h);
     if (!e) return false;
-    const float x = h == 0   ? box.x
-                    : h == 1 ? box.x + (box.w - e->width) / 2
-                             : box.x + box.w - e->width;
-    const float y = v == 0   ? box.y
-                    : v == 1 ? box.y + (box.h - e->height) / 2
-                             : box.y + box.h - e->height;
+    const int width = e->picture.width(), height = e->picture.height();
+    const float x = h == 0 ? box.x : h == 1 ? box.x + (box.w - width) / 2 : box.x + box.w - width;
+    const float y = v == 0 ? box.y : v == 1 ? box.y + (box.h - height) / 2 : box.y + box.h - height;
     // Whole pixels keep the glyphs sharp.
-    const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->width,
-                       e->height};
-    SDL_SetTextureColorMod(e->texture.get(), color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(e->texture.get(), color.a);
-    return SDL_RenderCopy(renderer_, e->texture.get(), nullptr, &dst) == 0;
+    const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), width,
+                       height};
+    return e->picture.draw(renderer_, dst, color);
 }
 
 }  // namespace desktop

@@ -1,8 +1,8 @@
 #pragma once
 // Text through SDL2_ttf with DejaVu Sans (regular and bold). Each laid-out string is rendered once
-// in white and kept as a texture (least recently used go first past kCacheSize); colour and alpha
-// are applied when it is drawn, so a fading label costs no new texture. Without the font files the
-// text is left out and that is logged once.
+// in white and kept as a tinted texture (least recently used go first past kCacheSize entries or
+// kCacheBytes); colour and alpha are applied when it is drawn, so a fading label costs no new
+// rendering. Without the font files the text is left out and that is logged once.
 #include <SDL2/SDL_render.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "desktop/tinted_texture.h"
 #include "engine/render.h"
 
 namespace desktop {
@@ -23,8 +24,10 @@ inline constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/D
 class TextRenderer {
   public:
     static constexpr std::size_t kCacheSize = 256;
+    static constexpr std::size_t kCacheBytes = std::size_t{24} << 20;
 
-    explicit TextRenderer(SDL_Renderer* renderer);
+    explicit TextRenderer(SDL_Renderer* renderer) : TextRenderer(renderer, tintingFor(renderer)) {}
+    TextRenderer(SDL_Renderer* renderer, Tinting tinting);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
@@ -38,32 +41,29 @@ class TextRenderer {
               engine::TextAlign align, SDL_Color color);
 
     std::size_t cachedCount() const { return entries_.size(); }
+    std::size_t cachedBytes() const { return bytes_; }
 
   private:
     struct FontCloser {
         void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
     };
-    struct TextureDestroyer {
-        void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-    };
     using FontPtr = std::unique_ptr<TTF_Font, FontCloser>;
-    using TexturePtr = std::unique_ptr<SDL_Texture, TextureDestroyer>;
     struct Entry {
         std::string key;
-        TexturePtr texture;
-        int width = 0, height = 0;
+        TintedTexture picture;
     };
 
     TTF_Font* font(bool bold, int pixelSize);
     std::string wrap(TTF_Font* font, std::string_view text, int width) const;
-    const Entry* texture(std::string_view text, int pixelSize, bool bold, int wrapWidth,
-                         int hAlign);
+    Entry* texture(std::string_view text, int pixelSize, bool bold, int wrapWidth, int hAlign);
 
     SDL_Renderer* renderer_;
+    Tinting tinting_;
     bool ttfStarted_ = false;
     FontPtr regular_, bold_;
     int regularSize_ = 0, boldSize_ = 0;
     std::list<Entry> entries_;  // most recently used first
+    std::size_t bytes_ = 0;
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
 };
 
