@@ -144,9 +144,10 @@ def dark_tiles(pic):
     """Every dark tile (or the song's red last tile) below the head-up area whose bottom edge
     shows: (column, top, bottom) in pixels. A pixel counts when it is dark (or that red) at the
     column's centre and 40 px to either side, so
-    text and the column lines never count. Dark runs less than 40 px apart are one tile, cut by
-    an announcement drawn over it ("Super!"). A run that reaches the last 25 rows is left out:
-    its bottom edge is off the picture or under the small text in the bottom corner."""
+    text and the column lines never count. Dark runs less than 80 px apart are one tile, cut by
+    a word drawn over it ("Nice!", 40 px of letters with its sparks above): two tiles of one
+    column are a row (250 px) apart. A run that reaches the last 25 rows is left out: its bottom
+    edge is off the picture or under the small text in the bottom corner."""
     tiles = []
     for col, cx in enumerate(column_centres(pic)):
         runs, top = [], None
@@ -155,7 +156,7 @@ def dark_tiles(pic):
             if dark and top is None:
                 top = y
             elif not dark and top is not None:
-                if runs and top - runs[-1][1] < 40:
+                if runs and top - runs[-1][1] < 80:
                     runs[-1][1] = y - 1
                 else:
                     runs.append([top, y - 1])
@@ -232,10 +233,13 @@ class TileClicker:
             return None
 
         # The lowest new tile, 90 px above where its bottom edge is when the click lands (this
-        # look's age, plus about 30 ms for xdotool and the next frame).
+        # look's age, plus about 30 ms for xdotool and the next frame). Only the bottom edge is
+        # trusted: the seen top may be the head-up area's line or a spark of a celebration drawn
+        # across the tile there, and a tile is at least a quarter of the board tall, so half of
+        # that above its bottom edge is always on it.
         col, top, bottom = max(fresh, key=lambda tile: tile[2])
         lead = time.monotonic() - t + 0.03
-        above = 90 if top == HUD_BOTTOM else min(90, (bottom - top) / 2)  # top edge unseen
+        above = min(90, pic.h // 8)
         aim_y = int(bottom + self.speed * lead - above)
         if aim_y > pic.h - 60:
             return None
