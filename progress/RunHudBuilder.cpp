@@ -161,6 +161,10 @@ GameObject& announcement(engine::Engine& e, GameObject& canvas, int stage) {
 engine::Text& total(engine::Engine& e, GameObject& row, const char* name, const char* caption,
                     float x) {
     GameObject& cell = uiObject(e, name, &row, {250, 90}, {x, 0});
+    // A light card under the total, so that it stays readable while a dark tile passes behind.
+    engine::Color card = palette::kCard;
+    card.a = 0.85f;
+    uiRounded(cell, card, 24);
     uiLabel(e, "Caption", &cell, {250, 34}, {0, 24}, caption, palette::kTypeCaption,
             palette::kMuted);
     return uiLabel(e, "Value", &cell, {250, 50}, {0, -14}, "0", 42);
