@@ -69,6 +69,20 @@ Headless (no window, no sound device; a fixed frame time):
                          before anything runs.
   --replay FILE          replay a recording frame for frame (its own song, seed, store, screen
                          and time steps; --seconds cuts it short)
+  --check-rules          check the game's rules after every frame and store write (lives 0-10,
+                         gems not below 0, stars and crowns 0-3 and never falling, a run scored
+                         once, each reward paid once); the first broken rule ends the run, exit 1
+  --monkey N             N random steps from the start-up screen (or --scene): presses, moves,
+                         releases and holds of up to five fingers anywhere and on shown controls,
+                         the board's keys, wall-clock jumps, focus lost, advert outcomes, the
+                         internet, frame times from 1/120 to 1/20 s, stretches of autoplay; the
+                         rules of --check-rules are checked throughout. The first broken rule
+                         stops it and prints the seed, the step and a script that replays the run
+                         to there (give --seed to repeat a run)
+  --monkey-script FILE   write that script to FILE instead of printing it
+  --frame-limit-ms MS    with --monkey or --check-rules, a frame of simulation over MS ms breaks
+                         the rules (default 50 in an optimised build, none under sanitizers; 0:
+                         none)
 
 Recording (window or headless):
   --record FILE          write the seed, every frame's time step and every finger event to FILE,
@@ -182,6 +196,18 @@ std::optional<CommandLine> Parser::parse() {
             o.dtGiven = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--check-rules") {
+            o.checkRules = true;
+        } else if (a == "--monkey") {
+            const auto n = whole("a number of steps", kMaxMonkeySteps);
+            if (!n) return std::nullopt;
+            o.monkey = static_cast<std::int64_t>(*n);
+        } else if (a == "--monkey-script") {
+            if (!(o.monkeyScript = nonEmpty("a file to write the script to"))) return std::nullopt;
+        } else if (a == "--frame-limit-ms") {
+            auto s = real("milliseconds", 0, 60000, "0 to 60000");
+            if (!s) return std::nullopt;
+            o.frameLimitMs = *s;
         } else if (a == "--report-tiles") {
             o.reportTiles = true;
         } else if (a == "--script") {
@@ -278,6 +304,21 @@ bool Parser::combined(const CommandLine& o) {
         error_ =
             "--replay plays the recording's own song, seed, presses and time steps: leave out "
             "--song, --seed, --dt, --autoplay and --script";
+        return false;
+    }
+    if (o.monkey && (!o.headless || play || o.record || o.listen)) {
+        error_ =
+            "--monkey plays by itself, headless: give --headless, and leave out --autoplay, "
+            "--script, --replay, --record and --listen";
+        return false;
+    }
+    if ((o.monkeyScript && !o.monkey) || (o.frameLimitMs && !o.monkey && !o.checkRules)) {
+        error_ = o.monkeyScript ? "--monkey-script goes with --monkey"
+                                : "--frame-limit-ms goes with --monkey or --check-rules";
+        return false;
+    }
+    if (o.checkRules && !o.headless) {
+        error_ = "--check-rules needs --headless";
         return false;
     }
     if (o.replay && o.ads) {

@@ -33,6 +33,10 @@ struct CommandLine {
     std::optional<std::string> replay;  // a recording to replay
     std::optional<std::string> record;  // where to record the run
     bool reportTiles = false;
+    std::optional<std::int64_t> monkey;       // random steps to take (desktop/monkey_command.h)
+    std::optional<std::string> monkeyScript;  // where the monkey writes the script of a break
+    std::optional<double> frameLimitMs;       // the longest frame of simulation allowed; 0: any
+    bool checkRules = false;                  // check the game's rules as a headless run plays
     bool secondsGiven = false, dtGiven = false;
     bool sizeGiven = false;  // headless, --size sets the engine's screen (else 1080 x 1920)
     WindowOptions window = [] {
@@ -46,6 +50,7 @@ inline constexpr double kMaxRunSeconds = 24 * 60 * 60;  // a day of frames
 inline constexpr double kMinFrameTime = 0.0001;
 inline constexpr double kMaxFrameTime = 1.0;
 inline constexpr int kMinWindowSide = 100, kMaxWindowSide = 10000;
+inline constexpr std::int64_t kMaxMonkeySteps = 1'000'000'000;
 
 // Exit code of a command line the command does not take.
 inline constexpr int kUsageExitCode = 2;

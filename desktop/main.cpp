@@ -13,6 +13,7 @@
 #include "desktop/command_line.h"
 #include "desktop/letterbox.h"
 #include "desktop/listen_command.h"
+#include "desktop/monkey_command.h"
 #include "desktop/offscreen_picture.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/stop_signals.h"
@@ -30,6 +31,8 @@
 #include "engine/resources.h"
 #include "engine/stop_request.h"
 #include "engine/store.h"
+#include "engine/watched_store.h"
+#include "scenes/GameInvariants.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 #include "song/FileUtilities.h"
@@ -152,7 +155,15 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
         h.config.screenWidth = screen.w;
         h.config.screenHeight = screen.h;
     }
-    if (o.dataDir) h.config.store = openStore(dataFolder(o, false));
+    std::unique_ptr<engine::KeyValueStore> store =
+        o.dataDir ? openStore(dataFolder(o, false)) : std::make_unique<engine::MemoryStore>();
+    engine::WatchedStore* watched = nullptr;  // owned by the engine
+    if (o.checkRules) {
+        auto w = std::make_unique<engine::WatchedStore>(std::move(store));
+        watched = w.get();
+        store = std::move(w);
+    }
+    h.config.store = std::move(store);
     engine::HeadlessRunner runner(std::move(h));
     engine::Engine& e = runner.engine();
     if (o.ads) e.platform().inProcessAdNetworks()->setSettings(*o.ads);
@@ -183,6 +194,25 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
         std::cerr << "tolvek: --record: " << error << "\n";
         return 1;
     }
+    // The game's rules, from the scene's opening on (what the script set before is not the game's).
+    std::unique_ptr<tv::scenes::GameInvariants> rules;
+    if (watched) rules = std::make_unique<tv::scenes::GameInvariants>(e, *watched);
+    const double frameLimitMs = o.frameLimitMs.value_or(desktop::defaultFrameLimitMs());
+    std::string broken;
+    auto timedFrame = [&](auto&& step) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        if (!rules) return true;
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        rules->afterFrame();
+        if (rules->broken())
+            broken = *rules->broken();
+        else if (frameLimitMs > 0 && ms > frameLimitMs)
+            broken = "a frame of simulation took " + std::to_string(ms) + " ms";
+        return broken.empty();
+    };
     engine::Report report = tv::scenes::gameplaySceneReport();
     engine::addPlayReport(report, &driver, o.reportTiles);
     driver.setSnapshotSource([&] { return report.build(e); });
@@ -209,27 +239,32 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
             if (f.adSettings) recorder.adSettings(*f.adSettings);
             for (const auto& [network, outcome] : f.adForced) recorder.adForced(network, outcome);
             if (f.internet) recorder.internet(*f.internet);
-            engine::replayFrame(runner, f);
+            const bool held = timedFrame([&] { engine::replayFrame(runner, f); });
             recorder.frame(f.dt, e.input().frameEvents());
             shot.afterFrame(e);
+            if (!held) break;
         }
     } else {
         while (more()) {
             const std::size_t shots = driver.snapshots().size();
             const int jumps = driver.clockJumps();
             const int networkChanges = driver.networkChanges();
+            const int focusChanges = driver.focusChanges();
             driver.beforeFrame(runner.elapsed());
             for (std::size_t i = shots; i < driver.snapshots().size(); ++i)
                 recorder.snapshot(driver.snapshots()[i]["label"].get<std::string>());
             if (driver.clockJumps() != jumps) recorder.clock(e.platform().clock());
             if (driver.networkChanges() != networkChanges) recorder.adNetworks(e);
-            runner.frame();
+            if (driver.focusChanges() != focusChanges) recorder.focus(driver.focused());
+            if (auto dt = driver.frameTime()) runner.setFrameTime(*dt);
+            const bool held = timedFrame([&] { runner.frame(); });
             recorder.frame(runner.frameTime(), e.input().frameEvents());
             shot.afterFrame(e);
+            if (!held) break;
         }
     }
     if (const std::size_t left = driver.actionsLeft();
-        left > 0 && !engine::stopRequested() && !pictureDone())
+        left > 0 && broken.empty() && !engine::stopRequested() && !pictureDone())
         engine::logWarning("the run ended before " + std::to_string(left) +
                            " script action(s) were due (give --seconds more)");
     int rc = 0;
@@ -246,6 +281,11 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
     if (shot.failed()) rc = 1;
     if (o.report == "json") std::cout << report.build(e).dump() << "\n";
     e.store().save();
+    if (!broken.empty()) {
+        std::cerr << "tolvek: --check-rules: a rule broke after " << runner.elapsed()
+                  << " s of play: " << engine::escapeControls(broken) << "\n";
+        rc = 1;
+    }
     return engine::stopRequested() ? stopExitCode() : rc;
 }
 
@@ -327,6 +367,11 @@ int main(int argc, char** argv) {
                                              ? std::filesystem::path(*options->assetsDir)
                                              : engine::Resources::findAssetsDir(argv[0]);
     if (options->listen) return runListen(*options, assets);
+    if (options->monkey) {
+        std::unique_ptr<engine::KeyValueStore> store;
+        if (options->dataDir) store = openStore(dataFolder(*options, false));
+        return desktop::runMonkey(*options, assets, std::move(store));
+    }
     if (options->headless) return runHeadless(*options, assets);
     const bool picture = !options->window.screenshotPath.empty();
     // A played picture is drawn at the fixed frame time, so it is the same on every machine.

@@ -210,6 +210,7 @@ struct InProcessAdNetworks::Impl : std::enable_shared_from_this<Impl> {
     std::vector<std::weak_ptr<BannerState>> banners;
     std::set<std::string> secondLoaded;
     bool secondInitialized = false;
+    int rewardedWatched = 0;  // told to a live listener
 
     Impl(AdsSettings s, std::uint64_t seed, const AppServices& services)
         : settings(s), random(seed), app(services) {}
@@ -366,7 +367,10 @@ class FirstAd : public Base, public std::enable_shared_from_this<FirstAd<Base>> 
             impl->present(kind, [self, onEarned](bool watched) {
                 auto ad = self.lock();
                 if (!ad || ad->state_ == State::Destroyed) return;
-                if (watched && onEarned) onEarned(Reward{"reward", 1});
+                if (watched && onEarned) {
+                    if (auto networks = ad->impl_.lock()) ++networks->rewardedWatched;
+                    onEarned(Reward{"reward", 1});
+                }
                 // The reward may have destroyed it.
                 if (ad->state_ != State::Destroyed && ad->OnAdFullScreenContentClosed)
                     ad->OnAdFullScreenContentClosed();
@@ -538,11 +542,15 @@ class SecondNetwork final : public SecondNetworkSdk {
         impl_.fullScreenBusy = true;
         impl_.soon([&impl = impl_, placementId, listener = std::move(listener)] {
             if (auto* l = live<SecondShowListener>(listener)) l->OnShowStart(placementId);
-            impl.present(kindOfPlacement(placementId), [placementId, listener](bool watched) {
-                if (auto* l = live<SecondShowListener>(listener))
-                    l->OnShowComplete(placementId, watched ? ShowCompletionState::Completed
-                                                           : ShowCompletionState::Skipped);
-            });
+            impl.present(
+                kindOfPlacement(placementId), [&impl, placementId, listener](bool watched) {
+                    if (auto* l = live<SecondShowListener>(listener)) {
+                        if (watched && kindOfPlacement(placementId) == AdvertKind::Rewarded)
+                            ++impl.rewardedWatched;
+                        l->OnShowComplete(placementId, watched ? ShowCompletionState::Completed
+                                                               : ShowCompletionState::Skipped);
+                    }
+                });
         });
     }
 
@@ -616,6 +624,7 @@ InProcessAdNetworks::State InProcessAdNetworks::state() const {
     s.secondLoaded.assign(impl_->secondLoaded.begin(), impl_->secondLoaded.end());
     s.bannerShown = impl_->bannerShown();
     s.advertShowing = impl_->fullScreenBusy;
+    s.rewardedWatched = impl_->rewardedWatched;
     return s;
 }
 

@@ -93,6 +93,8 @@ class InProcessAdNetworks {
         std::vector<std::string> secondLoaded;  // placement names
         bool bannerShown = false;
         bool advertShowing = false;  // a full-screen advert is on the screen
+        // Rewarded adverts watched to the end and told to a live listener, since start-up.
+        int rewardedWatched = 0;
     };
     State state() const;
 

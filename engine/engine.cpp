@@ -438,6 +438,7 @@ void Engine::switchScene(int index) {
         return;
     }
     store_->save();  // a scene change is a quiet moment to make every write durable
+    ++sceneLoads_;
     auto roots = roots_;
     for (GameObject* r : roots)
         if (!r->keep_) {

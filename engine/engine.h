@@ -113,6 +113,8 @@ class Engine {
     void loadScene(int index);     // at the end of the frame
     void loadSceneNow(int index);  // for start-up and tests, outside a frame
     int activeSceneIndex() const { return activeScene_; }
+    // How many scenes have been opened so far (a scene opened again counts again).
+    std::int64_t sceneLoads() const { return sceneLoads_; }
     bool sceneLoadPending() const { return pendingScene_ >= 0; }
 
     // Components by class (or base class), in creation order, from lists the engine keeps as
@@ -214,6 +216,7 @@ class Engine {
     std::map<int, SceneBuilder> scenes_;
     Ref<Component> playTargets_;
     int activeScene_ = -1;
+    std::int64_t sceneLoads_ = 0;
     int buildingScene_ = -1;
     int pendingScene_ = -1;
     bool inFrame_ = false;

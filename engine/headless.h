@@ -36,6 +36,8 @@ class HeadlessRunner {
     // Its wall clock starts at kRecordingClockStart and runs on by each frame's time.
     RecordingPlatform& platform() { return *platform_; }
     double frameTime() const { return frameTime_; }
+    // The time step of the frames from here on.
+    void setFrameTime(double seconds) { frameTime_ = seconds; }
 
     void frame();
     // One frame of the given time step instead of the runner's own (a replayed frame).

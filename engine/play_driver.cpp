@@ -315,6 +315,14 @@ void PlayDriver::run(const ScriptAction& a) {
             ++networkChanges_;
             break;
         }
+        case Kind::Focus:
+            engine_.setFocus(a.on);
+            focused_ = a.on;
+            ++focusChanges_;
+            break;
+        case Kind::FrameTime:
+            frameTime_ = a.seconds;
+            break;
     }
 }
 

@@ -59,6 +59,13 @@ class PlayDriver {
     int networkChanges() const { return networkChanges_; }
     // Script actions whose time has not come yet.
     std::size_t actionsLeft() const { return script_.actions.size() - next_; }
+    // Runs an action now, as if its line had come (the monkey's hand).
+    void perform(const ScriptAction& action) { run(action); }
+    // The frame time a `dt` line asked for, from its frame on; none before any.
+    std::optional<double> frameTime() const { return frameTime_; }
+    // How many `focus` lines have run, and the focus the last one gave (a recorder writes it).
+    int focusChanges() const { return focusChanges_; }
+    bool focused() const { return focused_; }
 
   private:
     void run(const ScriptAction& a);
@@ -83,6 +90,9 @@ class PlayDriver {
     int nextClick_ = 0;
     int clockJumps_ = 0;
     int networkChanges_ = 0;
+    int focusChanges_ = 0;
+    bool focused_ = true;
+    std::optional<double> frameTime_;
     std::function<nlohmann::json()> snapshotSource_;
     nlohmann::json snapshots_ = nlohmann::json::array();
     std::vector<InputEvent> planned_;

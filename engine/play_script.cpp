@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -261,11 +262,27 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
         const std::string_view w = nextWord(rest_);
         ok = (w == "on" || w == "off") ? end() : fail("takes on or off, not " + inQuotes(w));
         a.on = w == "on";
+    } else if (action == "focus") {
+        a.kind = Kind::Focus;
+        const std::string_view w = nextWord(rest_);
+        ok = (w == "0" || w == "1") ? end() : fail("takes 0 or 1, not " + inQuotes(w));
+        a.on = w == "1";
+    } else if (action == "dt") {
+        a.kind = Kind::FrameTime;
+        std::string_view w;
+        ok = word("seconds", w);
+        if (ok) {
+            const auto s = parseFiniteReal(w);
+            ok = (s && *s >= kMinScriptFrameTime && *s <= kMaxScriptFrameTime) ||
+                 fail("takes a frame time from 0.001 to 0.25 seconds, not " + inQuotes(w));
+            if (ok) a.seconds = *s;
+            ok = ok && end();
+        }
     } else {
         known = false;
         ok = fail("has no action " + inQuotes(action) +
                   " (press, move, release, tap, hold, click, miss, autoplay, set, snapshot, "
-                  "clock, ads, net)");
+                  "clock, ads, net, focus, dt)");
     }
     if (!ok) {
         error = known ? std::string(action) + " " + error_ : error_;
@@ -316,6 +333,78 @@ std::optional<PlayScript> loadPlayScript(const std::filesystem::path& file, std:
     auto script = parsePlayScript(text.str(), &why);
     if (!script && error) *error = inQuotes(file.string()) + " " + why;
     return script;
+}
+
+namespace {
+
+std::string exactReal(double v) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return buffer;
+}
+
+std::string exactPixel(float v) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
+    return buffer;
+}
+
+std::string quotedText(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+}  // namespace
+
+std::string formatScriptAction(const ScriptAction& a) {
+    using Kind = ScriptAction::Kind;
+    std::string line = exactReal(a.at) + " ";
+    const std::string finger = std::to_string(a.finger);
+    const std::string point = exactPixel(a.point.x) + " " + exactPixel(a.point.y);
+    const std::string tile = std::to_string(a.pass) + " " + std::to_string(a.index);
+    switch (a.kind) {
+        case Kind::Press:
+            return line + "press " + finger + " " + point;
+        case Kind::Move:
+            return line + "move " + finger + " " + point;
+        case Kind::Release:
+            return line + "release " + finger + " " + point;
+        case Kind::ReleaseFinger:
+            return line + "release " + finger;
+        case Kind::TapStart:
+            return line + "tap " + finger + " start";
+        case Kind::TapTile:
+            return line + "tap " + finger + " tile " + tile;
+        case Kind::HoldTile:
+            return line + "hold " + finger + " tile " + tile;
+        case Kind::Click:
+            return line + "click " + a.name + (a.argument.empty() ? "" : " " + a.argument);
+        case Kind::Miss:
+            return line + "miss " + tile;
+        case Kind::Autoplay:
+            return line + "autoplay " + (a.on ? "on" : "off");
+        case Kind::Set:
+            if (const auto* i = std::get_if<int32_t>(&a.value))
+                return line + "set " + a.name + " " + std::to_string(*i);
+            return line + "set " + a.name + " " + quotedText(std::get<std::string>(a.value));
+        case Kind::Snapshot:
+            return line + "snapshot " + a.name;
+        case Kind::Clock:
+            return line + "clock " + exactReal(a.seconds);
+        case Kind::Ads:
+            return line + "ads " + (a.network == 1 ? "first " : "second ") + a.name;
+        case Kind::Net:
+            return line + "net " + (a.on ? "on" : "off");
+        case Kind::Focus:
+            return line + "focus " + (a.on ? "1" : "0");
+        case Kind::FrameTime:
+            return line + "dt " + exactReal(a.seconds);
+    }
+    return line;
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@
 //   11     ads second fail-load      # that advert network's next load fails (also ready,
 //                                    # no-fill, fail-open; off and on switch the network)
 //   11     net off                   # the platform reports no internet (net on: again)
+//   12     focus 0                   # the game loses focus (focus 1: gains it again)
+//   12     dt 0.05                   # frames from here on last 0.05 s (1/1000 to 1/4)
 //
 // The whole script is checked before anything runs; a line that is not one of these is refused
 // with its number.
@@ -54,6 +56,8 @@ struct ScriptAction {
         Clock,          // clock SECONDS (the wall clock moves by that much, either way)
         Ads,            // ads first|second ready|fail-load|no-fill|fail-open|off|on
         Net,            // net off|on
+        Focus,          // focus 0|1
+        FrameTime,      // dt SECONDS (the frame time from this frame on)
     };
     Kind kind = Kind::Press;
     double at = 0;  // seconds since the scene opened
@@ -62,14 +66,17 @@ struct ScriptAction {
     Vec2 point;  // screen pixels, origin top left
     int pass = 0;
     int index = 0;
-    bool on = false;   // autoplay, net
+    bool on = false;   // autoplay, net, focus
     int network = 0;   // ads: 1 the first network, 2 the second
     std::string name;  // click: the operation or object; set: the key; snapshot: the label; ads:
                        // the state
     std::string argument;  // click: the operation's argument, empty when none
     StoredValue value;     // set: a whole number is stored as an integer, else as a text
-    double seconds = 0;    // clock: how far the wall clock moves
+    double seconds = 0;    // clock: how far the wall clock moves; dt: the frame time
 };
+
+inline constexpr double kMinScriptFrameTime = 0.001;
+inline constexpr double kMaxScriptFrameTime = 0.25;
 
 struct PlayScript {
     std::vector<ScriptAction> actions;  // in time order; equal times keep the script's order
@@ -80,5 +87,10 @@ struct PlayScript {
 std::optional<PlayScript> parsePlayScript(std::string_view text, std::string* error = nullptr);
 std::optional<PlayScript> loadPlayScript(const std::filesystem::path& file,
                                          std::string* error = nullptr);
+
+// The action as a script line that parses back to the same action (its time written with every
+// digit, so that a replay runs it before the same frame). Snapshot labels and click names are
+// written as they stand; `set` texts are quoted.
+std::string formatScriptAction(const ScriptAction& action);
 
 }  // namespace engine

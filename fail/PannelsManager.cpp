@@ -260,9 +260,9 @@ void PannelsManager::GetLifes() {
 
 void PannelsManager::AddLifes() {
     auto& store = engine().store();
-    writeInt(store, StoredKeys::Lifes, readInt(store, StoredKeys::Lifes) + kLifesPerAdvert);
-    if (readInt(store, StoredKeys::Lifes) > kMostLifes)
-        writeInt(store, StoredKeys::Lifes, kMostLifes);
+    // Capped in the one write, so that no moment stores more than 10.
+    writeInt(store, StoredKeys::Lifes,
+             std::min(readInt(store, StoredKeys::Lifes) + kLifesPerAdvert, kMostLifes));
     setShown(nomorelifepan, false);
 }
 

@@ -44,13 +44,16 @@ bool LifesNotificationHandler::IsTimeCompleted() {
 void LifesNotificationHandler::DeAct() {
     auto& store = engine().store();
     const int32_t lifes = readInt(store, StoredKeys::Lifes);
+    // Capped in the one write: a value over 10 written first and capped after would stay stored
+    // if the game were killed between the two.
     if (lifes < kMostLifes) {
         const int64_t earned =
             std::clamp<int64_t>(wholeMinutes(timeGap) / kMinutesPerLife, 0, kMostLifes);
-        writeInt(store, StoredKeys::Lifes, lifes + static_cast<int32_t>(earned));
-    }
-    if (readInt(store, StoredKeys::Lifes) > kMostLifes)
+        writeInt(store, StoredKeys::Lifes,
+                 static_cast<int32_t>(std::min<int64_t>(lifes + earned, kMostLifes)));
+    } else if (lifes > kMostLifes) {
         writeInt(store, StoredKeys::Lifes, kMostLifes);
+    }
     // The minutes past the last whole 10 are dropped: the next life is 10 minutes away.
     oldDate = storeTimeNow(store, StoredKeys::timeSet2, engine().platform().clock());
 }

@@ -39,11 +39,12 @@ void MidiPlayer::ShowStatus(const std::string& message) {
     if (status_Text) status_Text->text = message;
 }
 
-// Each frame loads samples until 20 ms of real time are spent, then yields: a slow device takes
-// more frames, a fast one fewer, and the frame rate holds either way.
+// Each frame loads samples until 20 ms of real time are spent (or 8 samples), then yields: a slow
+// device takes more frames, a fast one fewer, and the frame rate holds either way.
 engine::Routine MidiPlayer::IELoadPianoSound(std::string, std::function<void()> onCompleted) {
     ShowStatus("Midi In it:");
     double lastRelease = engine::Time::realtimeSinceStartupAsDouble();
+    int thisFrame = 0;
     for (int n = kFirstNote; n <= kLastNote; ++n) {
         const std::string name = std::to_string(n);
         ShowStatus("Before Load Sound :");
@@ -52,8 +53,9 @@ engine::Routine MidiPlayer::IELoadPianoSound(std::string, std::function<void()> 
         pianoSoundIndexByName.insert_or_assign(name, id);
         pianoSoundIndexByID.insert_or_assign(n, id);
         const double now = engine::Time::realtimeSinceStartupAsDouble();
-        if (now - lastRelease >= kLoadBudgetSeconds) {
+        if (now - lastRelease >= kLoadBudgetSeconds || ++thisFrame >= kMostSamplesPerFrame) {
             lastRelease = now;
+            thisFrame = 0;
             co_await engine::NextFrame{};
         }
     }

@@ -21,6 +21,9 @@ class MidiPlayer : public MonoSingleton<MidiPlayer> {
     static constexpr int kLastNote = 108;
     // Loading yields a frame once this much real time has gone into it.
     static constexpr double kLoadBudgetSeconds = 0.02;
+    // And at most this many samples a frame: a clock that does not move within a frame (a coarse
+    // one, or the headless engine's) would otherwise decode all 88 in one long frame.
+    static constexpr int kMostSamplesPerFrame = 8;
 
     engine::Ref<engine::AudioSource> auPlaySoundNotes;  // notes do not play through it
     bool shouldPlay = true;

@@ -38,6 +38,9 @@ struct Tapper : engine::Component {
 
 class MidiPlayerTest : public ::testing::Test {
   protected:
+    // Frames enough for all 88 samples at the most a frame loads (with time to spare).
+    static constexpr int kLoadFrames = 88 / MidiPlayer::kMostSamplesPerFrame + 2;
+
     static void SetUpTestSuite() { assets = sound_test::makeToneAssets("midi_player", {60}); }
     static void TearDownTestSuite() { std::filesystem::remove_all(assets); }
 
@@ -101,10 +104,21 @@ TEST_F(MidiPlayerTest, LoadsEveryKeyOverFramesWithinTheRealTimeBudget) {
     EXPECT_TRUE(player.auPlaySoundNotes);  // the object's own source
 }
 
+TEST_F(MidiPlayerTest, AClockThatStandsStillWithinAFrameStillSpreadsTheLoad) {
+    // Real time that moves only between frames (the headless engine's): eight samples a frame, so
+    // no frame decodes all 88 at once.
+    sound_test::SoundWorld w(assets);
+    MidiPlayer& player = scenePlayer(w);
+    w.frame();
+    EXPECT_EQ(player.pianoSoundIndexByID.size(), 8u);
+    w.frames(kLoadFrames);
+    EXPECT_TRUE(player.IsInitialized());
+}
+
 TEST_F(MidiPlayerTest, WithoutALabelTheMessagesAreSkipped) {
     sound_test::SoundWorld w(assets);
     auto& player = w.eng->createObject("MidiPlayer").addComponent<MidiPlayer>();
-    w.frames(2);
+    w.frames(kLoadFrames);
     EXPECT_TRUE(player.IsInitialized());
     EXPECT_EQ(player.gameObject().getComponents<engine::AudioSource>().size(), 1u);
 }
@@ -148,7 +162,7 @@ TEST_F(MidiPlayerTest, RowNotesSoundAtTheirOffsetsScaledByTheRatio) {
         SCOPED_TRACE(c.soundDelay);
         sound_test::SoundWorld w(assets);
         scenePlayer(w);
-        w.frames(3);
+        w.frames(kLoadFrames);
         const auto at = tap(w, {note(10.0f, 64), note(10.5f, 67)}, 1.2f, c.soundDelay);
         w.seconds(1.0);
         const auto onsets = onsetSecondsAfter(w, at);
@@ -166,7 +180,7 @@ TEST_F(MidiPlayerTest, RowNotesSoundAtTheirOffsetsScaledByTheRatio) {
 TEST_F(MidiPlayerTest, NotesOfOneTimeSoundAsAChordAtTheirVolume) {
     sound_test::SoundWorld w(assets);
     scenePlayer(w);
-    w.frames(3);
+    w.frames(kLoadFrames);
     const auto at =
         tap(w, {note(2.0f, 64, 0.5f), note(2.0f, 67, 0.5f), note(2.0f, 71, 0.5f)}, 1.2f, 0);
     w.frames(2);
@@ -182,7 +196,7 @@ TEST_F(MidiPlayerTest, NotesOfOneTimeSoundAsAChordAtTheirVolume) {
 TEST_F(MidiPlayerTest, EmptyRowsMissingSamplesAndUnknownKeysAreSilentButSpareTheRest) {
     sound_test::SoundWorld w(assets);
     MidiPlayer& player = scenePlayer(w);
-    w.frames(3);
+    w.frames(kLoadFrames);
     player.PlayPianoNotes({}, 1.2f, true, 0);
     w.frames(2);
     EXPECT_EQ(audio_test::peak(w.audio), 0.0f);
@@ -198,7 +212,7 @@ TEST_F(MidiPlayerTest, EmptyRowsMissingSamplesAndUnknownKeysAreSilentButSpareThe
 TEST_F(MidiPlayerTest, DelayedNotesWaitInGameTime) {
     sound_test::SoundWorld w(assets);
     scenePlayer(w);
-    w.frames(3);
+    w.frames(kLoadFrames);
     const auto at = tap(w, {note(0.0f, 64), note(0.5f, 67)}, 1.0f, 0);
     w.frames(6);
     engine::Time::setTimeScale(0);  // the revive offer: the board and delayed notes stop
@@ -213,7 +227,7 @@ TEST_F(MidiPlayerTest, DelayedNotesWaitInGameTime) {
 TEST_F(MidiPlayerTest, WithoutTimeStampsEveryNoteSoundsAtOnceAtMasterVolume) {
     sound_test::SoundWorld w(assets);
     scenePlayer(w);
-    w.frames(3);
+    w.frames(kLoadFrames);
     const auto at = tap(w, {note(0.0f, 64, 0.25f), note(0.5f, 67, 0.25f)}, 1.2f, 0.3f, false);
     w.frames(2);
     EXPECT_EQ(audio_test::burstOnsets(w.left()), std::vector<std::int64_t>{at});
@@ -225,7 +239,7 @@ TEST_F(MidiPlayerTest, ANonPositiveRatioPlaysAtSongTimingInsteadOfNever) {
     engine::setLogSink([&](engine::LogLevel, std::string_view m) { logged.emplace_back(m); });
     sound_test::SoundWorld w(assets);
     scenePlayer(w);
-    w.frames(3);
+    w.frames(kLoadFrames);
     const auto at = tap(w, {note(0.0f, 64), note(0.5f, 67)}, 0.0f, 0);
     w.seconds(1.0);
     engine::setLogSink({});
@@ -238,19 +252,19 @@ TEST_F(MidiPlayerTest, ANonPositiveRatioPlaysAtSongTimingInsteadOfNever) {
 TEST_F(MidiPlayerTest, AModeSwitchReloadsTheSamplesOnNewVoices) {
     sound_test::SoundWorld w(assets);
     MidiPlayer& player = scenePlayer(w);
-    w.frames(3);
+    w.frames(kLoadFrames);
     AudioManager& am = *AudioManager::Instance();
     int completed = 0;
     am.SetAudioType(true, [&] { ++completed; });
     EXPECT_EQ(w.eng->store().getInt("onbestperforment"), 1);
-    w.frames(2);
+    w.frames(kLoadFrames);
     EXPECT_EQ(completed, 1);
     EXPECT_TRUE(player.IsInitialized());
     EXPECT_EQ(player.pianoSoundIndexByID.size(), 88u);
     // The pool mode releases only the (absent) pool: the clip list keeps the first load.
     EXPECT_EQ(player.pianoSoundIndexByID.at(21), 87);
     am.SetAudioType(false, [&] { ++completed; });
-    w.frames(2);
+    w.frames(kLoadFrames);
     EXPECT_EQ(completed, 2);
     EXPECT_EQ(player.pianoSoundIndexByID.at(21), 0);
     EXPECT_EQ(am.sfxPlayers.size(), 5u);
