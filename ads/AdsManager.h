@@ -137,6 +137,9 @@ class AdsManager : public engine::Component,
 
     // Set by a reward entry point, cleared by the grant it led to.
     bool rewardRequested_ = false;
+    // The run panels that asked for the doubled gems or a revive: a run left before its advert
+    // ends (Retry, Home) is not the one the reward is for.
+    engine::Ref<engine::Component> requestedOnBoard_;
     // The first network's advert of that kind was shown and has not closed or failed yet.
     bool interstitialOnScreen_ = false;
     bool rewardedOnScreen_ = false;

@@ -29,6 +29,9 @@ void AdsManager::requestReward(int32_t reward, const char* entryPoint) {
     calls.emplace_back(entryPoint);
     rewardNo = reward;
     rewardRequested_ = true;
+    requestedOnBoard_ = {};
+    if (PannelsManager* panels = PannelsManager::instance.get())
+        requestedOnBoard_ = panels->ref<engine::Component>();
     showPriorityRewarded();
 }
 
@@ -113,13 +116,30 @@ void AdsManager::grant(int32_t reward) {
         case kRewardRevive:
         case kRewardLifesOnGameOver: {
             PannelsManager* panels = PannelsManager::instance.get();
-            if (!panels) {
+            // Doubled gems and a revive belong to the run that asked. Once that run is gone (the
+            // player pressed Retry or Home while the advert loaded), the doubled gems are still
+            // the player's and are paid; a revive has no run left to resume. A new run's own
+            // panels are left alone either way.
+            const bool sameRun = panels && requestedOnBoard_.get() == panels;
+            if (reward == kRewardDoubleDiamonds) {
+                if (sameRun) {
+                    panels->doubleupfunc();
+                } else {
+                    auto& store = engine().store();
+                    writeInt(store, StoredKeys::Gems,
+                             readInt(store, StoredKeys::Gems) + PannelsManager::kDoubledReward);
+                    info("Doubled gems paid after their run was left");
+                }
+            } else if (!panels) {
                 missing("run panels");
-                break;
+            } else if (reward == kRewardRevive) {
+                if (sameRun)
+                    panels->ReviveAfterVideo();
+                else
+                    missing("run that asked for the revive");
+            } else {
+                panels->AddLifes();
             }
-            if (reward == kRewardDoubleDiamonds) panels->doubleupfunc();
-            if (reward == kRewardRevive) panels->ReviveAfterVideo();
-            if (reward == kRewardLifesOnGameOver) panels->AddLifes();
             break;
         }
         default:

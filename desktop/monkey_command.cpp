@@ -22,6 +22,7 @@
 #include "engine/stop_request.h"
 #include "engine/watched_store.h"
 #include "scenes/GameInvariants.h"
+#include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 
 namespace desktop {
@@ -188,9 +189,8 @@ class MonkeyRun {
         return true;
     }
 
-    void printBreak(const engine::MonkeyStep& s) const {
-        const std::string rule = rules_->broken() ? *rules_->broken() : stall_;
-        const std::string seconds = real(runner_->elapsed() + 0.5, 12);
+    // The command that replays the run to `seconds` of play from the script file.
+    std::string replayCommand(const std::string& seconds) const {
         std::string command = "tolvek --headless --scene " + std::to_string(scene_) + " --seed " +
                               std::to_string(seed_) + " --check-rules --seconds " + seconds;
         if (o_.song) command += " --song " + *o_.song;
@@ -198,23 +198,50 @@ class MonkeyRun {
         if (o_.sizeGiven)
             command += " --size " + std::to_string(o_.window.width) + "x" +
                        std::to_string(o_.window.height);
-        command += " --script " + (o_.monkeyScript ? *o_.monkeyScript : std::string("SCRIPT"));
-        std::string text = "# monkey seed " + std::to_string(seed_) + ", step " +
-                           std::to_string(step_) + " (" + s.what + "): " + rule +
-                           "\n# replay: " + command + "\n";
+        if (o_.ads) command += " --ads \"" + engine::ads::formatAdsSettings(*o_.ads) + "\"";
+        return command + " --script " +
+               (o_.monkeyScript ? *o_.monkeyScript : std::string("SCRIPT"));
+    }
+
+    std::string scriptText(const std::string& heading) const {
+        std::string text = heading;
         for (const std::string& line : script_) text += line + "\n";
+        return text;
+    }
+
+    // Writes the script to --monkey-script; false when it cannot.
+    bool writeScript(const std::string& text) const {
+        if (!o_.monkeyScript) return true;
+        std::ofstream out(*o_.monkeyScript, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) std::cerr << "monkey: cannot write the script to " << *o_.monkeyScript << "\n";
+        return static_cast<bool>(out);
+    }
+
+  public:
+    // After a run whose rules held: the script of the whole run, for --monkey-script.
+    bool writeWholeScript() const {
+        return writeScript(scriptText(
+            "# monkey seed " + std::to_string(seed_) + ", " + std::to_string(step_) +
+            " steps, every rule held\n# replay: " + replayCommand(real(runner_->elapsed(), 17)) +
+            "\n"));
+    }
+    std::string wholeReplayCommand() const { return replayCommand(real(runner_->elapsed(), 17)); }
+    engine::Engine& engine() const { return runner_->engine(); }
+
+  private:
+    void printBreak(const engine::MonkeyStep& s) const {
+        const std::string rule = rules_->broken() ? *rules_->broken() : stall_;
+        const std::string command = replayCommand(real(runner_->elapsed() + 0.5, 12));
+        const std::string text = scriptText("# monkey seed " + std::to_string(seed_) + ", step " +
+                                            std::to_string(step_) + " (" + s.what + "): " + rule +
+                                            "\n# replay: " + command + "\n");
         std::cerr << "monkey: a rule broke at step " << step_ << " (" << s.what << "), seed "
                   << seed_ << ", after " << real(runner_->elapsed(), 9) << " s of play:\n  "
                   << engine::escapeControls(rule) << "\n";
-        if (o_.monkeyScript) {
-            std::ofstream out(*o_.monkeyScript, std::ios::binary | std::ios::trunc);
-            out << text;
-            if (out)
-                std::cerr << "monkey: the script that replays it is in " << *o_.monkeyScript
-                          << "\n";
-            else
-                std::cerr << "monkey: cannot write " << *o_.monkeyScript << "\n";
-        }
+        if (o_.monkeyScript && writeScript(text))
+            std::cerr << "monkey: the script that replays it is in " << *o_.monkeyScript << "\n";
         std::cerr << "monkey: replay with " << command << "\n";
         if (!o_.monkeyScript) std::cout << text;
     }
@@ -250,14 +277,20 @@ int runMonkey(const CommandLine& o, const std::filesystem::path& assets,
     }
     MonkeyRun run(o, assets, std::move(store), seed);
     const bool held = run.run(*o.monkey);
-    const nlohmann::json report = run.report();
+    nlohmann::json summary = run.report();
+    if (!held) return 1;
+    summary["replay"] = run.wholeReplayCommand();
+    const bool written = run.writeWholeScript();
     if (o.report == "json") {
-        if (held) std::cout << nlohmann::json{{"monkey", report}}.dump() << "\n";
-    } else if (held) {
-        std::cerr << "monkey: " << report["steps"] << " steps, " << report["frames"]
+        nlohmann::json report = tv::scenes::gameplaySceneReport().build(run.engine());
+        report["monkey"] = summary;
+        std::cout << report.dump() << "\n";
+    } else {
+        std::cerr << "monkey: " << summary["steps"] << " steps, " << summary["frames"]
                   << " frames, every rule held (seed " << seed << ", worst frame "
-                  << real(report["worstFrameMs"].get<double>(), 3) << " ms)\n";
+                  << real(summary["worstFrameMs"].get<double>(), 3) << " ms)\n";
     }
+    if (!written) return 1;
     return held ? 0 : 1;
 }
 

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int32_t kRevivePrice = 10;
 constexpr int32_t kSongReward = 25;
-constexpr int32_t kDoubledReward = 50;
 constexpr float kDigitTime = 1.0f;          // each countdown digit
 constexpr float kDefenderGrace = 1.0f;      // after play restarts: presses and misses count again
 constexpr float kEndBarGrace = 1.5f;        // after play restarts: the end bar detects again

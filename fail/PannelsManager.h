@@ -13,6 +13,8 @@ namespace com::velut::tolvek {
 class PannelsManager : public engine::Component {
   public:
     static inline engine::Ref<PannelsManager> instance;
+    // The results gems when doubled by an advert.
+    static constexpr int32_t kDoubledReward = 50;
 
     engine::Ref<engine::GameObject> Nothanks;
     engine::Ref<engine::GameObject> Xbutton;

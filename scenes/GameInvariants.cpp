@@ -123,8 +123,11 @@ void GameInvariants::settleFrame() {
             } else if (rise == kAdvertGems) {
                 useAdvert("20 gems were paid");
             } else if (rise == kResultsGems || rise == kDoubledResultsGems) {
+                // Doubled gems may come after their run was left (its advert still loading).
                 if (resultsCredit_ > 0)
                     --resultsCredit_;
+                else if (rise == kDoubledResultsGems && carriedResultsCredit_ > 0)
+                    --carriedResultsCredit_;
                 else
                     fail(std::to_string(rise) + " gems were paid with no scored run left to pay");
                 if (rise == kDoubledResultsGems) useAdvert("the doubled results gems were paid");
@@ -181,10 +184,12 @@ void GameInvariants::settleFrame() {
 
 void GameInvariants::afterFrame() {
     settleFrame();
-    // What the scene that ran this frame may still pay, once it has gone, it can no longer.
+    // What the scene that ran this frame may still pay, once it has gone, it can no longer (but
+    // for its doubled gems, for one scene more).
     if (engine_.sceneLoads() != sceneAtFrameStart_) {
         sceneAtFrameStart_ = engine_.sceneLoads();
         scoresThisBoard_ = 0;
+        carriedResultsCredit_ = resultsCredit_;
         resultsCredit_ = 0;
         giftGemsCredit_ = 0;
         claiming_ = false;

@@ -214,6 +214,40 @@ TEST_F(Adverts, AReviveByAdvertResumesTheRunWithTheCountdown) {
     EXPECT_EQ(stored(StoredKeys::Gems), 50);
 }
 
+// A run left while its advert loads (Retry) is not the run the advert's reward is for: the
+// doubled gems are paid all the same, once, and the new run's results keep their own offer; a
+// revive resumes nothing on the new run.
+TEST_F(Adverts, ARunLeftWhileItsAdvertLoadsKeepsTheNewRunsPanelsAsTheyAre) {
+    struct Case {
+        const char* what;
+        const char* control;
+        int gemsAfter;
+    };
+    for (const Case& c :
+         {Case{"doubled gems", "doubleupreward", 100}, Case{"revive", "revivebyads", 50}}) {
+        SCOPED_TRACE(c.what);
+        writeInt(e.store(), StoredKeys::Gems, 50);
+        if (std::string_view(c.control) == "doubleupreward") {
+            completedResults();
+        } else {
+            open(scenes::kGameplayScene);
+            startAndMissATile();
+        }
+        click(c.control);
+        e.loadScene(scenes::kGameplayScene);  // Retry, before the advert is on the screen
+        runner.frame();
+        watch();
+        EXPECT_EQ(stored(StoredKeys::Gems), c.gemsAfter);
+        const auto panels = scenes::gameplayReport(e)["panels"];
+        EXPECT_FALSE(panels["countdown"]);
+        EXPECT_FALSE(panels["home"]);  // the new run's results still offer their choice
+        EXPECT_TRUE(PannelsManager::instance->Nothanks->activeSelf());
+        runner.seconds(1);
+        EXPECT_EQ(stored(StoredKeys::Gems), c.gemsAfter);
+        service().log.clear();
+    }
+}
+
 // A skipped advert pays nothing, on either network; the screen that asked stays as it was.
 TEST_F(Adverts, ASkippedAdvertPaysNothing) {
     for (const bool secondOn : {true, false}) {
