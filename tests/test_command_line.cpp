@@ -124,6 +124,16 @@ TEST(CommandLine, TakesTheHeadlessRunnersPlayOptions) {
     EXPECT_TRUE(picture->sizeGiven);
     EXPECT_FALSE(picture->headless);
     EXPECT_TRUE(parse({"--screenshot", "s.png", "--replay", "r.rec"}));
+
+    auto monkey = parse({"--headless", "--monkey", "20000", "--seed", "3", "--scene", "1",
+                         "--monkey-script", "m.txt", "--frame-limit-ms", "0"});
+    ASSERT_TRUE(monkey);
+    EXPECT_EQ(*monkey->monkey, 20000);
+    EXPECT_EQ(*monkey->monkeyScript, "m.txt");
+    EXPECT_EQ(*monkey->frameLimitMs, 0);
+    auto rules = parse({"--headless", "--script", "s.txt", "--check-rules"});
+    ASSERT_TRUE(rules);
+    EXPECT_TRUE(rules->checkRules);
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotTakeAndSaysWhy) {
@@ -190,6 +200,14 @@ TEST(CommandLine, RefusesWhatItDoesNotTakeAndSaysWhy) {
         {{"--headless", "--replay", "r", "--dt", "0.01"}, "--replay plays"},
         {{"--headless", "--replay", "r", "--ads", "second=off"},
          "--replay plays the recording's own advert settings"},
+        {{"--monkey", "10"}, "--monkey plays by itself, headless"},
+        {{"--headless", "--monkey", "10", "--autoplay"}, "--monkey plays by itself"},
+        {{"--headless", "--monkey", "10", "--script", "s"}, "--monkey plays by itself"},
+        {{"--headless", "--monkey", "-1"}, "--monkey takes a number of steps"},
+        {{"--headless", "--monkey", "1000000001"}, "--monkey takes"},
+        {{"--headless", "--monkey-script", "m"}, "--monkey-script goes with --monkey"},
+        {{"--headless", "--frame-limit-ms", "50"}, "--frame-limit-ms goes with --monkey or"},
+        {{"--check-rules"}, "--check-rules needs --headless"},
         // The advert settings say what they do not take.
         {{"--ads", "first=fill:2"}, "--ads: first fill takes 0 to 1, not \"2\""},
         {{"--ads", "third=off"}, "--ads: the advert settings know first, second"},

@@ -76,6 +76,53 @@ TEST(PlayScript, ReadsEveryAction) {
     EXPECT_EQ(only("2 net off").kind, Kind::Net);
     EXPECT_FALSE(only("2 net off").on);
     EXPECT_TRUE(only("2 net on").on);
+    EXPECT_EQ(only("2 focus 0").kind, Kind::Focus);
+    EXPECT_FALSE(only("2 focus 0").on);
+    EXPECT_TRUE(only("2 focus 1").on);
+    EXPECT_EQ(only("2 dt 0.05").kind, Kind::FrameTime);
+    EXPECT_DOUBLE_EQ(only("2 dt 0.05").seconds, 0.05);
+}
+
+// A written action reads back as the same action, its time to the last digit: the monkey's
+// scripts replay their runs frame for frame.
+TEST(PlayScript, AWrittenActionReadsBackTheSame) {
+    for (const char* line : {"0.1 press 0 540.25 1200",
+                             "1.0000000000000002 move 3 -5.5 7",
+                             "2 release 4",
+                             "2 release 63 1 2",
+                             "0.5 tap 1 start",
+                             "3 tap 2 tile 0 17",
+                             "3 hold 2 tile 3 0",
+                             "4 click gameplaytoplay twinkle",
+                             "4 click Retry",
+                             "5 miss 1 7",
+                             "6 autoplay on",
+                             "7 set Gems 40",
+                             "7 set Levels \"a \\\"b\\\"\"",
+                             "8 snapshot after the revive",
+                             "9 clock -600.5",
+                             "10 ads second fail-load",
+                             "10 ads first off",
+                             "11 net off",
+                             "12 focus 0",
+                             "12.016666666666667 dt 0.0083333333333333332"}) {
+        SCOPED_TRACE(line);
+        const engine::ScriptAction a = only(line);
+        const engine::ScriptAction b = only(engine::formatScriptAction(a));
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.at, b.at);
+        EXPECT_EQ(a.finger, b.finger);
+        EXPECT_EQ(a.point.x, b.point.x);
+        EXPECT_EQ(a.point.y, b.point.y);
+        EXPECT_EQ(a.pass, b.pass);
+        EXPECT_EQ(a.index, b.index);
+        EXPECT_EQ(a.on, b.on);
+        EXPECT_EQ(a.network, b.network);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.argument, b.argument);
+        EXPECT_EQ(a.value, b.value);
+        EXPECT_EQ(a.seconds, b.seconds);
+    }
 }
 
 TEST(PlayScript, SetStoresWholeNumbersAsIntegersAndTheRestAsTexts) {
@@ -123,6 +170,9 @@ TEST(PlayScript, RefusesAMalformedLineWithItsNumber) {
         {"nan snapshot a", "line 1: starts with \"nan\""},
         {"1", "line 1: has a time and no action"},
         {"1 jump 0", "line 1: has no action \"jump\""},
+        {"1 focus 2", "focus takes 0 or 1, not \"2\""},
+        {"1 dt 0.5", "dt takes a frame time from 0.001 to 0.25 seconds, not \"0.5\""},
+        {"1 dt 0", "dt takes a frame time"},
         {"1 press 64 1 2", "line 1: press takes a finger from 0 to 63, not \"64\""},
         {"1 press -1 1 2", "press takes a finger"},
         {"1 press 0 1", "press needs a pixel y"},
