@@ -80,9 +80,9 @@ Headless (no window, no sound device; a fixed frame time):
                          stops it and prints the seed, the step and a script that replays the run
                          to there (give --seed to repeat a run)
   --monkey-script FILE   write that script to FILE instead of printing it
-  --frame-limit-ms MS    with --monkey or --check-rules, a frame of simulation over MS ms breaks
-                         the rules (default 50 in an optimised build, none under sanitizers; 0:
-                         none)
+  --frame-limit-ms MS    with --monkey or --check-rules, a frame of simulation over MS ms of
+                         processor time breaks the rules (default 50 in an optimised build,
+                         none under sanitizers; 0: none)
 
 Recording (window or headless):
   --record FILE          write the seed, every frame's time step and every finger event to FILE,

@@ -200,17 +200,15 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
     const double frameLimitMs = o.frameLimitMs.value_or(desktop::defaultFrameLimitMs());
     std::string broken;
     auto timedFrame = [&](auto&& step) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = rules ? desktop::threadCpuMs() : 0;
         step();
         if (!rules) return true;
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        const double ms = desktop::threadCpuMs() - start;
         rules->afterFrame();
         if (rules->broken())
             broken = *rules->broken();
         else if (frameLimitMs > 0 && ms > frameLimitMs)
-            broken = "a frame of simulation took " + std::to_string(ms) + " ms";
+            broken = "a frame of simulation took " + std::to_string(ms) + " ms of processor time";
         return broken.empty();
     };
     engine::Report report = tv::scenes::gameplaySceneReport();

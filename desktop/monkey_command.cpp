@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -42,6 +43,12 @@ double defaultFrameLimitMs() {
 #else
     return 0;
 #endif
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 namespace {
@@ -148,9 +155,9 @@ class MonkeyRun {
         engine::Engine& e = runner_->engine();
         driver_->beforeFrame(runner_->elapsed());
         if (auto dt = driver_->frameTime()) runner_->setFrameTime(*dt);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadCpuMs();
         runner_->frame();
-        const double ms = seconds(start) * 1000;
+        const double ms = threadCpuMs() - start;
         ++frames_;
         const int scene = e.activeSceneIndex();
         if (scene >= 0 && scene < 4) ++framesIn_[scene];
@@ -158,7 +165,7 @@ class MonkeyRun {
         rules_->afterFrame();
         if (rules_->broken()) return false;
         if (frameLimitMs_ > 0 && ms > frameLimitMs_) {
-            stall_ = "a frame of simulation took " + real(ms, 4) + " ms, over " +
+            stall_ = "a frame of simulation took " + real(ms, 4) + " ms of processor time, over " +
                      real(frameLimitMs_, 4) + " ms (scene " + std::to_string(scene) + ")";
             return false;
         }

@@ -15,6 +15,10 @@ namespace desktop {
 // otherwise: 50 in an optimised build; sanitizers and debug builds time nothing.
 double defaultFrameLimitMs();
 
+// This thread's processor time in milliseconds: what a frame of simulation costs, whatever else
+// the machine is busy with (a wall clock would count the other processes' turns too).
+double threadCpuMs();
+
 // `store`: the player's store for --data-dir, else none (a fresh store in memory). Exit 0 when
 // every rule held, 1 when one broke.
 int runMonkey(const CommandLine& options, const std::filesystem::path& assets,
