@@ -65,7 +65,7 @@ TEST(GameRules, NoWriteOfTheGamesOwnStoresMoreThanTenLives) {
                                      formatStoredTime(g.runner->platform().fakeClock().now() - 3h));
          }},
         {"the board's lives advert at nine lives", scenes::kGameplayScene, 9,
-         [](Game& g) { PannelsManager::instance->AddLifes(); }},
+         [](Game&) { PannelsManager::instance->AddLifes(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +132,7 @@ TEST(GameRules, EachBrokenRuleIsCaughtAndNamed) {
          },
          "no scored run left to pay"},
         {"a time scale of one half", scenes::kMenuScene,
-         [](Game& g) { engine::Time::setTimeScale(0.5f); }, "the time scale is"},
+         [](Game&) { engine::Time::setTimeScale(0.5f); }, "the time scale is"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
