@@ -46,7 +46,7 @@ Listening, for song authors (plays the song as a player tapping every tile on ti
 
 Headless (no window, no sound device; a fixed frame time):
   --headless             run the engine without a window (its screen 1080x1920, or --size)
-  --seconds S            run S seconds of frames, 0 to 86400 (default 2)
+  --seconds S            run S seconds of frames, 0 to 8640000 (100 days; default 2)
   --dt SECONDS           frame time, 0.0001 to 1 (default 0.016667)
   --report json          print one JSON object with the open scene's state and the store
                          (the progress store is in memory unless --data-dir is given)
@@ -185,7 +185,7 @@ std::optional<CommandLine> Parser::parse() {
             if (!n) return std::nullopt;
             o.scene = static_cast<int>(*n);
         } else if (a == "--seconds") {
-            auto s = real("a number of seconds", 0, kMaxRunSeconds, "0 to 86400 (a day)");
+            auto s = real("a number of seconds", 0, kMaxRunSeconds, "0 to 8640000 (100 days)");
             if (!s) return std::nullopt;
             o.seconds = *s;
             o.secondsGiven = true;

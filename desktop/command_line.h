@@ -1,8 +1,8 @@
 #pragma once
 // The tolvek command's options. Parsing is strict, so a typo never runs something else than was
 // asked: integers are whole decimal texts within their range, reals are finite, a headless run is
-// bounded (at most a day of frames, frames of at least 0.1 ms), and a value that names a folder or
-// a file is never empty.
+// bounded (at most 100 days of frames, frames of at least 0.1 ms), and a value that names a folder
+// or a file is never empty.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,7 +46,10 @@ struct CommandLine {
     }();
 };
 
-inline constexpr double kMaxRunSeconds = 24 * 60 * 60;  // a day of frames
+// 100 days of frames: a long monkey run plays for days, and its replay as long.
+inline constexpr double kMaxRunSeconds = 100.0 * 24 * 60 * 60;
+// A picture standing in for the window runs at most a day of frames to reach its moment.
+inline constexpr double kPictureRunSeconds = 24 * 60 * 60;
 inline constexpr double kMinFrameTime = 0.0001;
 inline constexpr double kMaxFrameTime = 1.0;
 inline constexpr int kMinWindowSide = 100, kMaxWindowSide = 10000;

@@ -121,7 +121,7 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
                 Stand stand = Stand::Headless) {
     Options o = given;
     const bool asWindow = stand == Stand::Window;
-    if (asWindow && !o.secondsGiven) o.seconds = desktop::kMaxRunSeconds;
+    if (asWindow && !o.secondsGiven) o.seconds = desktop::kPictureRunSeconds;
     OffscreenShot shot(o);
     // Everything a run reads from files is checked before anything runs.
     std::string error;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/AdsManager.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "common/StoredTime.h"
@@ -123,11 +124,12 @@ void GameInvariants::settleFrame() {
             } else if (rise == kAdvertGems) {
                 useAdvert("20 gems were paid");
             } else if (rise == kResultsGems || rise == kDoubledResultsGems) {
-                // Doubled gems may come after their run was left (its advert still loading).
+                // Doubled gems may come after their run was left (its advert still loading or
+                // on the screen).
                 if (resultsCredit_ > 0)
                     --resultsCredit_;
-                else if (rise == kDoubledResultsGems && carriedResultsCredit_ > 0)
-                    --carriedResultsCredit_;
+                else if (rise == kDoubledResultsGems && doublingsLeftBehind_ > 0)
+                    --doublingsLeftBehind_;
                 else
                     fail(std::to_string(rise) + " gems were paid with no scored run left to pay");
                 if (rise == kDoubledResultsGems) useAdvert("the doubled results gems were paid");
@@ -184,12 +186,21 @@ void GameInvariants::settleFrame() {
 
 void GameInvariants::afterFrame() {
     settleFrame();
-    // What the scene that ran this frame may still pay, once it has gone, it can no longer (but
-    // for its doubled gems, for one scene more).
+    // Looked up, never made: the referee must not change the game it watches.
+    if (const AdsManager* ads = engine_.findObjectOfType<AdsManager>(true)) {
+        const std::vector<std::string>& calls = ads->calls;
+        if (callsSeen_ > calls.size()) callsSeen_ = 0;
+        for (; callsSeen_ < calls.size(); ++callsSeen_)
+            if (calls[callsSeen_] == "ShowRewardedVideoForDoubleDiamonds" && resultsCredit_ > 0)
+                doublingAsked_ = true;
+    }
+    // What the scene that ran this frame may still pay, once it has gone, it can no longer: but
+    // for the doubled gems of a run whose player asked for them there.
     if (engine_.sceneLoads() != sceneAtFrameStart_) {
         sceneAtFrameStart_ = engine_.sceneLoads();
         scoresThisBoard_ = 0;
-        carriedResultsCredit_ = resultsCredit_;
+        if (resultsCredit_ > 0 && doublingAsked_) ++doublingsLeftBehind_;
+        doublingAsked_ = false;
         resultsCredit_ = 0;
         giftGemsCredit_ = 0;
         claiming_ = false;

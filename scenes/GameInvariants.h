@@ -68,8 +68,10 @@ class GameInvariants {
     int advertsSeen_ = 0;                 // rewarded adverts watched, as the networks told
     std::int64_t sceneAtFrameStart_ = 0;  // the scene load the coming frame runs in
     int scoresThisBoard_ = 0;
-    int resultsCredit_ = 0;         // scored runs whose results have not paid yet
-    int carriedResultsCredit_ = 0;  // of the board left last, for its doubled gems
+    int resultsCredit_ = 0;        // scored runs whose results have not paid yet
+    bool doublingAsked_ = false;   // this board's results asked for their gems doubled
+    int doublingsLeftBehind_ = 0;  // runs left with their doubled gems asked for and not paid
+    std::size_t callsSeen_ = 0;    // of the advert service's entry points
     bool claiming_ = false;
     int giftGemsCredit_ = 0;  // gems the claims so far may still pay
 };

@@ -142,10 +142,10 @@ TEST(CommandLine, RefusesWhatItDoesNotTakeAndSaysWhy) {
         std::string error;  // a part of the message
     } cases[] = {
         // Headless runs are bounded.
-        {{"--seconds", "inf"}, "--seconds takes a number of seconds from 0 to 86400"},
+        {{"--seconds", "inf"}, "--seconds takes a number of seconds from 0 to 8640000"},
         {{"--seconds", "nan"}, "--seconds takes"},
         {{"--seconds", "1e9"}, "not \"1e9\""},
-        {{"--seconds", "86400.001"}, "--seconds takes"},
+        {{"--seconds", "8640000.001"}, "--seconds takes"},
         {{"--seconds", "1e400"}, "--seconds takes"},
         {{"--seconds", "-1"}, "--seconds takes"},
         {{"--seconds", "2s"}, "--seconds takes"},
