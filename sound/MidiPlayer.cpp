@@ -11,6 +11,14 @@ namespace com::velut::tolvek {
 
 using Tolvek::Utils::AudioManager;
 
+namespace {
+
+double workSeconds() {
+    return MidiPlayer::workClock ? MidiPlayer::workClock() : 0.0;
+}
+
+}  // namespace
+
 void MidiPlayer::awake() {
     // The player needs an audio source on its own object.
     if (!gameObject().getComponent<engine::AudioSource>())
@@ -39,11 +47,13 @@ void MidiPlayer::ShowStatus(const std::string& message) {
     if (status_Text) status_Text->text = message;
 }
 
-// Each frame loads samples until 20 ms of real time are spent, then yields: a slow device takes
-// more frames, a fast one fewer, and the frame rate holds either way.
+// Each frame loads samples until 20 ms of real time (or of the work clock in that frame) are
+// spent, then yields: a slow device takes more frames, a fast one fewer, and the frame rate holds
+// either way.
 engine::Routine MidiPlayer::IELoadPianoSound(std::string, std::function<void()> onCompleted) {
     ShowStatus("Midi In it:");
     double lastRelease = engine::Time::realtimeSinceStartupAsDouble();
+    double frameWorkFrom = workSeconds();
     for (int n = kFirstNote; n <= kLastNote; ++n) {
         const std::string name = std::to_string(n);
         ShowStatus("Before Load Sound :");
@@ -52,9 +62,11 @@ engine::Routine MidiPlayer::IELoadPianoSound(std::string, std::function<void()> 
         pianoSoundIndexByName.insert_or_assign(name, id);
         pianoSoundIndexByID.insert_or_assign(n, id);
         const double now = engine::Time::realtimeSinceStartupAsDouble();
-        if (now - lastRelease >= kLoadBudgetSeconds) {
+        if (now - lastRelease >= kLoadBudgetSeconds ||
+            workSeconds() - frameWorkFrom >= kLoadBudgetSeconds) {
             lastRelease = now;
             co_await engine::NextFrame{};
+            frameWorkFrom = workSeconds();  // what ran between the frames is not the loader's
         }
     }
     if (onCompleted) onCompleted();

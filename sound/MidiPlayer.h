@@ -19,8 +19,14 @@ class MidiPlayer : public MonoSingleton<MidiPlayer> {
   public:
     static constexpr int kFirstNote = 21;
     static constexpr int kLastNote = 108;
-    // Loading yields a frame once this much real time has gone into it.
+    // Loading yields a frame once this much real time, or this much of the work clock within the
+    // frame, has gone into it.
     static constexpr double kLoadBudgetSeconds = 0.02;
+    // The machine's time in seconds, for a run whose real time is the sum of frame times (the
+    // headless runner, a recorded window): that never moves inside a frame, so every sample would
+    // load in the board's first frame. Empty (the default, so that such runs repeat): real time
+    // alone. The soak sets it to play at a device's frame times.
+    static inline std::function<double()> workClock;
 
     engine::Ref<engine::AudioSource> auPlaySoundNotes;  // notes do not play through it
     bool shouldPlay = true;

@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "audio_analysis.h"
+#include "common/SceneIndex.h"
+#include "common/StoredKeys.h"
+#include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "scenes/HeadlessReport.h"
+#include "scenes/Scenes.h"
 #include "sound/AudioManager.h"
 #include "sound/MidiPlayer.h"
 #include "sound_world.h"
@@ -99,6 +104,28 @@ TEST_F(MidiPlayerTest, LoadsEveryKeyOverFramesWithinTheRealTimeBudget) {
     EXPECT_EQ(player.status_Text->text, "After Load Sound:86");
     EXPECT_FLOAT_EQ(AudioManager::Instance()->Volume(), 0.8f);
     EXPECT_TRUE(player.auPlaySoundNotes);  // the object's own source
+}
+
+// On the real board in the headless runner, whose real time is the sum of frame times and stands
+// still inside a frame, a work clock bounds each frame's share: here each read of it costs 7 ms,
+// so no frame loads more than three samples and the board's first frame is no long one.
+TEST(PianoOnTheBoard, LoadsOverFramesByAWorkClockWhereRealTimeStandsStill) {
+    MidiPlayer::workClock = [t = 0.0]() mutable { return t += 0.007; };
+    engine::HeadlessRunner runner;
+    engine::Engine& e = runner.engine();
+    com::velut::tolvek::scenes::registerScenes(e);
+    writeText(e.store(), com::velut::tolvek::StoredKeys::Levels, "twinkle");
+    e.loadSceneNow(com::velut::tolvek::scenes::kGameplayScene);
+    std::vector<int> loaded;  // samples after each frame
+    while (loaded.size() < 200 && (loaded.empty() || loaded.back() < 88)) {
+        runner.frame();
+        loaded.push_back(com::velut::tolvek::scenes::gameplayReport(e)["pianoSamples"].get<int>());
+    }
+    MidiPlayer::workClock = {};
+    ASSERT_EQ(loaded.back(), 88);
+    EXPECT_GT(loaded.size(), 20u);
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        EXPECT_LE(loaded[i] - (i ? loaded[i - 1] : 0), 3) << "frame " << i;
 }
 
 TEST_F(MidiPlayerTest, WithoutALabelTheMessagesAreSkipped) {
