@@ -366,7 +366,7 @@ void Text::draw(DrawContext& ctx) const {
 // ---- controls ----
 
 void Button::onPointerClick(const PointerEvent&) {
-    if (isInteractable()) onClick.invoke();
+    if (isInteractable() && tookLastPress()) onClick.invoke();
 }
 
 void Slider::setValue(float v) {

@@ -135,20 +135,29 @@ class Text : public Graphic {
 };
 
 // Base of controls. A control that is not interactable ignores the pointer but, like any press
-// target, still keeps presses from what lies beneath it.
+// target, still keeps presses from what lies beneath it; a press it ignored is not its click
+// either, should it become interactable before the finger lifts.
 class Selectable : public Component, public PointerHandler {
   public:
     bool interactable = true;
+    // Presses made before this moment of real time are ignored: a control that comes up in the
+    // middle of a frame takes no press that the finger made before it could be seen.
+    double takesPressesFrom = 0;
     bool isPressed() const { return pressed_; }
     bool isInteractable() const { return interactable && isActiveAndEnabled(); }
+    // The last press that went down on it was one it took.
+    bool tookLastPress() const { return tookPress_; }
 
     unsigned pointerKinds() const override { return kPointerDown | kPointerUp | kPointerClick; }
-    void onPointerDown(const PointerEvent&) override { pressed_ = isInteractable(); }
+    void onPointerDown(const PointerEvent& e) override {
+        pressed_ = tookPress_ = isInteractable() && e.timestamp + 1e-6 >= takesPressesFrom;
+    }
     void onPointerUp(const PointerEvent&) override { pressed_ = false; }
     void onDisable() override { pressed_ = false; }
 
   private:
     bool pressed_ = false;
+    bool tookPress_ = false;
 };
 
 class Button : public Selectable {

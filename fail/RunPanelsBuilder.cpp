@@ -16,6 +16,7 @@
 #include "engine/tween_animation.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
+#include "fail/ArmOnShow.h"
 #include "fail/DeadLandTouchScript.h"
 #include "fail/Detection.h"
 #include "fail/PannelsManager.h"
@@ -385,6 +386,8 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     engine::Button& decline = button(engine, "DeclineButton", &offer, {680, 110}, {0, -380},
                                      "No thanks, end the run", kQuiet, 40);
     decline.onClick.add(panels.ref<engine::Component>(), "nothanksrevive");
+    for (engine::Button* control : {&byGems, &byAds, &decline})
+        control->gameObject().addComponent<ArmOnShow>();
     engine::Text& noGems = uiLabel(engine, "NoGems", &offer, {800, 80}, {0, -500},
                                    "Not enough gems: 10 are needed", 40, kAccent);
     punch(noGems.gameObject());

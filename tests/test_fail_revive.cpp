@@ -3,6 +3,8 @@
 // skipping it; the board's background cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,47 @@ TEST_F(FailRevive, AMissedLastTileEndsTheRunAtOnce) {
             EXPECT_EQ(advertCalls().size(), advertsBefore) << what;
             EXPECT_EQ(stored(StoredKeys::Gems), 50) << what;
         }
+    }
+}
+
+// A tap meant for the board that is handed over in the frame a missed tile opens the offer lands
+// where the offer's controls now are: it presses none of them. A press of the player's own, after
+// that frame, does.
+TEST_F(FailRevive, ATapHandedOverAsTheOfferOpensPressesNoneOfItsControls) {
+    struct Case {
+        const char* control;
+        int child;  // of the offer, found while it is hidden
+        std::function<bool()> pressed;
+    };
+    const auto asked = [this](const char* call) {
+        const auto& calls = advertCalls();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    };
+    const Case cases[] = {
+        {"GemsButton", 1, [&] { return stored(StoredKeys::Gems) == 40; }},
+        {"AdButton", 2, [&] { return asked("ShowRewardedVideoForRevive"); }},
+        {"DeclineButton", 3, [&] { return stored(StoredKeys::Lifes) == 4; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        open();
+        GameObject& t = tile("Tile", 300);
+        runner.frames(2);  // the physics sees it where it stands
+        // The miss and the tap in one frame: one with a fixed step, which sees the miss first.
+        while (e().time().fixedAccumulator + runner.frameTime() < engine::TimeState::kFixedStep)
+            runner.frame();
+        t.transform().setLocalPosition({-270, kEndBarY - 200, 0});
+        GameObject& control = panels->revivepan->child(c.child);
+        ASSERT_EQ(control.name(), c.control);
+        runner.pressAt(8, control);
+        runner.frame();
+        ASSERT_TRUE(shown(panels->revivepan));
+        runner.releaseAt(8, control);
+        runner.frames(2);
+        EXPECT_TRUE(shown(panels->revivepan));
+        EXPECT_FALSE(c.pressed());
+        click(c.control);
+        EXPECT_TRUE(c.pressed());
     }
 }
 
