@@ -33,6 +33,8 @@ struct CommandLine {
     std::optional<std::string> replay;  // a recording to replay
     std::optional<std::string> record;  // where to record the run
     bool reportTiles = false;
+    std::optional<std::string> storeJournal;  // where to journal the store's writes and phases
+    std::optional<double> realtimeFrom;       // headless frames paced in wall time from then on
     bool secondsGiven = false, dtGiven = false;
     bool sizeGiven = false;  // headless, --size sets the engine's screen (else 1080 x 1920)
     WindowOptions window = [] {

@@ -16,6 +16,8 @@
 #include "desktop/offscreen_picture.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/stop_signals.h"
+#include "desktop/store_journal.h"
+#include "desktop/wall_pace.h"
 #include "desktop/window.h"
 #include "engine/ad_networks_inprocess.h"
 #include "engine/clock.h"
@@ -152,7 +154,13 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
         h.config.screenWidth = screen.w;
         h.config.screenHeight = screen.h;
     }
+    std::unique_ptr<desktop::StoreJournal> journal;
+    if (o.storeJournal && !(journal = desktop::StoreJournal::open(*o.storeJournal, &error))) {
+        std::cerr << "tolvek: --store-journal: " << error << "\n";
+        return 1;
+    }
     if (o.dataDir) h.config.store = openStore(dataFolder(o, false));
+    if (journal) h.config.store = journal->watch(std::move(h.config.store));
     engine::HeadlessRunner runner(std::move(h));
     engine::Engine& e = runner.engine();
     if (o.ads) e.platform().inProcessAdNetworks()->setSettings(*o.ads);
@@ -188,6 +196,14 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
     driver.setSnapshotSource([&] { return report.build(e); });
 
     e.loadSceneNow(scene);
+    desktop::WallPace pace =
+        o.realtimeFrom ? desktop::WallPace(*o.realtimeFrom) : desktop::WallPace();
+    const engine::Report phases = tv::scenes::phasesReport();
+    const auto afterFrame = [&] {
+        if (journal) journal->observe(e, [&] { return phases.build(e); });
+        pace.afterFrame(runner.elapsed());
+    };
+    afterFrame();
     // Frame by frame, so that a stop request ends a long run.
     // A picture standing in for the window ends the run as the window's frame count would.
     auto pictureDone = [&] {
@@ -212,6 +228,7 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
             engine::replayFrame(runner, f);
             recorder.frame(f.dt, e.input().frameEvents());
             shot.afterFrame(e);
+            afterFrame();
         }
     } else {
         while (more()) {
@@ -226,6 +243,7 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
             runner.frame();
             recorder.frame(runner.frameTime(), e.input().frameEvents());
             shot.afterFrame(e);
+            afterFrame();
         }
     }
     if (const std::size_t left = driver.actionsLeft();
