@@ -31,8 +31,11 @@ void addAdsReport(engine::Report& report) {
             a["advertShowing"] = state.advertShowing;
         }
         // What the player sees: the house advert is up from the frame the network hands it over.
-        if (const auto* advert = engine.findObjectOfType<HouseAdvert>(true))
+        if (const auto* advert = engine.findObjectOfType<HouseAdvert>(true)) {
             a["advertShowing"] = advert->showing();
+            // Up once the advert has run out; on a rewarded advert its press pays.
+            a["advertCloseShown"] = advert->showing() && shown(advert->close);
+        }
         if (!ads) return;
         a["isRewardedReady"] = ads->isRewardedReady;
         a["isInterstitialReady"] = ads->isInterstitialReady;

@@ -83,6 +83,15 @@ Headless (no window, no sound device; a fixed frame time):
   --frame-limit-ms MS    with --monkey or --check-rules, a frame of simulation over MS ms of
                          processor time breaks the rules (default 50 in an optimised build,
                          none under sanitizers; 0: none)
+  --realtime             each frame takes its frame time in wall time, so the run lasts as long
+                         as a player's would (the run itself is the same)
+  --realtime-from S      the same from S seconds of the run on; the frames before run at full
+                         speed
+  --store-journal FILE   append a line to FILE before (W KEY VALUE, as JSON) and after (D) every
+                         write to the store, as each scene opens (S N) and as the board starts
+                         (P play), the revive offer or the results come up (P revive, P results),
+                         a claimed gift's coins fly (P gift) or a rewarded advert's close control
+                         comes up (P advert); written unbuffered, so a killed run leaves every line
 
 Recording (window or headless):
   --record FILE          write the seed, every frame's time step and every finger event to FILE,
@@ -216,6 +225,14 @@ std::optional<CommandLine> Parser::parse() {
             if (!(o.replay = nonEmpty("a recording file"))) return std::nullopt;
         } else if (a == "--record") {
             if (!(o.record = nonEmpty("a file to record to"))) return std::nullopt;
+        } else if (a == "--store-journal") {
+            if (!(o.storeJournal = nonEmpty("a journal file"))) return std::nullopt;
+        } else if (a == "--realtime") {
+            o.realtimeFrom = 0.0;
+        } else if (a == "--realtime-from") {
+            auto s = real("a number of seconds", 0, kMaxRunSeconds, "0 to 86400 (a day)");
+            if (!s) return std::nullopt;
+            o.realtimeFrom = *s;
         } else if (a == "--seed") {
             if (!(o.seed = whole("a whole number", UINT64_MAX))) return std::nullopt;
         } else if (a == "--ads") {
@@ -294,6 +311,11 @@ bool Parser::combined(const CommandLine& o) {
                              : o.replay ? "--replay"
                                         : "--report-tiles") +
                  " needs --headless (or --screenshot)";
+        return false;
+    }
+    if ((o.storeJournal || o.realtimeFrom) && (!o.headless || o.listen)) {
+        error_ = std::string(o.storeJournal ? "--store-journal" : "--realtime") +
+                 " belongs to a headless run: give --headless (and no --listen)";
         return false;
     }
     if (o.reportTiles && o.report != "json") {

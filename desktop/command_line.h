@@ -37,6 +37,8 @@ struct CommandLine {
     std::optional<std::string> monkeyScript;  // where the monkey writes the script of a break
     std::optional<double> frameLimitMs;       // the longest frame of simulation allowed; 0: any
     bool checkRules = false;                  // check the game's rules as a headless run plays
+    std::optional<std::string> storeJournal;  // where to journal the store's writes and phases
+    std::optional<double> realtimeFrom;       // headless frames paced in wall time from then on
     bool secondsGiven = false, dtGiven = false;
     bool sizeGiven = false;  // headless, --size sets the engine's screen (else 1080 x 1920)
     WindowOptions window = [] {

@@ -17,6 +17,8 @@
 #include "desktop/offscreen_picture.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/stop_signals.h"
+#include "desktop/store_journal.h"
+#include "desktop/wall_pace.h"
 #include "desktop/window.h"
 #include "engine/ad_networks_inprocess.h"
 #include "engine/clock.h"
@@ -155,8 +157,14 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
         h.config.screenWidth = screen.w;
         h.config.screenHeight = screen.h;
     }
+    std::unique_ptr<desktop::StoreJournal> journal;
+    if (o.storeJournal && !(journal = desktop::StoreJournal::open(*o.storeJournal, &error))) {
+        std::cerr << "tolvek: --store-journal: " << error << "\n";
+        return 1;
+    }
     std::unique_ptr<engine::KeyValueStore> store =
         o.dataDir ? openStore(dataFolder(o, false)) : std::make_unique<engine::MemoryStore>();
+    if (journal) store = journal->watch(std::move(store));
     engine::WatchedStore* watched = nullptr;  // owned by the engine
     if (o.checkRules) {
         auto w = std::make_unique<engine::WatchedStore>(std::move(store));
@@ -216,6 +224,14 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
     driver.setSnapshotSource([&] { return report.build(e); });
 
     e.loadSceneNow(scene);
+    desktop::WallPace pace =
+        o.realtimeFrom ? desktop::WallPace(*o.realtimeFrom) : desktop::WallPace();
+    const engine::Report phases = tv::scenes::phasesReport();
+    const auto afterFrame = [&] {
+        if (journal) journal->observe(e, [&] { return phases.build(e); });
+        pace.afterFrame(runner.elapsed());
+    };
+    afterFrame();
     // Frame by frame, so that a stop request ends a long run.
     // A picture standing in for the window ends the run as the window's frame count would.
     auto pictureDone = [&] {
@@ -240,6 +256,7 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
             const bool held = timedFrame([&] { engine::replayFrame(runner, f); });
             recorder.frame(f.dt, e.input().frameEvents());
             shot.afterFrame(e);
+            afterFrame();
             if (!held) break;
         }
     } else {
@@ -258,6 +275,7 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
             const bool held = timedFrame([&] { runner.frame(); });
             recorder.frame(runner.frameTime(), e.input().frameEvents());
             shot.afterFrame(e);
+            afterFrame();
             if (!held) break;
         }
     }

@@ -33,6 +33,15 @@ engine::Report gameplaySceneReport() {
     return report;
 }
 
+engine::Report phasesReport() {
+    engine::Report report;
+    addBoardReport(report);
+    addRunPanelsReport(report);
+    addAdsReport(report);
+    addGiftReport(report);
+    return report;
+}
+
 nlohmann::json gameplayReport(engine::Engine& engine) {
     return gameplaySceneReport().build(engine);
 }

@@ -14,4 +14,8 @@ namespace com::velut::tolvek::scenes {
 engine::Report gameplaySceneReport();
 nlohmann::json gameplayReport(engine::Engine& engine);
 
+// The fragments a store journal reads the run's phases from, built every frame: the board's, the
+// run panels', the advert service's and the gift's.
+engine::Report phasesReport();
+
 }  // namespace com::velut::tolvek::scenes

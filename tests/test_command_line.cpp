@@ -109,6 +109,14 @@ TEST(CommandLine, TakesTheHeadlessRunnersPlayOptions) {
     EXPECT_TRUE(replay->secondsGiven);
     EXPECT_FALSE(replay->dtGiven);
 
+    auto paced = parse({"--headless", "--store-journal", "j.txt", "--realtime"});
+    ASSERT_TRUE(paced);
+    EXPECT_EQ(*paced->storeJournal, "j.txt");
+    EXPECT_EQ(paced->realtimeFrom, 0.0);
+    EXPECT_EQ(parse({"--headless", "--realtime-from", "38.5"})->realtimeFrom, 38.5);
+    EXPECT_FALSE(o->realtimeFrom);
+    EXPECT_FALSE(o->storeJournal);
+
     auto window = parse({"--record", "w.rec", "--song", "twinkle"});  // a window run records too
     ASSERT_TRUE(window);
     EXPECT_EQ(*window->record, "w.rec");
@@ -187,11 +195,18 @@ TEST(CommandLine, RefusesWhatItDoesNotTakeAndSaysWhy) {
         {{"--headless", "--script", ""}, "--script needs a script file, not an empty text"},
         {{"--headless", "--replay", ""}, "--replay needs a recording file"},
         {{"--record", ""}, "--record needs a file to record to"},
+        {{"--headless", "--store-journal", ""}, "--store-journal needs a journal file"},
+        {{"--headless", "--realtime-from", "-1"}, "--realtime-from takes a number of seconds"},
         // Options that need others, or contradict them.
         {{"--autoplay"}, "--autoplay needs --headless"},
         {{"--script", "s"}, "--script needs --headless"},
         {{"--replay", "r"}, "--replay needs --headless"},
         {{"--report-tiles"}, "--report-tiles needs --headless"},
+        {{"--realtime"}, "--realtime belongs to a headless run"},
+        {{"--realtime-from", "3"}, "--realtime belongs to a headless run"},
+        {{"--store-journal", "j"}, "--store-journal belongs to a headless run"},
+        {{"--headless", "--listen", "twinkle", "--out", "t.wav", "--realtime"},
+         "--realtime belongs to a headless run"},
         {{"--headless", "--report-tiles"}, "--report-tiles adds to the report: give --report json"},
         {{"--headless", "--replay", "r", "--autoplay"}, "--replay plays the recording's own"},
         {{"--headless", "--replay", "r", "--script", "s"}, "--replay plays"},
