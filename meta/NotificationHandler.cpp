@@ -105,6 +105,9 @@ void NotificationHandler::ClaimRewardAnim() {
     // One claim per opening: a second press while the coins fly pays nothing more.
     if (claiming_) return;
     claiming_ = true;
+    // The next wait is stored as the claim starts, not only when the panel closes: a game killed
+    // while the coins count up would otherwise find the same gift ready again and pay it twice.
+    storeTimeNow(engine().store(), StoredKeys::timeSet, engine().platform().clock());
     if (engine::Button* button = claimButton.get()) button->interactable = false;
     startRoutine(coinBurst());
     invoke("DeAct", kCloseDelay);

@@ -282,6 +282,15 @@ TEST_F(Gift, ASecondClaimWhileTheCoinsFlyPaysNothingMore) {
     EXPECT_EQ(notifications().scheduled.size(), 1u);
 }
 
+// A game killed while the coins count up must not find the gift ready again on its next start:
+// the claim stores the next wait at once, before any gem is paid.
+TEST_F(Gift, TheClaimStoresTheNextWaitBeforeAnyGemIsPaid) {
+    const double claimed = openAndClaim();
+    runUntil(claimed + 0.015);
+    EXPECT_EQ(gems(), 50);
+    EXPECT_TRUE(startIsNow());
+}
+
 TEST_F(Gift, ClosingRemovesOnlyTheCoinsThatWereMade) {
     // Hiding the gift's owner stops the burst where it is; the close comes all the same.
     for (double cutAfter : {0.0, 0.125}) {
