@@ -73,6 +73,9 @@ class AdsManager : public engine::Component,
     void GetLifesOnGameOver();                  // reward 6
     void GiveReward();
     void ReadyAgainReward();
+    // The player chose otherwise while the advert for `reward` was still to come (declined the
+    // doubling, declined or paid for the revive): its completion then pays nothing.
+    void CancelRewardRequest(int32_t reward);
 
     // The second network's listener roles.
     void OnInitializationComplete() override;

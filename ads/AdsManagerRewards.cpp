@@ -80,6 +80,12 @@ engine::Routine AdsManager::reopenGateAfterWait() {
     ReadyAgainReward();
 }
 
+void AdsManager::CancelRewardRequest(int32_t reward) {
+    if (!rewardRequested_ || rewardNo != reward) return;
+    rewardRequested_ = false;
+    info("Reward " + std::to_string(reward) + " no longer asked for; its advert pays nothing");
+}
+
 void AdsManager::ReadyAgainReward() {
     reward_ready = true;
 }

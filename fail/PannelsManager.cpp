@@ -23,6 +23,9 @@ namespace {
 
 constexpr int32_t kRevivePrice = 10;
 constexpr int32_t kSongReward = 25;
+// The advert service's numbers of the rewards these panels ask for.
+constexpr int32_t kDoubleReward = 4;
+constexpr int32_t kReviveReward = 5;
 constexpr float kDigitTime = 1.0f;          // each countdown digit
 constexpr float kDefenderGrace = 1.0f;      // after play restarts: presses and misses count again
 constexpr float kEndBarGrace = 1.5f;        // after play restarts: the end bar detects again
@@ -106,7 +109,11 @@ void PannelsManager::resume(bool payWithGems) {
     countNo = 2;
     CancelShowing();
     ShowCounting();
-    if (payWithGems) addGems(engine().store(), -kRevivePrice);
+    if (payWithGems) {
+        addGems(engine().store(), -kRevivePrice);
+        // Paid for: an advert asked for before must not revive the run a second time.
+        AdsManager::Instance()->CancelRewardRequest(kReviveReward);
+    }
     AdsManager::Instance()->HideFirstBanner();
 }
 
@@ -186,6 +193,8 @@ void PannelsManager::revivereward() {
 }
 
 void PannelsManager::nothanksrevive() {
+    // A revive advert still to come must not resume the run the player has just declined.
+    AdsManager::Instance()->CancelRewardRequest(kReviveReward);
     auto& store = engine().store();
     // A completed song costs no life; otherwise one, but never below none.
     if (!TolvekGameUIController::Instance()->endlessactivatedforstars) {
@@ -204,6 +213,8 @@ void PannelsManager::nothanksrevive() {
 }
 
 void PannelsManager::NothanksFunc() {
+    // The results pay once: declined, a doubling advert still to come pays nothing more.
+    AdsManager::Instance()->CancelRewardRequest(kDoubleReward);
     setShown(Homebutton, true);
     setShown(Replaybutton, true);
     addGems(engine().store(), kSongReward);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -244,6 +245,46 @@ TEST_F(Adverts, ARunLeftWhileItsAdvertLoadsKeepsTheNewRunsPanelsAsTheyAre) {
         EXPECT_TRUE(PannelsManager::instance->Nothanks->activeSelf());
         runner.seconds(1);
         EXPECT_EQ(stored(StoredKeys::Gems), c.gemsAfter);
+        service().log.clear();
+    }
+}
+
+// A choice the player makes while an advert is still to come stands: the doubling declined pays
+// the plain gems only; a revive declined, or paid with gems, is not undone or repeated by the
+// advert that follows.
+TEST_F(Adverts, AChoiceMadeWhileItsAdvertIsStillToComeStands) {
+    struct Case {
+        const char* what;
+        bool results;
+        const char* asked;
+        std::function<void()> choose;
+        int gemsAfter;
+        bool countdownAfter;
+    };
+    const std::vector<Case> cases = {
+        {"the doubling declined", true, "doubleupreward",
+         [] { PannelsManager::instance->NothanksFunc(); }, 75, false},
+        {"the revive declined", false, "revivebyads",
+         [] { PannelsManager::instance->nothanksrevive(); }, 50, false},
+        {"the revive paid with gems", false, "revivebyads",
+         [] { PannelsManager::instance->revivebygems(); }, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeInt(e.store(), StoredKeys::Gems, 50);
+        if (c.results) {
+            completedResults();
+        } else {
+            open(scenes::kGameplayScene);
+            startAndMissATile();
+        }
+        click(c.asked);
+        c.choose();
+        runner.seconds(3.5);  // a paid revive's countdown ends
+        watch();
+        runner.frames(2);
+        EXPECT_EQ(stored(StoredKeys::Gems), c.gemsAfter);
+        EXPECT_EQ(scenes::gameplayReport(e)["panels"]["countdown"], c.countdownAfter);
         service().log.clear();
     }
 }
