@@ -41,6 +41,9 @@ engine::HeadlessOptions atWindowSize() {
     engine::HeadlessOptions o;
     o.config.screenWidth = 540;  // the window's picture: what a player and the README see
     o.config.screenHeight = 960;
+    // Seeded: the celebrations' sparks fall at random places, and one drawn across a tile would
+    // otherwise make a tile's picture differ from run to run.
+    o.seed = 1;
     return o;
 }
 
