@@ -67,6 +67,20 @@ ScriptAction simple(ScriptAction::Kind kind) {
     return a;
 }
 
+// A switch held for the step's frames and turned back on its last: focus lost then regained,
+// the autoplayer on then off.
+MonkeyStep stretch(ScriptAction::Kind kind, bool during, const char* what, int frames) {
+    MonkeyStep step;
+    ScriptAction from = simple(kind), back = simple(kind);
+    from.on = during;
+    back.on = !during;
+    step.what = what;
+    step.frames = frames;
+    step.actions.push_back({0, from});
+    step.actions.push_back({frames - 1, back});
+    return step;
+}
+
 // Bottom-left screen pixels (the engine's) as a script's top-left ones.
 Vec2 topLeftOf(const Engine& engine, Vec2 p) {
     return {p.x, static_cast<float>(engine.screenHeight()) - p.y};
@@ -154,14 +168,7 @@ MonkeyStep Monkey::next(Engine& engine) {
         step.frames = uniform(1, 5);
         return step;
     } else if (roll < 800) {
-        ScriptAction lost = simple(Kind::Focus), back = simple(Kind::Focus);
-        lost.on = false;
-        back.on = true;
-        step.what = "focus lost and back";
-        step.frames = uniform(1, 60);
-        step.actions.push_back({0, lost});
-        step.actions.push_back({step.frames - 1, back});
-        return step;
+        return stretch(Kind::Focus, false, "focus lost and back", uniform(1, 60));
     } else if (roll < 850) {
         static constexpr const char* kOutcomes[] = {"ready",     "ready", "fail-load", "no-fill",
                                                     "fail-open", "off",   "on",        "on"};
@@ -187,14 +194,7 @@ MonkeyStep Monkey::next(Engine& engine) {
         step.frames = 1;
         return step;
     } else if (roll < 950) {
-        ScriptAction on = simple(Kind::Autoplay), off = simple(Kind::Autoplay);
-        on.on = true;
-        off.on = false;
-        step.what = "autoplay";
-        step.frames = uniform(60, 1200);
-        step.actions.push_back({0, on});
-        step.actions.push_back({step.frames - 1, off});
-        return step;
+        return stretch(Kind::Autoplay, true, "autoplay", uniform(60, 1200));
     } else if (roll < 990 && advertOnScreen) {
         if (chance(0.7)) {
             step.what = "advert watched to its end";

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <variant>
@@ -10,24 +9,13 @@
 #include "engine/engine.h"
 #include "engine/headless.h"
 #include "engine/log.h"
+#include "engine/text_numbers.h"
 
 namespace engine {
 
 namespace {
 
 constexpr const char* kMagic = "tolvek-recording";
-
-// Shortest texts that read back as the same value.
-std::string exact(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-std::string exact(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-    return buf;
-}
 
 const char* kindWord(InputEvent::Kind k) {
     switch (k) {
@@ -124,7 +112,7 @@ void PlayRecorder::internet(bool reachable) {
 
 void PlayRecorder::clock(const WallClock& clock) {
     const double utc = std::chrono::duration<double>(clock.now().time_since_epoch()).count();
-    if (out_.is_open()) out_ << "clock " << exact(utc) << '\n';
+    if (out_.is_open()) out_ << "clock " << exactText(utc) << '\n';
 }
 
 void PlayRecorder::screen(int width, int height) {
@@ -142,10 +130,10 @@ void PlayRecorder::snapshot(const std::string& label) {
 
 void PlayRecorder::frame(double dt, const std::vector<InputEvent>& events) {
     if (!out_.is_open()) return;
-    out_ << "frame " << exact(dt) << '\n';
+    out_ << "frame " << exactText(dt) << '\n';
     for (const InputEvent& e : events)
-        out_ << kindWord(e.kind) << ' ' << e.fingerId << ' ' << exact(e.position.x) << ' '
-             << exact(e.position.y) << ' ' << exact(e.timestamp) << '\n';
+        out_ << kindWord(e.kind) << ' ' << e.fingerId << ' ' << exactText(e.position.x) << ' '
+             << exactText(e.position.y) << ' ' << exactText(e.timestamp) << '\n';
 }
 
 bool PlayRecorder::close(std::string* error) {

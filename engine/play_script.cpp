@@ -4,7 +4,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -337,18 +336,6 @@ std::optional<PlayScript> loadPlayScript(const std::filesystem::path& file, std:
 
 namespace {
 
-std::string exactReal(double v) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", v);
-    return buffer;
-}
-
-std::string exactPixel(float v) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
-    return buffer;
-}
-
 std::string quotedText(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
@@ -362,9 +349,9 @@ std::string quotedText(std::string_view text) {
 
 std::string formatScriptAction(const ScriptAction& a) {
     using Kind = ScriptAction::Kind;
-    std::string line = exactReal(a.at) + " ";
+    std::string line = exactText(a.at) + " ";
     const std::string finger = std::to_string(a.finger);
-    const std::string point = exactPixel(a.point.x) + " " + exactPixel(a.point.y);
+    const std::string point = exactText(a.point.x) + " " + exactText(a.point.y);
     const std::string tile = std::to_string(a.pass) + " " + std::to_string(a.index);
     switch (a.kind) {
         case Kind::Press:
@@ -394,7 +381,7 @@ std::string formatScriptAction(const ScriptAction& a) {
         case Kind::Snapshot:
             return line + "snapshot " + a.name;
         case Kind::Clock:
-            return line + "clock " + exactReal(a.seconds);
+            return line + "clock " + exactText(a.seconds);
         case Kind::Ads:
             return line + "ads " + (a.network == 1 ? "first " : "second ") + a.name;
         case Kind::Net:
@@ -402,7 +389,7 @@ std::string formatScriptAction(const ScriptAction& a) {
         case Kind::Focus:
             return line + "focus " + (a.on ? "1" : "0");
         case Kind::FrameTime:
-            return line + "dt " + exactReal(a.seconds);
+            return line + "dt " + exactText(a.seconds);
     }
     return line;
 }

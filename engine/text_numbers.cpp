@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace engine {
 
@@ -13,6 +14,18 @@ std::optional<double> parseFiniteReal(std::string_view text) {
         !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::string exactText(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return buffer;
+}
+
+std::string exactText(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+    return buffer;
 }
 
 }  // namespace engine

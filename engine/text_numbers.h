@@ -1,11 +1,17 @@
 #pragma once
-// Numbers read from outside text (command lines, scripts, recordings): the whole text or nothing.
+// Numbers read from outside text (command lines, scripts, recordings): the whole text or nothing;
+// and written for them, so that they read back as the same value.
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace engine {
 
 // A finite real in decimal notation, the whole text (no "inf", "nan", spaces or hex).
 std::optional<double> parseFiniteReal(std::string_view text);
+
+// Texts that read back as exactly the same value (17 and 9 significant digits).
+std::string exactText(double value);
+std::string exactText(float value);
 
 }  // namespace engine
