@@ -167,9 +167,7 @@ struct RunRecord {
 class Player {
   public:
     explicit Player(const SoakOptions& options);
-    ~Player() {
-        engine::setLogSink({});
-    }
+    ~Player() { engine::setLogSink({}); }
 
     // Plays every run; throws Stop when one cannot go on.
     void play();
