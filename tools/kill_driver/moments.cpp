@@ -80,7 +80,8 @@ Moment gift(int giftsSoFar) {
                "0.6 click GetReward\n"
                "1.2 click ClaimRewardAnim\n";
     // The coins fly 0.3 s after the claim; the gems are counted up one by one from 0.4 s after
-    // that for up to 0.6 s, and the claim's moment is stored 1.7 s after the marker.
+    // that for up to 0.6 s; the next wait is stored as the claim starts and again 1.7 s after
+    // the marker, as the panel closes.
     m.marker = "P gift";
     m.latestKillMs = 1900;
     m.seconds = 6;
