@@ -16,6 +16,8 @@
 namespace engine {
 
 using StoredValue = std::variant<int32_t, std::string>;
+// Several writes that belong together (a payment and what it buys), in order.
+using StoreWrites = std::vector<std::pair<std::string, StoredValue>>;
 
 namespace detail {
 struct SqliteConnection;  // the open file and its prepared statements
@@ -42,6 +44,13 @@ class KeyValueStore {
             setInt(key, *i);
         else
             setString(key, std::get<std::string>(value));
+    }
+
+    // Writes every value of the batch as one transaction: a store that keeps a file holds all of
+    // them or none after a kill or a failed disk. The base writes them in order, which is enough
+    // for a store that cannot stop halfway.
+    virtual void setAll(const StoreWrites& writes) {
+        for (const auto& [key, value] : writes) set(key, value);
     }
 };
 
