@@ -11,14 +11,15 @@ replay=$(sed -n 's/^# replay: tolvek //p' "$dir/run.txt")
 [[ -n "$replay" ]] || { echo "no replay command in the script" >&2; exit 1; }
 # shellcheck disable=SC2086  # the command's words
 "$tolvek" $replay --report json >"$dir/replay.json" 2>"$dir/replay.log"
-store() { grep -o '"store":{[^}]*}' "$1"; }
-scene() { grep -o '"scene":[0-9]*' "$1" | head -n 1; }
+# The whole store, one key a line, sorted: a stored text may hold braces of its own.
+store() { jq -S -c '.store | to_entries[]' "$1"; }
+scene() { jq -c '.scene' "$1"; }
 if [[ "$(store "$dir/monkey.json")" != "$(store "$dir/replay.json")" ||
       "$(scene "$dir/monkey.json")" != "$(scene "$dir/replay.json")" ]]; then
   echo "the replay of the monkey's script ended elsewhere:" >&2
-  diff <(store "$dir/monkey.json" | tr ',' '\n') <(store "$dir/replay.json" | tr ',' '\n') >&2 || true
+  diff <(store "$dir/monkey.json") <(store "$dir/replay.json") >&2 || true
   scene "$dir/monkey.json" >&2
   scene "$dir/replay.json" >&2
   exit 1
 fi
-echo "the replay ended with the run's store: $(store "$dir/monkey.json" | tr ',' '\n' | wc -l) keys"
+echo "the replay ended with the run's store: $(store "$dir/monkey.json" | wc -l) keys"

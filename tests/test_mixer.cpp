@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -249,10 +250,14 @@ TEST(Mixer, MainAndAudioThreadsRunSideBySide) {
         m.collectReleased();
         if (i % 64 == 0) usleep(100);
     }
+    // A stalled or failed audio thread must fail the test, not hang it.
     const auto target = m.framesRendered() + 48000;
-    while (m.framesRendered() < target) usleep(100);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m.framesRendered() < target && std::chrono::steady_clock::now() < deadline) usleep(100);
+    const bool rendered = m.framesRendered() >= target;
     done = true;
     audio.join();
+    ASSERT_TRUE(rendered) << "the audio thread rendered too little before the deadline";
     m.collectReleased();
     EXPECT_EQ(m.heldClipCount(), 0);
     EXPECT_EQ(m.playingCount(), 0);
