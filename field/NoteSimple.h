@@ -6,7 +6,6 @@
 
 #include "engine/collider2d.h"
 #include "engine/engine.h"
-#include "engine/routine.h"
 #include "song/SongTileData.h"
 
 namespace com::velut::tolvek {
@@ -27,7 +26,6 @@ class NoteSimple : public engine::Component {
     bool isClickable = true;
     bool isFinish = false;
     int tileIndex = 0;
-    int counternodes = 0;
     engine::Ref<engine::GameObject> Tilebg;
     engine::Ref<engine::GameObject> effectimg;
     bool isSyncToServer = false;
@@ -49,7 +47,6 @@ class NoteSimple : public engine::Component {
     // templates to the press so that a played tile meets the end bar with none.
     void DeActCollider();
     void PressForPc();
-    engine::Routine Hooray();
     void tileeffect();
     virtual void OnKeepTouch() {}
     virtual void OnReleaseTouch() {}
@@ -65,12 +62,10 @@ class NoteSimple : public engine::Component {
                       {"SetOnCompleteOutScene", &NoteSimple::SetOnCompleteOutScene})
 
   protected:
-    // What the last tile of a set starts, by the endless stage flags; the final stage runs the
-    // given celebration.
-    void DispatchLastTile(engine::Routine celebration);
+    // Tells the run that its set's last tile was played, in the stage it was placed for; what
+    // follows (the next stage, or the final celebration) is the run's progress's.
+    void LastTilePlayed();
     void Vibrate50();
-    // The end of the final celebration: the run's results, the second panel, the game frozen.
-    void EndRunAfterCelebration();
 };
 
 }  // namespace com::velut::tolvek
