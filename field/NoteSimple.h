@@ -1,6 +1,7 @@
 #pragma once
-// A short tile: places itself on the board from its row, and when pressed plays the row's notes,
-// scores, shows its press effect, vibrates and, for the last tile of a set, starts what follows.
+// A short tile: places itself on the board from its row, and when pressed tells the run (which
+// scores it), plays the row's notes, shows its press effect, vibrates and, for the last tile of a
+// set, tells the run that the set is played.
 // The long tile (NoteMulti) builds on it.
 #include <memory>
 

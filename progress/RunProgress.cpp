@@ -89,21 +89,20 @@ void showAnnouncement(RunProgress& c, const engine::Ref<GameObject>& text,
 // Starting an endless stage: the crown bars up, the board back at its origin and cleared but for
 // the scene's first two children, and the song generated again.
 void RunProgress::startStage(RunStage stage) {
-    RunProgress& p = *this;
-    setShown(p.pg, false);
-    setShown(p.hats1, true);
-    setShown(p.hats2, true);
-    setShown(p.hats3, true);
-    p.setStage(stage);
-    setShown(p.startbutton, false);
-    TolvekGameUIController* c = p.board.get();
+    setShown(pg, false);
+    setShown(hats1, true);
+    setShown(hats2, true);
+    setShown(hats3, true);
+    setStage(stage);
+    setShown(startbutton, false);
+    TolvekGameUIController* c = board.get();
     if (GameObject* root = c ? c->lineRoot.get() : nullptr) {
         root->transform().setLocalPosition({0, 0, 0});
         // Putting the board back is a jump, not a movement: no tile may sweep across the end bar.
-        p.engine().physics().resetSweeps(*root);
+        engine().physics().resetSweeps(*root);
         const std::vector<GameObject*> children = root->children();
         for (std::size_t i = kLineRootChildrenKept; i < children.size(); ++i)
-            p.engine().destroy(*children[i]);
+            engine().destroy(*children[i]);
     }
     if (TolvekGamePlay* logic = c ? c->gameplay.get() : nullptr) logic->PrepareNewGame();
 }
