@@ -29,6 +29,7 @@
 #include "fail/Detection.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/TolvekGamePlay.h"
+#include "progress/RunProgress.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -70,6 +71,7 @@ struct SdlRendererFree {
 struct RenderBench {
     engine::HeadlessRunner runner;
     tv::TolvekGameUIController* controller = nullptr;
+    tv::RunProgress* progress = nullptr;  // the run's progress, beside the controller
     std::unique_ptr<SDL_Surface, SurfaceFree> surface;
     std::unique_ptr<SDL_Renderer, SdlRendererFree> sdl;
     std::unique_ptr<desktop::Renderer> renderer;  // before sdl in destruction
@@ -83,7 +85,9 @@ struct RenderBench {
         tv::writeText(e.store(), tv::StoredKeys::Levels, "moonlight");
         e.loadSceneNow(tv::scenes::kGameplayScene);
         controller = tv::TolvekGameUIController::Instance();
-        if (!controller || !runner.runUntil([&] { return controller->gameStarted; }, 240)) return;
+        progress = e.findObjectOfType<tv::RunProgress>();
+        if (!controller || !progress) return;
+        if (!runner.runUntil([&] { return controller->gameStarted; }, 240)) return;
         surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
         if (!surface) return;
         sdl.reset(SDL_CreateSoftwareRenderer(surface.get()));
@@ -140,7 +144,7 @@ const char* momentName(Moment m) {
 }
 
 // Starts what the moment shows on its frames; a real run plays them one at a time.
-void celebrate(Moment moment, int frame, tv::TolvekGameUIController& c) {
+void celebrate(Moment moment, int frame, tv::RunProgress& c) {
     switch (moment) {
         case Play:
             return;
@@ -182,7 +186,7 @@ void BM_DrawGameplay(benchmark::State& state) {
     int frame = 0;
     engine::DrawList drawList;
     for (auto _ : state) {
-        celebrate(moment, frame, *bench.controller);
+        celebrate(moment, frame, *bench.progress);
         ++frame;
         e.step(1.0 / 60);
         const auto t0 = Clock::now();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/BoardGeometry.h"
@@ -9,6 +10,7 @@
 #include "effects/NumericSprite.h"
 #include "effects/ObjectsMultipleAnim.h"
 #include "effects/PrticleObjectMovement.h"
+#include "effects/ShortTileFeedback.h"
 #include "effects/SpriteScore.h"
 #include "effects/TouchEffect.h"
 #include "engine/particle_system.h"
@@ -120,7 +122,12 @@ void buildScoreDigits(engine::Engine& e, GameObject& score) {
 
 }  // namespace
 
-void buildBoardEffects(engine::Engine& e, const BoardParts& board) {
+void buildBoardEffects(engine::Engine& e, const BoardParts& board,
+                       const engine::Ref<GameObject>& scoreText) {
+    // Every short tile is copied from the template once the song is set up, after this part.
+    if (TolvekGameUIController* ctl = board.controller.get())
+        ctl->prefabNoteSimple = withShortTileFeedback(std::move(ctl->prefabNoteSimple));
+
     GameObject* canvas = board.canvas.get();
     GameObject* background = board.background.get();
     DeadLandTouchScript* deadLand = DeadLandTouchScript::instance.get();
@@ -137,8 +144,7 @@ void buildBoardEffects(engine::Engine& e, const BoardParts& board) {
         if (o->name().rfind("BoardBackground", 0) != 0) o->transform().setAsLastSibling();
 
     buildPointerMarker(e, *canvas);
-    if (TolvekGameUIController* ctl = board.controller.get())
-        if (GameObject* score = ctl->scoretext.get()) buildScoreDigits(e, *score);
+    if (GameObject* score = scoreText.get()) buildScoreDigits(e, *score);
 }
 
 }  // namespace com::velut::tolvek

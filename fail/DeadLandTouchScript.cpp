@@ -10,7 +10,6 @@
 #include "engine/tween_animation.h"
 #include "fail/Detection.h"
 #include "fail/PannelsManager.h"
-#include "field/TolvekGameUIController.h"
 
 namespace com::velut::tolvek {
 
@@ -40,6 +39,16 @@ void DeadLandTouchScript::start() {
     instance = ref<DeadLandTouchScript>();
 }
 
+void DeadLandTouchScript::listenTo(RunEvents& runEvents) {
+    events = runEvents.ref<RunEvents>();
+    runEvents.tileMissed.subscribe(*this, [this] { revive(); });
+    runEvents.playStarted.subscribe(*this, [this] {
+        active = false;
+        ActiveAnim();
+    });
+    runEvents.retrying.subscribe(*this, [this] { active = false; });
+}
+
 void DeadLandTouchScript::revive() {
     if (!Detection::dontCheckFail) {
         if (PannelsManager* panels = PannelsManager::instance.get())
@@ -66,17 +75,21 @@ void DeadLandTouchScript::GameOver() {
     // reaching the end bar during the celebration) must not show or score the run again.
     if (runOver) return;
     runOver = true;
-    TolvekGameUIController* controller = TolvekGameUIController::Instance();
-    const bool completed = controller->endlessactivatedforstars;
+    RunEvents* run = events.get();
+    const bool completed = run && run->songCompleted();
     auto& store = engine().store();
-    const int32_t score = readInt(store, StoredKeys::Score);
+    // The best score and what the run earned are written together, in one transaction, once the
+    // run's listeners have added theirs.
+    StoreBatch results(store);
+    const int32_t score = results.readInt(StoredKeys::Score);
     if (ScoreText) ScoreText->text = std::to_string(score);
     if (DiamondsText) DiamondsText->text = completed ? "25" : "0";
-    if (score > readInt(store, StoredKeys::HighScore))
-        writeInt(store, StoredKeys::HighScore, score);
-    if (HighScoreText) HighScoreText->text = std::to_string(readInt(store, StoredKeys::HighScore));
+    if (score > results.readInt(StoredKeys::HighScore))
+        results.writeInt(StoredKeys::HighScore, score);
+    if (HighScoreText) HighScoreText->text = std::to_string(results.readInt(StoredKeys::HighScore));
     if (completed && Compan) Compan->setActive(true);
-    controller->GameComplete();
+    if (run) run->runEnded.emit(results);
+    results.commit(store);
 }
 
 void DeadLandTouchScript::ActiveAnim() {

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/routine.h"
 #include "engine/ui.h"
+#include "gameplay/RunEvents.h"
 
 namespace com::velut::tolvek {
 
@@ -25,6 +26,14 @@ class DeadLandTouchScript : public engine::Component {
     std::vector<engine::Ref<engine::GameObject>> bgs;
     // The run has ended; it ends, and is scored, only once.
     bool runOver = false;
+    engine::Ref<RunEvents> events;
+    // The results and the panel after the final stage (shown by the run's progress), for the
+    // report.
+    engine::Ref<engine::GameObject> results;
+    engine::Ref<engine::GameObject> finalResults;
+
+    // Answers the run's misses and its start, and tells the run's end through runEnded.
+    void listenTo(RunEvents& runEvents);
 
     void awake() override;
     void start() override;

@@ -27,6 +27,15 @@ engine::GameObject* lastTileOf(engine::GameObject& entered) {
 
 }  // namespace
 
+void Detection::listenTo(RunEvents& runEvents) {
+    events = runEvents.ref<RunEvents>();
+    runEvents.setStarting.subscribe(*this, [this] {
+        // A hidden end bar is not reset, but the checks are armed again whatever it is.
+        if (isActiveAndEnabled()) Reset();
+        dontCheckFail = false;
+    });
+}
+
 void Detection::Reset() {
     if (defender) defender->setActive(false);
     setColliderOn(endbar, true);
@@ -42,7 +51,7 @@ void Detection::onTriggerEnter2D(engine::Collider2D& other) {
     if (entered.compareTag(kTileTag) && !lastTile) {
         entered.broadcastMessage("DeActCollider");
         setColliderOn(endbar, false);
-        if (DeadLandTouchScript* deadLand = DeadLandTouchScript::instance.get()) deadLand->revive();
+        if (RunEvents* run = events.get()) run->tileMissed.emit();
         engine::Time::setTimeScale(0);
     }
     if (lastTile) {

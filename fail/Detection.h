@@ -3,6 +3,7 @@
 // set's last tile ends it.
 #include "engine/collider2d.h"
 #include "engine/engine.h"
+#include "gameplay/RunEvents.h"
 
 namespace com::velut::tolvek {
 
@@ -14,7 +15,10 @@ class Detection : public engine::Component {
     engine::Ref<engine::GameObject> endbar;
     engine::Ref<engine::GameObject> defender;
     engine::Ref<engine::GameObject> startTouch;
+    engine::Ref<RunEvents> events;  // a miss is told through it
 
+    // Watches the run's sets: each set's start arms the end bar again.
+    void listenTo(RunEvents& runEvents);
     void Reset();
     void onTriggerEnter2D(engine::Collider2D& other) override;
 

@@ -13,7 +13,6 @@
 #include "fail/DeadLandTouchScript.h"
 #include "fail/Detection.h"
 #include "field/MovePanel.h"
-#include "field/TolvekGameUIController.h"
 #include "meta/AUDIOMANAGERsORVIK.h"
 #include "meta/Mosueover.h"
 
@@ -197,7 +196,9 @@ void PannelsManager::nothanksrevive() {
     AdsManager::Instance()->CancelRewardRequest(kReviveReward);
     auto& store = engine().store();
     // A completed song costs no life; otherwise one, but never below none.
-    if (!TolvekGameUIController::Instance()->endlessactivatedforstars) {
+    const DeadLandTouchScript* ended = DeadLandTouchScript::instance.get();
+    const RunEvents* run = ended ? ended->events.get() : nullptr;
+    if (!run || !run->songCompleted()) {
         const int32_t lifes = readInt(store, StoredKeys::Lifes);
         if (lifes > 0) writeInt(store, StoredKeys::Lifes, lifes - 1);
     }

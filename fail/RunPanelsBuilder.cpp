@@ -25,6 +25,7 @@
 #include "fail/failpan.h"
 #include "fail/gameoverpan.h"
 #include "field/TolvekGameUIController.h"
+#include "gameplay/RunEvents.h"
 
 namespace com::velut::tolvek {
 
@@ -162,7 +163,7 @@ struct ResultsParts {
 // The results panel. Its children 2 (with 0 and 1), 6, 7, 8 and 9 are addressed by index when the
 // run is scored: keep their order.
 ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUIController& ctl,
-                          PannelsManager& panels) {
+                          PannelsManager& panels, RunResultsParts& shown) {
     ResultsParts r;
     GameObject& results = uiObject(e, "Results", &canvas, kScreen);
     results.transform().stretchToParent = true;
@@ -271,21 +272,19 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
 
     results.setActive(false);
 
-    ctl.gameOver = results.ref();
-    ctl.Score = r.score->ref<engine::Text>();
-    ctl.starsParentGo = stars.ref();
-    ctl.hatsParentGo = crowns.ref();
-    ctl.Star1 = starIcons[0]->ref();
-    ctl.Star2 = starIcons[1]->ref();
-    ctl.Star3 = starIcons[2]->ref();
-    ctl.hat1 = crownIcons[0]->ref();
-    ctl.hat2 = crownIcons[1]->ref();
-    ctl.hat3 = crownIcons[2]->ref();
+    shown.results = results.ref();
+    shown.score = r.score->ref<engine::Text>();
+    shown.stars = stars.ref();
+    shown.crowns = crowns.ref();
+    for (int i = 0; i < 3; ++i) {
+        shown.starIcons[i] = starIcons[i]->ref();
+        shown.crownIcons[i] = crownIcons[i]->ref();
+    }
     return r;
 }
 
 // The songs offered after the final stage: one entry per song, one or two shown.
-GameObject& buildSuggestions(engine::Engine& e, GameObject& canvas, TolvekGameUIController& ctl,
+GameObject& buildSuggestions(engine::Engine& e, GameObject& canvas, const RunPanelsFromHud& hud,
                              PannelsManager& panels) {
     GameObject& panel = uiObject(e, "NextSongs", &canvas, {980, 380}, {0, -700});
     uiRounded(panel, kCard, 40, true);
@@ -311,18 +310,19 @@ GameObject& buildSuggestions(engine::Engine& e, GameObject& canvas, TolvekGameUI
     auto& pan = panel.addComponent<gameoverpan>();
     pan.songsContent = content.ref();
     pan.particle = confetti.ref();
-    pan.hooray = ctl.hooray;
+    pan.hooray = hud.hooray;
     panel.setActive(false);
-    ctl.gameoverpan = panel.ref();
     return panel;
 }
 
 }  // namespace
 
-void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
+RunResultsParts buildRunPanels(engine::Engine& engine, const BoardParts& board,
+                               const RunPanelsFromHud& hud) {
+    RunResultsParts shown;
     GameObject* canvas = board.canvas.get();
     TolvekGameUIController* controller = board.controller.get();
-    if (!canvas || !controller) return;
+    if (!canvas || !controller) return shown;
 
     GameObject& panelsObj = engine.createObject("PannelsManager");
     auto& panels = panelsObj.addComponent<PannelsManager>();
@@ -409,7 +409,7 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
         digits.push_back(digit.gameObject().ref());
     }
 
-    ResultsParts results = buildResults(engine, *canvas, *controller, panels);
+    ResultsParts results = buildResults(engine, *canvas, *controller, panels, shown);
 
     // A solid banner over the top lines (the song's and the sound's status), so it never reads
     // through them.
@@ -420,7 +420,7 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     gameOverPanel.addComponent<failpan>();
     gameOverPanel.setActive(false);
 
-    buildSuggestions(engine, *canvas, *controller, panels);
+    shown.finalResults = buildSuggestions(engine, *canvas, hud, panels).ref();
 
     // No life left for the song picked from the results.
     GameObject& noLives = uiObject(engine, "NoMoreLives", canvas, kScreen);
@@ -449,7 +449,10 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
     deadLand.HighScoreText = results.best->ref<engine::Text>();
     deadLand.DiamondsText = results.gems->ref<engine::Text>();
     deadLand.revivepannel = offer.ref();
-    if (controller->particlesystem) deadLand.animobjs.push_back(controller->particlesystem);
+    if (hud.boardParticles) deadLand.animobjs.push_back(hud.boardParticles);
+    deadLand.results = shown.results;
+    deadLand.finalResults = shown.finalResults;
+    if (RunEvents* run = board.events.get()) deadLand.listenTo(*run);
 
     panels.Nothanks = results.nothanks->ref();
     panels.Xbutton = results.xbutton->ref();
@@ -473,7 +476,9 @@ void buildRunPanels(engine::Engine& engine, const BoardParts& board) {
         detection->endbar = board.endBar;
         detection->defender = defender.ref();
         detection->startTouch = startPrompt;
+        if (RunEvents* run = board.events.get()) detection->listenTo(*run);
     }
+    return shown;
 }
 
 }  // namespace com::velut::tolvek

@@ -4,7 +4,6 @@
 #include "engine/ui.h"
 #include "fail/DeadLandTouchScript.h"
 #include "fail/PannelsManager.h"
-#include "field/TolvekGameUIController.h"
 
 namespace com::velut::tolvek {
 
@@ -22,7 +21,6 @@ std::string textOf(const engine::Ref<engine::Text>& t) {
 
 void addRunPanelsReport(engine::Report& report) {
     report.add("runPanels", [](engine::Engine& engine, nlohmann::json& r) {
-        const auto* c = engine.findObjectOfType<TolvekGameUIController>(true);
         const auto* p = engine.findObjectOfType<PannelsManager>(true);
         const auto* d = engine.findObjectOfType<DeadLandTouchScript>(true);
         const engine::Button* replay =
@@ -31,8 +29,8 @@ void addRunPanelsReport(engine::Report& report) {
             {"reviveOffer", p && shown(p->revivepan)},
             {"noGems", p && shown(p->nogems)},
             {"countdown", p && shown(p->dgbg)},
-            {"results", c && shown(c->gameOver)},
-            {"finalResults", c && shown(c->gameoverpan)},
+            {"results", d && shown(d->results)},
+            {"finalResults", d && shown(d->finalResults)},
             {"compan", d && shown(d->Compan)},
             {"home", p && shown(p->Homebutton)},
             {"replay", p && shown(p->Replaybutton)},

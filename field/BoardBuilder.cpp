@@ -3,7 +3,6 @@
 #include "common/BoardGeometry.h"
 #include "common/Palette.h"
 #include "common/UiObject.h"
-#include "effects/ShortTileFeedback.h"
 #include "engine/camera.h"
 #include "engine/collider2d.h"
 #include "engine/ui.h"
@@ -15,6 +14,7 @@
 #include "field/StartTileLayout.h"
 #include "field/TileButton.h"
 #include "field/TolvekGameUIController.h"
+#include "gameplay/RunEvents.h"
 
 namespace com::velut::tolvek {
 
@@ -71,8 +71,9 @@ engine::BoxCollider2D& topQuarterBox(engine::GameObject& o, float h) {
 }  // namespace
 
 // Children: 0 Tilebg (the body, with the "Tile" collider and the press) whose child 0 is the face
-// (red on the last tile), 1 effectimg. The tile's own object shows the played colour under the
-// body: once the body is hidden it still takes presses, and calls nothing.
+// (red on the last tile), 1 effectimg (the press flash). The tile's own object shows the played
+// colour under the body: once the body is hidden it still takes presses, and calls nothing. The
+// effects part adds its press feedback to the template (effects/ShortTileFeedback.h).
 engine::GameObject& buildShortTile(engine::Engine& e, engine::GameObject* parent) {
     engine::GameObject& root = uiObject(e, "NoteSimple", parent, {kColumnWidth, kShortTileHeight});
     root.setTag("Tile");
@@ -86,7 +87,7 @@ engine::GameObject& buildShortTile(engine::Engine& e, engine::GameObject* parent
     image(face, kShortTileColor, true);
 
     engine::GameObject& effect = stretched(e, "effectimg", root);
-    auto& flash = image(effect, kPressFlashColor, false);
+    image(effect, kPressFlashColor, false);
     effect.setActive(false);
 
     auto& note = root.addComponent<NoteSimple>();
@@ -97,7 +98,6 @@ engine::GameObject& buildShortTile(engine::Engine& e, engine::GameObject* parent
     auto& press = body.addComponent<engine::EventTrigger>();
     press.addPress(note.ref<engine::Component>(), "PressForPc");
     press.addPress(note.ref<engine::Component>(), "DeActCollider");
-    addShortTileFeedback(root, flash, press);
     return root;
 }
 
@@ -230,7 +230,10 @@ BoardParts buildBoard(engine::Engine& engine) {
         endBar.addComponent<engine::BoxCollider2D>(engine::Vec2{kReferenceWidth, kEndBarThickness});
     endBox.isTrigger = true;
 
+    auto& runEvents = controllerObj.addComponent<RunEvents>();
+    movePanel.events = runEvents.ref<RunEvents>();
     auto& controller = controllerObj.addComponent<TolvekGameUIController>();
+    controller.listenTo(runEvents);
     controller.noteCamera = cameraObj.ref();
     controller.prefabNoteSimple = engine::Template{buildShortTile};
     controller.prefabNoteMulti = engine::Template{buildLongTile};
@@ -252,6 +255,7 @@ BoardParts buildBoard(engine::Engine& engine) {
     parts.canvas = controllerObj.ref();
     parts.camera = cameraObj.ref();
     parts.controller = controller.ref<TolvekGameUIController>();
+    parts.events = runEvents.ref<RunEvents>();
     parts.movePanel = movePanel.ref<MovePanel>();
     parts.background = background.ref();
     parts.lineRoot = lineRoot.ref();

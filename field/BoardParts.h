@@ -6,11 +6,14 @@ namespace com::velut::tolvek {
 
 class TolvekGameUIController;
 class MovePanel;
+class RunEvents;
 
 struct BoardParts {
     engine::Ref<engine::GameObject> canvas;  // the board's canvas: labels and panels go here
     engine::Ref<engine::GameObject> camera;
     engine::Ref<TolvekGameUIController> controller;
+    // The run's signals and stage, on the canvas: the board emits, the parts after it listen.
+    engine::Ref<RunEvents> events;
     // On the line root itself, so that putting the line root back for an endless stage also puts
     // the scrolling back.
     engine::Ref<MovePanel> movePanel;

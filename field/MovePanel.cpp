@@ -2,8 +2,8 @@
 
 #include "engine/physics2d.h"
 #include "engine/time.h"
-#include "fail/DeadLandTouchScript.h"
 #include "field/TolvekGameUIController.h"
+#include "gameplay/TolvekGamePlay.h"
 
 namespace com::velut::tolvek {
 
@@ -20,27 +20,31 @@ float fillOf(const engine::Ref<engine::Image>& bar) {
 void MovePanel::start() {
     speedExtra = 2200;
     instance = ref<MovePanel>();
-    targetPos = transform().position() + engine::Vec3{0, -7000, 0};
     for (const auto& bar : {hatsfiller1, hatsfiller2, hatsfiller3})
         if (engine::Image* img = bar.get()) img->setFillAmount(0);
 }
 
 void MovePanel::update() {
     const TolvekGameUIController* c = TolvekGameUIController::Instance();
-    const bool endless = c->endlessmodeon1 || c->endlessmodeon2 || c->endlessmodeon3;
+    const RunEvents* run = events.get();
+    const RunStage stage = run ? run->stage() : RunStage::Song;
+    const TolvekGamePlay* logic = c->gameplay.get();
+    // An endless stage speeds up only once the game logic has placed its tiles.
+    const bool placed = logic && logic->endlessstartedbytolvek;
+    const bool endless = isEndless(stage);
     if (c->starforspped1 && !endless) speedExtra = 2400;
     if (c->starforspeed2 && !endless) speedExtra = 2600;
-    if (c->endlessmodeon1 && c->endlessstartedbytolvek) {
+    if (stage == RunStage::Endless1 && placed) {
         ResetPosition();
-        for (const auto& star : {c->Star1, c->Star2, c->Star3})
+        for (const auto& star : {Star1, Star2, Star3})
             if (engine::GameObject* s = star.get()) s->setActive(true);
         if (fillOf(hatsfiller1) < 1 && speedExtra <= 2900) speedExtra += 0.5f;
     }
-    if (c->endlessmodeon2 && c->endlessstartedbytolvek) {
+    if (stage == RunStage::Endless2 && placed) {
         ResetPosition();
         if (fillOf(hatsfiller2) < 1 && speedExtra <= 3200) speedExtra += 0.5f;
     }
-    if (c->endlessmodeon3 && c->endlessstartedbytolvek) {
+    if (isFinal(stage) && placed) {
         ResetPosition();
         if (fillOf(hatsfiller3) < 1 && speedExtra <= 3500) speedExtra += 0.5f;
     }
@@ -60,14 +64,10 @@ void MovePanel::ResetPosition() {
 }
 
 void MovePanel::StartGame() {
-    startclicked = true;
     if (engine::GameObject* guard = startdefecnder.get()) guard->setActive(false);
     gameStarted = true;
     engine::Time::setTimeScale(1);
-    if (DeadLandTouchScript* dead = DeadLandTouchScript::instance.get()) {
-        dead->active = false;
-        dead->ActiveAnim();
-    }
+    if (RunEvents* run = events.get()) run->playStarted.emit();
 }
 
 void MovePanel::GamePrepareToStart() {

@@ -4,6 +4,7 @@
 // units of its parent a second.
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "gameplay/RunEvents.h"
 
 namespace com::velut::tolvek {
 
@@ -12,7 +13,7 @@ class MovePanel : public engine::Component {
     static inline float camSpeed = 1.588843f;
     static inline engine::Ref<MovePanel> instance;
 
-    engine::Vec3 targetPos{};
+    engine::Ref<RunEvents> events;
     bool gameStarted = false;
     float speedExtra = 2200;
     engine::Ref<engine::Image> hatsfiller1;
@@ -20,7 +21,10 @@ class MovePanel : public engine::Component {
     engine::Ref<engine::Image> hatsfiller3;
     bool resetPanelPos = false;
     engine::Ref<engine::GameObject> startdefecnder;
-    bool startclicked = false;
+    // The results' three stars, shown once the first endless stage runs.
+    engine::Ref<engine::GameObject> Star1;
+    engine::Ref<engine::GameObject> Star2;
+    engine::Ref<engine::GameObject> Star3;
 
     void start() override;
     void update() override;

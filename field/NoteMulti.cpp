@@ -5,12 +5,10 @@
 
 #include "common/BoardGeometry.h"
 #include "common/StoredKeys.h"
-#include "engine/time.h"
-#include "fail/DeadLandTouchScript.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/GameConsts.h"
+#include "gameplay/RunEvents.h"
 #include "gameplay/TolvekGamePlay.h"
-#include "progress/SorvikManager.h"
 #include "sound/MidiPlayer.h"
 
 namespace com::velut::tolvek {
@@ -48,8 +46,6 @@ void NoteMulti::Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 _spaw
     coverTopQuarter(tileBx, static_cast<float>(height));
     coverTopQuarter(ownBx, static_cast<float>(height));
     NoteSimple::Setup(_data, _spawnPos, _tileIndex, _column, height, lnPos, lnHeight);
-    playData = LongNotePlayedData{};
-    cacheYHeight = 0;
     isClickable = true;
     isFinish = false;
     isMoveComplete = false;
@@ -60,9 +56,8 @@ void NoteMulti::PressForPc() {
     if (isFinish) return;
     TolvekGameUIController* controller = TolvekGameUIController::Instance();
     auto& store = engine().store();
-    if (engine::Slider* slider = sid.get()) SorvikManager::ScoreCounter += slider->value();
-    writeInt(store, StoredKeys::Score, readInt(store, StoredKeys::Score) + 3);
-    controller->Scorepuncher();
+    if (RunEvents* run = controller->events.get())
+        run->tilePressed.emit({data.get(), tileIndex, 3, true});
     isClickable = false;
     isMoveComplete = false;
     isFinish = true;
@@ -72,31 +67,13 @@ void NoteMulti::PressForPc() {
                                                data->soundDelay);
     if (logic) logic->TileFinished();
     if (GameConsts::isPlayAuto || (logic && logic->isListenThisSong)) isActiveAuto = true;
-    if (data && data->lastile) DispatchLastTile(Hooray());
+    if (data && data->lastile) LastTilePlayed();
     Vibrate50();
-}
-
-engine::Routine NoteMulti::Hooray() {
-    co_await engine::WaitForSecondsRealtime{1};
-    TolvekGameUIController::Instance()->Hooray();
-    co_await engine::WaitForSecondsRealtime{3};
-    EndRunAfterCelebration();
 }
 
 void NoteMulti::update() {
     if (!isActiveAuto) return;
-    if (!isMoveComplete) IncreaseActiveHeight(TolvekGameUIController::Instance()->cacheDeltaMove.y);
     if (!isClickable) OnKeepTouch();
-}
-
-void NoteMulti::OnShowUIWhenPress(engine::Vec3 posTouch) {
-    cacheYHeight = std::max(posTouch.y + 160 - transform().localPosition().y, 320.0f);
-}
-
-void NoteMulti::IncreaseActiveHeight(float addY) {
-    // The screen-ratio factor is set before the first frame; until then there is nothing to scale.
-    const float scale = TolvekGameUIController::Instance()->scale;
-    if (scale != 0) cacheYHeight += addY / scale;
 }
 
 void NoteMulti::OnReleaseTouch() {

@@ -3,34 +3,27 @@
 // (the TileButton on the same object).
 #include "engine/animator.h"
 #include "engine/ui.h"
-#include "field/LongNotePlayedData.h"
 #include "field/NoteSimple.h"
 
 namespace com::velut::tolvek {
 
 class NoteMulti : public NoteSimple {
   public:
-    static constexpr int MAX_COLLIDER_ADDITIONAL_SIZE = 240;
     static constexpr float kLongDistanceAcceptPass = 700;
     static constexpr double kMaxLength = 700;
 
-    LongNotePlayedData playData;
     engine::Ref<engine::Animator> blinkEffect;
     engine::Ref<engine::GameObject> longTileRect;  // the visible body
     engine::Ref<engine::GameObject> sliderRect;
     engine::Ref<engine::Slider> sid;
     engine::Ref<engine::GameObject> blocker;
-    float cacheYHeight = 0;
     bool isMoveComplete = false;
     bool isActiveAuto = false;
 
     void Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 _spawnPos, int _tileIndex,
                int _column, int _height, float lnPos, float lnHeight);
     void PressForPc();
-    engine::Routine Hooray();
     void update() override;
-    void OnShowUIWhenPress(engine::Vec3 posTouch);
-    void IncreaseActiveHeight(float addY);
     void SetupActiveHeight() {}
     bool IsMoveCompleted() const { return isMoveComplete; }
     float GetDistanceAcceptPass() override { return kLongDistanceAcceptPass; }

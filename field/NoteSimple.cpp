@@ -6,39 +6,25 @@
 #include "engine/platform.h"
 #include "engine/time.h"
 #include "engine/ui.h"
-#include "fail/DeadLandTouchScript.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/GameConsts.h"
+#include "gameplay/RunEvents.h"
 #include "gameplay/TolvekGamePlay.h"
-#include "progress/Counter.h"
-#include "progress/SorvikManager.h"
 #include "sound/MidiPlayer.h"
 
 namespace com::velut::tolvek {
-
-namespace {
-
-// The endless stage whose tiles are being placed now (0: the song).
-int passNow(const TolvekGameUIController& c) {
-    if (c.endlessmodeon3) return 3;
-    if (c.endlessmodeon2) return 2;
-    if (c.endlessmodeon1) return 1;
-    return 0;
-}
-
-}  // namespace
 
 void NoteSimple::Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 /*_spawnPos*/,
                        int _tileIndex, int _column, int _height, float _lastNotePos,
                        float _lastNoteHeight) {
     TolvekGameUIController* controller = TolvekGameUIController::Instance();
-    if (_data) counternodes += static_cast<int>(_data->notes.size());
     if (!isBonus) {
         tileIndex = _tileIndex;
         data = _data;
     }
     indexColumn = _column;
-    pass = passNow(*controller);
+    const RunEvents* run = controller->events.get();
+    pass = passOf(run ? run->stage() : RunStage::Song);
     engine::Transform& tf = transform();
     if (engine::GameObject* root = controller->lineRoot.get()) {
         tf.setParent(&root->transform());
@@ -82,9 +68,8 @@ void NoteSimple::DeActCollider() {
 void NoteSimple::PressForPc() {
     TolvekGameUIController* controller = TolvekGameUIController::Instance();
     auto& store = engine().store();
-    SorvikManager::ScoreCounter += 1;
-    controller->Scorepuncher();
-    writeInt(store, StoredKeys::Score, readInt(store, StoredKeys::Score) + 1);
+    if (RunEvents* run = controller->events.get())
+        run->tilePressed.emit({data.get(), tileIndex, 1, false});
     isClickable = false;
     isFinish = true;
     TolvekGamePlay* logic = controller->gameplay.get();
@@ -95,43 +80,18 @@ void NoteSimple::PressForPc() {
     if (engine::GameObject* body = Tilebg.get()) body->setActive(false);
     if (engine::GameObject* effect = effectimg.get()) effect->setActive(true);
     invoke("tileeffect", 0.3f);
-    if (data && data->lastile) DispatchLastTile(Hooray());
+    if (data && data->lastile) LastTilePlayed();
     Vibrate50();
 }
 
-void NoteSimple::DispatchLastTile(engine::Routine celebration) {
-    TolvekGameUIController* c = TolvekGameUIController::Instance();
-    const bool e1 = c->endlessmodeon1, e2 = c->endlessmodeon2, e3 = c->endlessmodeon3;
-    if (!e1 && !e2 && !e3) {
-        c->texttoshoe();
-        c->thirdeffect = true;
-    } else if (e1 && !e2 && !e3) {
-        c->texttoshowforhat2();
-        c->thirdeffect = true;
-    } else if (!e1 && e2 && !e3) {
-        c->texttoshowforhat3();
-        c->thirdeffect = true;
-    } else {
-        startRoutine(std::move(celebration));
-    }
+void NoteSimple::LastTilePlayed() {
+    if (RunEvents* run = TolvekGameUIController::Instance()->events.get())
+        run->lastTilePlayed.emit({run->stage(), isLongNote});
 }
 
 void NoteSimple::Vibrate50() {
     if (readInt(engine().store(), StoredKeys::Vibration) == 1)
         engine().platform().vibrator().vibrate(50);
-}
-
-engine::Routine NoteSimple::Hooray() {
-    TolvekGameUIController::Instance()->Hooray();
-    co_await engine::WaitForSecondsRealtime{2};
-    EndRunAfterCelebration();
-}
-
-void NoteSimple::EndRunAfterCelebration() {
-    if (DeadLandTouchScript* dead = DeadLandTouchScript::instance.get()) dead->GameOver();
-    TolvekGameUIController* c = TolvekGameUIController::Instance();
-    if (engine::GameObject* pan = c->gameoverpan.get()) pan->setActive(true);
-    engine::Time::setTimeScale(0);
 }
 
 void NoteSimple::tileeffect() {
@@ -151,7 +111,8 @@ float NoteSimple::GetTopHeightForPass() {
 
 void NoteSimple::SetOnCompleteOutScene() {
     if (isSyncToServer) return;
-    Counter::AddNote(std::to_string(tileIndex), data ? data->score : 0);
+    if (RunEvents* run = TolvekGameUIController::Instance()->events.get())
+        run->tileLeftBoard.emit({data.get(), tileIndex, data ? data->score : 0, isLongNote});
     isSyncToServer = true;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
-// A short tile: places itself on the board from its row, and when pressed plays the row's notes,
-// scores, shows its press effect, vibrates and, for the last tile of a set, starts what follows.
+// A short tile: places itself on the board from its row, and when pressed tells the run (which
+// scores it), plays the row's notes, shows its press effect, vibrates and, for the last tile of a
+// set, tells the run that the set is played.
 // The long tile (NoteMulti) builds on it.
 #include <memory>
 
 #include "engine/collider2d.h"
 #include "engine/engine.h"
-#include "engine/routine.h"
 #include "song/SongTileData.h"
 
 namespace com::velut::tolvek {
@@ -27,7 +27,6 @@ class NoteSimple : public engine::Component {
     bool isClickable = true;
     bool isFinish = false;
     int tileIndex = 0;
-    int counternodes = 0;
     engine::Ref<engine::GameObject> Tilebg;
     engine::Ref<engine::GameObject> effectimg;
     bool isSyncToServer = false;
@@ -49,7 +48,6 @@ class NoteSimple : public engine::Component {
     // templates to the press so that a played tile meets the end bar with none.
     void DeActCollider();
     void PressForPc();
-    engine::Routine Hooray();
     void tileeffect();
     virtual void OnKeepTouch() {}
     virtual void OnReleaseTouch() {}
@@ -65,12 +63,10 @@ class NoteSimple : public engine::Component {
                       {"SetOnCompleteOutScene", &NoteSimple::SetOnCompleteOutScene})
 
   protected:
-    // What the last tile of a set starts, by the endless stage flags; the final stage runs the
-    // given celebration.
-    void DispatchLastTile(engine::Routine celebration);
+    // Tells the run that its set's last tile was played, in the stage it was placed for; what
+    // follows (the next stage, or the final celebration) is the run's progress's.
+    void LastTilePlayed();
     void Vibrate50();
-    // The end of the final celebration: the run's results, the second panel, the game frozen.
-    void EndRunAfterCelebration();
 };
 
 }  // namespace com::velut::tolvek

@@ -11,7 +11,6 @@
 #include "engine/random.h"
 #include "engine/store.h"
 #include "engine/ui.h"
-#include "fail/DeadLandTouchScript.h"
 #include "field/NoteMulti.h"
 #include "field/NoteSimple.h"
 #include "gameplay/TolvekGamePlay.h"
@@ -29,7 +28,6 @@ void TolvekGameUIController::start() {
     if (startdefender) startdefender->setActive(true);
     starforspped1 = false;
     starforspeed2 = false;
-    animScore = 0;
     auto& store = engine().store();
     writeInt(store, StoredKeys::Score, 0);
     screenRatioCurrent = static_cast<float>(static_cast<double>(engine().screenWidth()) /
@@ -41,9 +39,7 @@ void TolvekGameUIController::start() {
 }
 
 void TolvekGameUIController::Setup(TolvekGamePlay& _gameplay) {
-    distanceCoff = 0;
     gameplay = _gameplay.ref<TolvekGamePlay>();
-    listLongNotePlayedData.clear();
     // Each pop takes the copy it has just made, so these stay parked under the pool root.
     for (int i = 0; i < maxCacheDefault; ++i) {
         PopSimple("simple_" + std::to_string(i));
@@ -145,6 +141,13 @@ NoteSimple* TolvekGameUIController::GetLastNoteGenerate() const {
     return listNoteActive.empty() ? nullptr : listNoteActive.back().get();
 }
 
+std::optional<TileField::PlacedTile> TolvekGameUIController::LastPlacedTile() const {
+    const NoteSimple* last = GetLastNoteGenerate();
+    if (!last) return std::nullopt;
+    const engine::Transform& t = last->transform();
+    return PlacedTile{last->data.get(), t.localPosition().y, t.rectSize().y};
+}
+
 void TolvekGameUIController::SetLastTileTransform() {
     if (!lineRoot || lineRoot->childCount() == 0) return;
     // The last child as it stands, even one an endless stage has just condemned: that marker then
@@ -173,8 +176,15 @@ void TolvekGameUIController::ResetForNewGame() {
 }
 
 void TolvekGameUIController::Retry() {
-    if (DeadLandTouchScript* dead = DeadLandTouchScript::instance.get()) dead->active = false;
+    if (RunEvents* e = events.get()) e->retrying.emit();
     engine().loadScene(scenes::kGameplayScene);
+}
+
+void TolvekGameUIController::listenTo(RunEvents& runEvents) {
+    events = runEvents.ref<RunEvents>();
+    runEvents.setTileField(*this, *this);
+    runEvents.runStarted.subscribe(*this, [this] { gameStarted = true; });
+    runEvents.noSongToPlay.subscribe(*this, [this] { HideBoard(); });
 }
 
 void TolvekGameUIController::PlayAutoGame() {
@@ -213,7 +223,6 @@ void TolvekGameUIController::OnHoldTouch(const TouchCover& touch) {
     if (!multi) return;
     if (multi->isMoveComplete) ResetTouch(touch);
     multi->OnKeepTouch();
-    multi->IncreaseActiveHeight(cacheDeltaMove.y);
 }
 
 }  // namespace com::velut::tolvek

@@ -1,14 +1,13 @@
 #include "gameplay/TolvekGamePlay.h"
 
 #include <cmath>
+#include <optional>
 
 #include "common/BoardGeometry.h"
+#include "engine/log.h"
 #include "engine/random.h"
 #include "engine/resources.h"
-#include "fail/Detection.h"
-#include "field/NoteSimple.h"
-#include "field/TolvekGameUIController.h"
-#include "progress/Counter.h"
+#include "gameplay/RunEvents.h"
 
 namespace com::velut::tolvek {
 
@@ -32,7 +31,7 @@ int roundHalfEven(float v) {
 
 void TolvekGamePlay::Initialize() {
     if (isInit) return;
-    TolvekGameUIController::Instance()->Setup(*this);
+    if (TileField* field = tileField()) field->Setup(*this);
     isInit = true;
 }
 
@@ -53,14 +52,13 @@ void TolvekGamePlay::SetTilesData(const std::shared_ptr<SongTileData>& levelData
 }
 
 void TolvekGamePlay::PrepareNewGame() {
-    if (Detection* detection = engine().findObjectOfType<Detection>()) detection->Reset();
-    Detection::dontCheckFail = false;
+    if (RunEvents* run = runEvents()) run->setStarting.emit();
     numTileGenerated = 0;
     GenerateAllTiles();
 }
 
 void TolvekGamePlay::ResetGame() {
-    Counter::Clear();
+    if (RunEvents* run = runEvents()) run->runReset.emit();
     isListenThisSong = false;
     numTileGenerated = 0;
     numTileConsumed = 0;
@@ -68,6 +66,20 @@ void TolvekGamePlay::ResetGame() {
     lastDualTileIndex = -1;
     speedRatio = speedModifier;
     PrepareNewGame();
+}
+
+RunEvents* TolvekGamePlay::runEvents() const {
+    return engine().findObjectOfType<RunEvents>(true);
+}
+
+TileField* TolvekGamePlay::tileField() const {
+    const RunEvents* run = runEvents();
+    TileField* field = run ? run->tileField() : nullptr;
+    if (!field && !toldNoField_) {
+        engine::logError("game logic: the scene has no board to place rows on; none placed");
+        toldNoField_ = true;
+    }
+    return field;
 }
 
 void TolvekGamePlay::TileFinished() {
@@ -93,23 +105,22 @@ int TolvekGamePlay::ChooseColumn(const TileData& row, const TileData* previous) 
     return c;
 }
 
-void TolvekGamePlay::PlaceAllRows(float firstBase) {
-    TolvekGameUIController* field = TolvekGameUIController::Instance();
+void TolvekGamePlay::PlaceAllRows(TileField& field, float firstBase) {
     for (const std::shared_ptr<TileData>& r : *listTilesData) {
         if (!r) continue;
-        const NoteSimple* prev = numTileGenerated > 0 ? field->GetLastNoteGenerate() : nullptr;
-        const TileData* p = prev ? prev->data.get() : nullptr;
+        const std::optional<TileField::PlacedTile> prev =
+            numTileGenerated > 0 ? field.LastPlacedTile() : std::nullopt;
+        const TileData* p = prev ? prev->row : nullptr;
         lastGeneratedTileColumn = ChooseColumn(*r, p);
         const RowMeasure m = MeasureRow(*r, ticksPerTile, tileRowHeight);
         r->score = m.score;
         float lPos = firstBase, lHeight = kFirstRowReferenceHeight;
         if (prev) {
-            lPos = prev->transform().localPosition().y;
-            lHeight = p && p->type == TileType::LongNote ? prev->transform().rectSize().y
-                                                         : kShortTileHeight;
+            lPos = prev->y;
+            lHeight = p && p->type == TileType::LongNote ? prev->height : kShortTileHeight;
         }
-        field->CreateNewNote(r, {0, firstBase, 0}, numTileGenerated, lastGeneratedTileColumn,
-                             m.height, false, lPos, lHeight);
+        field.CreateNewNote(r, {0, firstBase, 0}, numTileGenerated, lastGeneratedTileColumn,
+                            m.height, false, lPos, lHeight);
         ++numTileGenerated;
     }
 }
@@ -117,20 +128,23 @@ void TolvekGamePlay::PlaceAllRows(float firstBase) {
 void TolvekGamePlay::GenerateAllTiles() {
     if (!listTilesData || listTilesData->empty()) return;
     if (numTileGenerated < 0) numTileGenerated = 0;
-    TolvekGameUIController* field = TolvekGameUIController::Instance();
-    if (field->endlessmodeon1 || field->endlessmodeon2 || field->endlessmodeon3)
+    TileField* field = tileField();
+    if (!field) return;
+    const RunEvents* run = runEvents();
+    if (run && isEndless(run->stage()))
         invoke("GenerateTilesForEndlessMode", kEndlessDelaySeconds);
     else
-        PlaceAllRows(kFirstRowBase);
+        PlaceAllRows(*field, kFirstRowBase);
     if (TileData* last = listTilesData->back().get()) last->lastile = true;
     field->SetLastTileTransform();
 }
 
 void TolvekGamePlay::GenerateTilesForEndlessMode() {
-    TolvekGameUIController* field = TolvekGameUIController::Instance();
+    TileField* field = tileField();
+    if (!field) return;
     field->pannelactivation();
-    if (listTilesData) PlaceAllRows(kEndlessFirstRowBase);
-    field->endlessstartedbytolvek = true;
+    if (listTilesData) PlaceAllRows(*field, kEndlessFirstRowBase);
+    endlessstartedbytolvek = true;
     if (listTilesData && !listTilesData->empty())
         if (TileData* last = listTilesData->back().get()) last->lastile = true;
     field->SetLastTileTransform();
@@ -139,13 +153,15 @@ void TolvekGamePlay::GenerateTilesForEndlessMode() {
 void TolvekGamePlay::GenerateNextTile() {
     if (!listTilesData || listTilesData->empty()) return;
     if (numTileGenerated < 0) numTileGenerated = 0;
-    TolvekGameUIController* field = TolvekGameUIController::Instance();
+    TileField* field = tileField();
+    if (!field) return;
     const auto count = static_cast<int>(listTilesData->size());
     const std::shared_ptr<TileData>& r =
         (*listTilesData)[static_cast<size_t>(numTileGenerated % count)];
     if (!r) return;
-    const NoteSimple* prev = numTileGenerated > 0 ? field->GetLastNoteGenerate() : nullptr;
-    lastGeneratedTileColumn = ChooseColumn(*r, prev ? prev->data.get() : nullptr);
+    const std::optional<TileField::PlacedTile> prev =
+        numTileGenerated > 0 ? field->LastPlacedTile() : std::nullopt;
+    lastGeneratedTileColumn = ChooseColumn(*r, prev ? prev->row : nullptr);
     const RowMeasure m = MeasureRow(*r, ticksPerTile, tileRowHeight);
     r->score = m.score;
     field->CreateNewNote(r, {0, kFirstRowBase, 0}, numTileGenerated, lastGeneratedTileColumn,

@@ -8,6 +8,9 @@
 
 namespace com::velut::tolvek {
 
+class RunEvents;
+class TileField;
+
 class TolvekGamePlay : public engine::Component {
   public:
     int numTileConsumed = 0;
@@ -23,6 +26,8 @@ class TolvekGamePlay : public engine::Component {
     float speedModifier = 1.0f;
     float speedRatio = 0.0f;
     bool isInit = false;
+    // An endless stage's tiles have been placed (3 s after it starts); from then on it speeds up.
+    bool endlessstartedbytolvek = false;
 
     void Initialize();
     void SetLevelData();
@@ -53,10 +58,13 @@ class TolvekGamePlay : public engine::Component {
                       {"GenerateTilesForEndlessMode", &TolvekGamePlay::GenerateTilesForEndlessMode})
 
   private:
+    RunEvents* runEvents() const;
+    TileField* tileField() const;
+    mutable bool toldNoField_ = false;
     // The deferred pass of an endless stage, reached by its name 3 s after GenerateAllTiles.
     void GenerateTilesForEndlessMode();
     // Places every row of the song, stacked upwards from a first row based at firstBase.
-    void PlaceAllRows(float firstBase);
+    void PlaceAllRows(TileField& field, float firstBase);
     int ChooseColumn(const TileData& row, const TileData* previous);
 };
 

@@ -11,7 +11,9 @@
 #include "engine/ui.h"
 #include "field/MovePanel.h"
 #include "field/TolvekGameUIController.h"
+#include "gameplay/RunEvents.h"
 #include "meta/LifesNotificationHandler.h"
+#include "progress/RunProgress.h"
 #include "progress/SorvikManager.h"
 
 namespace com::velut::tolvek {
@@ -172,10 +174,14 @@ engine::Text& total(engine::Engine& e, GameObject& row, const char* name, const 
 
 }  // namespace
 
-void buildRunHud(engine::Engine& engine, const BoardParts& board) {
+RunHudParts buildRunHud(engine::Engine& engine, const BoardParts& board) {
+    RunHudParts hud;
     GameObject* canvas = board.canvas.get();
-    TolvekGameUIController* controller = board.controller.get();
-    if (!canvas || !controller) return;
+    TolvekGameUIController* field = board.controller.get();
+    if (!canvas || !field) return hud;
+    auto& progress = canvas->addComponent<RunProgress>();
+    progress.board = field->ref<TolvekGameUIController>();
+    hud.progress = progress.ref<RunProgress>();
 
     // The song's progress, with marks where the three stars are earned.
     GameObject& progressGroup =
@@ -188,9 +194,9 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
                                  {kProgressWidth * (mark - 0.5f), 0});
         image(m, kStarMark);
     }
-    controller->pg = progressGroup.ref();
-    controller->barobject = progressObj.ref();
-    controller->progressBar = progressFill.ref<engine::Image>();
+    progress.pg = progressGroup.ref();
+    progress.barobject = progressObj.ref();
+    progress.progressBar = progressFill.ref<engine::Image>();
 
     // The crown bars of the three endless stages, shown when the first one starts.
     std::array<engine::Ref<GameObject>, 3> crownBars;
@@ -205,12 +211,12 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
         crownBar.setActive(false);
         crownBars[i] = crownBar.ref();
     }
-    controller->hats1 = crownBars[0];
-    controller->hats2 = crownBars[1];
-    controller->hats3 = crownBars[2];
-    controller->hatsfiller1 = crownFills[0];
-    controller->hatsfiller2 = crownFills[1];
-    controller->hatsfiller3 = crownFills[2];
+    progress.hats1 = crownBars[0];
+    progress.hats2 = crownBars[1];
+    progress.hats3 = crownBars[2];
+    progress.hatsfiller1 = crownFills[0];
+    progress.hatsfiller2 = crownFills[1];
+    progress.hatsfiller3 = crownFills[2];
     if (MovePanel* panel = board.movePanel.get()) {
         panel->hatsfiller1 = crownFills[0];
         panel->hatsfiller2 = crownFills[1];
@@ -221,11 +227,11 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
     GameObject& totals = uiObject(engine, "Totals", canvas, {1080, 90}, {0, 800});
     // The lives regenerate during play too; at none the label shows the countdown.
     engine::Text& lives = total(engine, totals, "Lives", "LIVES", -405);
-    controller->lives = lives.ref<engine::Text>();
+    progress.lives = lives.ref<engine::Text>();
     addLivesTimer(lives);
-    controller->totalDiamonds = total(engine, totals, "Gems", "GEMS", -135).ref<engine::Text>();
-    controller->totalStars = total(engine, totals, "Stars", "STARS", 135).ref<engine::Text>();
-    controller->totalHats = total(engine, totals, "Crowns", "CROWNS", 405).ref<engine::Text>();
+    progress.totalDiamonds = total(engine, totals, "Gems", "GEMS", -135).ref<engine::Text>();
+    progress.totalStars = total(engine, totals, "Stars", "STARS", 135).ref<engine::Text>();
+    progress.totalHats = total(engine, totals, "Crowns", "CROWNS", 405).ref<engine::Text>();
 
     // The score, punched on every scoring press.
     engine::Text& score = uiLabel(engine, "Score", canvas, {800, 180}, {0, 650}, "0",
@@ -233,16 +239,16 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
     auto& punch = tween(score.gameObject(), engine::TweenKind::PunchScale, 0.22, false);
     punch.to = {0.25f, 0.25f, 0};
     punch.vibrato = 6;
-    controller->scoretext = score.gameObject().ref();
+    progress.scoretext = score.gameObject().ref();
     auto& sorvik = engine.createObject("SorvikManager").addComponent<SorvikManager>();
     sorvik.ScoreText = score.ref<engine::Text>();
 
-    controller->animsArray.clear();
+    progress.animsArray.clear();
     for (int i = 0; i < 4; ++i)
-        controller->animsArray.push_back(celebration(engine, *canvas, i).ref());
-    controller->unblieveabletext = announcement(engine, *canvas, 1).ref();
-    controller->unblieveabletext2 = announcement(engine, *canvas, 2).ref();
-    controller->unblieveabletext3 = announcement(engine, *canvas, 3).ref();
+        progress.animsArray.push_back(celebration(engine, *canvas, i).ref());
+    progress.unblieveabletext = announcement(engine, *canvas, 1).ref();
+    progress.unblieveabletext2 = announcement(engine, *canvas, 2).ref();
+    progress.unblieveabletext3 = announcement(engine, *canvas, 3).ref();
 
     // Faint sparks rising from the bottom while play runs.
     GameObject& sparks = uiObject(engine, "BoardParticles", canvas, {10, 10}, {0, -980});
@@ -255,7 +261,7 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
     rising.startColor = {kProgressFill.r, kProgressFill.g, kProgressFill.b, 0.5f};
     rising.spreadAngle = 70;
     sparks.setActive(false);
-    controller->particlesystem = sparks.ref();
+    progress.particlesystem = sparks.ref();
 
     // The final celebration runs while the game is frozen: in real time.
     GameObject& hooray = uiObject(engine, "Hooray", canvas, {1000, 400}, {0, 150});
@@ -280,11 +286,39 @@ void buildRunHud(engine::Engine& engine, const BoardParts& board) {
     fountain.spreadAngle = 35;
     fountain.startSpeed = 800;
     hooray.setActive(false);
-    controller->hooray = hooray.ref();
+    progress.hooray = hooray.ref();
 
     // What an endless stage hides, unless the board named its own.
-    if (!controller->startbutton) controller->startbutton = board.startTile;
-    if (!controller->maintilespannel) controller->maintilespannel = board.lineRoot;
+    if (!progress.startbutton) progress.startbutton = board.startTile;
+    if (!field->maintilespannel) field->maintilespannel = board.lineRoot;
+
+    if (RunEvents* run = board.events.get()) progress.listenTo(*run);
+    hud.score = progress.scoretext;
+    hud.hooray = progress.hooray;
+    hud.boardParticles = progress.particlesystem;
+    return hud;
+}
+
+void showRunResults(const RunHudParts& hud, const BoardParts& board,
+                    const RunResultsParts& results) {
+    if (RunProgress* p = hud.progress.get()) {
+        p->gameOver = results.results;
+        p->Score = results.score;
+        p->starsParentGo = results.stars;
+        p->hatsParentGo = results.crowns;
+        p->Star1 = results.starIcons[0];
+        p->Star2 = results.starIcons[1];
+        p->Star3 = results.starIcons[2];
+        p->hat1 = results.crownIcons[0];
+        p->hat2 = results.crownIcons[1];
+        p->hat3 = results.crownIcons[2];
+        p->gameoverpan = results.finalResults;
+    }
+    if (MovePanel* panel = board.movePanel.get()) {
+        panel->Star1 = results.starIcons[0];
+        panel->Star2 = results.starIcons[1];
+        panel->Star3 = results.starIcons[2];
+    }
 }
 
 }  // namespace com::velut::tolvek

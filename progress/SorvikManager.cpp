@@ -8,10 +8,6 @@
 
 namespace com::velut::tolvek {
 
-void SorvikManager::start() {
-    ScoreCounter = 0;
-}
-
 void SorvikManager::update() {
     if (engine::Text* text = ScoreText.get())
         text->text = std::to_string(readInt(engine().store(), StoredKeys::Score));

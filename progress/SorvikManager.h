@@ -7,12 +7,8 @@ namespace com::velut::tolvek {
 
 class SorvikManager : public engine::Component {
   public:
-    // A second tally of the run: +1 a short tile, + the hold bar's value at a long tile's press.
-    static inline float ScoreCounter = 0;
-
     engine::Ref<engine::Text> ScoreText;
 
-    void start() override;
     void update() override;
     void GameQuit();
 

@@ -6,7 +6,6 @@
 #include "fail/RunPanelsBuilder.h"
 #include "field/BoardBuilder.h"
 #include "field/BoardParts.h"
-#include "field/TolvekGameUIController.h"
 #include "gameplay/GameLogicBuilder.h"
 #include "meta/SongListBuilder.h"
 #include "progress/RunHudBuilder.h"
@@ -22,9 +21,9 @@ void buildGameplayScene(engine::Engine& engine) {
     TolvekGamePlay& logic = buildGameLogic(engine);
     buildSongLoader(engine, *board.canvas, logic);
     buildPiano(engine, *board.canvas);
-    buildRunHud(engine, board);
-    buildRunPanels(engine, board);
-    buildBoardEffects(engine, board);
+    const RunHudParts hud = buildRunHud(engine, board);
+    showRunResults(hud, board, buildRunPanels(engine, board, hud.forPanels()));
+    buildBoardEffects(engine, board, hud.score);
     buildSongList(engine, *board.canvas, {.hidden = true});
 }
 

@@ -5,7 +5,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/store.h"
-#include "field/TolvekGameUIController.h"
+#include "gameplay/RunEvents.h"
 #include "gameplay/TolvekGamePlay.h"
 #include "song/SaveBinarySongDataSystem.h"
 #include "song/SongChecker.h"
@@ -49,7 +49,7 @@ engine::Routine MainMenuController::ReadDataFromByteFile() {
                                    (songLoadError_.empty() ? "not loaded" : songLoadError_);
         engine::logError("the song cannot be played: " + songLoadError_);
         // Nothing to play: no board to press, only the message and the way back.
-        TolvekGameUIController::Instance()->HideBoard();
+        if (RunEvents* run = engine().findObjectOfType<RunEvents>()) run->noSongToPlay.emit();
     } else {
         logSongProblems("songs/" + songKey, *song_);
     }
@@ -71,7 +71,7 @@ void MainMenuController::BackToSongList() {
 
 void MainMenuController::StartNewGame() {
     if (TolvekGamePlay* logic = gamelogic.get()) logic->PrepareNewGame();
-    TolvekGameUIController::Instance()->gameStarted = true;
+    if (RunEvents* run = engine().findObjectOfType<RunEvents>()) run->runStarted.emit();
 }
 
 }  // namespace com::velut::tolvek

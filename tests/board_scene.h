@@ -16,7 +16,9 @@
 #include "field/NoteMulti.h"
 #include "field/NoteSimple.h"
 #include "field/TolvekGameUIController.h"
+#include "gameplay/RunEvents.h"
 #include "gameplay/TolvekGamePlay.h"
+#include "progress/RunProgress.h"
 #include "scenes/Scenes.h"
 #include "song/SongTileData.h"
 
@@ -61,6 +63,7 @@ struct BoardRun {
     engine::HeadlessRunner runner;
     tv::TolvekGamePlay* logic = nullptr;
     tv::TolvekGameUIController* controller = nullptr;
+    tv::RunProgress* progress = nullptr;  // the run's progress, beside the controller
 
     engine::Engine& eng() { return runner.engine(); }
     engine::GameObject& object(const char* name) {
@@ -83,6 +86,8 @@ struct BoardRun {
             logic->listTilesData = std::make_shared<tv::TileList>(*rows);
         }
         controller = tv::TolvekGameUIController::Instance();
+        progress = eng().findObjectOfType<tv::RunProgress>();
+        ASSERT_NE(progress, nullptr);
         ASSERT_TRUE(runner.runUntil([&] { return controller->gameStarted; }, 120));
     }
     void openRows(std::vector<std::shared_ptr<tv::TileData>> rows) { open("twinkle", rows); }

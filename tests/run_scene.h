@@ -26,9 +26,11 @@
 #include "field/BoardParts.h"
 #include "field/MovePanel.h"
 #include "field/TolvekGameUIController.h"
+#include "gameplay/RunEvents.h"
 #include "gameplay/TolvekGamePlay.h"
 #include "progress/Counter.h"
 #include "progress/RunHudBuilder.h"
+#include "progress/RunProgress.h"
 #include "progress/SorvikManager.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
@@ -81,7 +83,10 @@ inline BoardParts buildStandInBoard(engine::Engine& e) {
     GameObject& endBar = uiObject(e, "EndBar", &canvasObj, {1080, 20}, {0, kEndBarY});
     endBar.addComponent<engine::BoxCollider2D>(engine::Vec2{1080, 20}).isTrigger = true;
 
+    auto& events = canvasObj.addComponent<RunEvents>();
+    panel.events = events.ref<RunEvents>();
     auto& controller = canvasObj.addComponent<TolvekGameUIController>();
+    controller.listenTo(events);
     controller.noteCamera = cameraObj.ref();
     controller.lineRoot = lineRoot.ref();
     controller.startObj = startTile.ref();
@@ -92,6 +97,7 @@ inline BoardParts buildStandInBoard(engine::Engine& e) {
     parts.canvas = canvasObj.ref();
     parts.camera = cameraObj.ref();
     parts.controller = controller.ref<TolvekGameUIController>();
+    parts.events = events.ref<RunEvents>();
     parts.movePanel = panel.ref<MovePanel>();
     parts.background = background.ref();
     parts.lineRoot = lineRoot.ref();
@@ -103,14 +109,15 @@ inline BoardParts buildStandInBoard(engine::Engine& e) {
 
 inline void buildRunTestScene(engine::Engine& e) {
     const BoardParts board = buildStandInBoard(e);
-    buildRunHud(e, board);
-    buildRunPanels(e, board);
+    const RunHudParts hud = buildRunHud(e, board);
+    showRunResults(hud, board, buildRunPanels(e, board, hud.forPanels()));
 }
 
 // The scene opened, one frame run (every start done) and play going: time scale 1, checks armed.
 struct RunScene : ::testing::Test {
     engine::HeadlessRunner runner;
     TolvekGameUIController* ctl = nullptr;
+    RunProgress* hud = nullptr;  // the run's progress, beside the controller
     PannelsManager* panels = nullptr;
     DeadLandTouchScript* deadLand = nullptr;
     GameObject* endBar = nullptr;
@@ -141,10 +148,12 @@ struct RunScene : ::testing::Test {
         e().loadSceneNow(scenes::kGameplayScene);
         runner.frame();
         ctl = TolvekGameUIController::Instance();
+        hud = e().findObjectOfType<RunProgress>();
         panels = PannelsManager::instance.get();
         deadLand = DeadLandTouchScript::instance.get();
         endBar = e().findObject("EndBar");
         ASSERT_NE(ctl, nullptr);
+        ASSERT_NE(hud, nullptr);
         ASSERT_NE(panels, nullptr);
         ASSERT_NE(deadLand, nullptr);
         ASSERT_NE(endBar, nullptr);

@@ -20,9 +20,9 @@
 #include "fail/DeadLandTouchScript.h"
 #include "fail/PannelsManager.h"
 #include "field/MovePanel.h"
-#include "field/TolvekGameUIController.h"
 #include "meta/MainGameController.h"
 #include "meta/Mosueover.h"
+#include "progress/RunProgress.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 
@@ -116,7 +116,7 @@ struct Adverts : ::testing::Test {
     // The results of a completed song, on the frozen board.
     void completedResults() {
         open(scenes::kGameplayScene);
-        TolvekGameUIController::Instance()->endlessactivatedforstars = true;
+        e.findObjectOfType<RunProgress>()->setSongCompleted(true);
         DeadLandTouchScript::instance->GameOver();
         engine::Time::setTimeScale(0);
         runner.frames(2);

@@ -230,7 +230,7 @@ TEST_F(BoardScene, SpeedStepsOutsideTheEndlessStages) {
         panel().speedExtra = 2200;
         controller->starforspped1 = c.star1;
         controller->starforspeed2 = c.star2;
-        controller->endlessmodeon1 = c.endless1;
+        progress->setStage(c.endless1 ? tv::RunStage::Endless1 : tv::RunStage::Song);
         runner.frame();
         EXPECT_EQ(panel().speedExtra, c.speed) << c.star1 << c.star2 << c.endless1;
     }
@@ -243,8 +243,8 @@ TEST_F(BoardScene, EndlessStagesClimbHalfAUnitAFrameToJustAboveTheirCaps) {
     bar.setFillAmount(0);
     panel().hatsfiller1 = panel().hatsfiller2 = panel().hatsfiller3 = bar.ref<engine::Image>();
     panel().speedExtra = 2600;
-    controller->endlessstartedbytolvek = true;
-    controller->endlessmodeon1 = true;
+    logic->endlessstartedbytolvek = true;
+    progress->setStage(tv::RunStage::Endless1);
     runner.frames(600);
     EXPECT_FLOAT_EQ(panel().speedExtra, 2900);
     runner.frame();
@@ -252,12 +252,10 @@ TEST_F(BoardScene, EndlessStagesClimbHalfAUnitAFrameToJustAboveTheirCaps) {
     runner.frames(10);
     EXPECT_FLOAT_EQ(panel().speedExtra, 2900.5f);
 
-    controller->endlessmodeon1 = false;
-    controller->endlessmodeon2 = true;
+    progress->setStage(tv::RunStage::Endless2);
     runner.frames(700);
     EXPECT_FLOAT_EQ(panel().speedExtra, 3200.5f);
-    controller->endlessmodeon2 = false;
-    controller->endlessmodeon3 = true;
+    progress->setStage(tv::RunStage::Endless3);
     bar.setFillAmount(1);  // a full crown bar stops the climb
     runner.frames(10);
     EXPECT_FLOAT_EQ(panel().speedExtra, 3200.5f);
@@ -272,16 +270,15 @@ TEST_F(BoardScene, FirstEndlessStageTakesThePanelBackOnce) {
     runner.frames(30);
     engine::Transform& line = controller->lineRoot->transform();
     ASSERT_LT(line.localPosition().y, 0);
-    controller->endlessmodeon1 = true;
-    controller->endlessstartedbytolvek = true;
+    progress->setStage(tv::RunStage::Endless1);
+    logic->endlessstartedbytolvek = true;
     runner.frame();
     EXPECT_LT(line.localPosition().y, 0);  // back at the origin, then one frame's movement
     EXPECT_GT(line.localPosition().y, -100);
     EXPECT_TRUE(panel().resetPanelPos);
     runner.frames(30);
     const float y = line.localPosition().y;
-    controller->endlessmodeon1 = false;
-    controller->endlessmodeon2 = true;
+    progress->setStage(tv::RunStage::Endless2);
     runner.frame();
     EXPECT_LT(line.localPosition().y, y);  // no second return
 }
@@ -291,7 +288,7 @@ TEST_F(BoardScene, EndlessStageGeneratesTheSongThreeSecondsLater) {
     openRows(rows);
     const std::size_t songTiles = tiles().size();
     rows.back()->lastile = false;
-    controller->endlessmodeon1 = true;
+    progress->setStage(tv::RunStage::Endless1);
     controller->panneldeactivation();
     logic->PrepareNewGame();
     // Nothing is placed now; the last row is marked at once.
@@ -305,7 +302,7 @@ TEST_F(BoardScene, EndlessStageGeneratesTheSongThreeSecondsLater) {
     eng().time().timeScale = 1;
     runner.seconds(2.9);
     EXPECT_EQ(tiles().size(), songTiles);
-    EXPECT_FALSE(controller->endlessstartedbytolvek);
+    EXPECT_FALSE(logic->endlessstartedbytolvek);
     runner.seconds(0.2);
     const auto placed = tiles();
     ASSERT_EQ(placed.size(), songTiles + rows.size());
@@ -314,7 +311,7 @@ TEST_F(BoardScene, EndlessStageGeneratesTheSongThreeSecondsLater) {
     EXPECT_EQ(first.tileIndex, 0);
     EXPECT_EQ(first.pass, 1);
     EXPECT_FLOAT_EQ(first.transform().localPosition().y, 1000 + 750 + 161 + 10);
-    EXPECT_TRUE(controller->endlessstartedbytolvek);
+    EXPECT_TRUE(logic->endlessstartedbytolvek);
     EXPECT_TRUE(controller->maintilespannel->activeSelf());
     EXPECT_EQ(controller->lstTile.get(), &placed.back()->gameObject());
     EXPECT_EQ(placed.back()->gameObject().tag(), "LastTile");

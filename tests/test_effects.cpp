@@ -637,7 +637,7 @@ TEST_F(BoardEffects, TheMarkerFollowsThePressAndTheScoreShowsInDigits) {
     // The press flash is the short tile's feedback colour.
     EXPECT_EQ(tile.effectimg->getComponent<engine::Image>()->color,
               TouchEffectShort::kPressedColor);
-    GameObject* scoreObj = controller->scoretext.get();
+    GameObject* scoreObj = progress->scoretext.get();
     ASSERT_NE(scoreObj, nullptr);
     EXPECT_FALSE(scoreObj->getComponent<engine::Text>()->enabled());
     auto* digits = scoreObj->getComponent<NumericSprite>();

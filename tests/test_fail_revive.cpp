@@ -92,7 +92,7 @@ TEST_F(FailRevive, AMissedLastTileEndsTheRunAtOnce) {
         for (bool completed : {false, true}) {
             open();
             const auto advertsBefore = advertCalls().size();
-            ctl->endlessactivatedforstars = completed;
+            hud->setSongCompleted(completed);
             GameObject& last = e().createObject("LastTileObject", tiles);
             last.setTag("LastTile");
             last.transform().setLocalPosition({-270, kEndBarY + 300, 0});
@@ -104,8 +104,8 @@ TEST_F(FailRevive, AMissedLastTileEndsTheRunAtOnce) {
                                      (completed ? ", completed" : "");
             EXPECT_FALSE(shown(panels->revivepan)) << what;
             EXPECT_FALSE(Detection::dontCheckFail) << what;
-            EXPECT_TRUE(shown(ctl->gameOver)) << what;
-            EXPECT_EQ(ctl->runsScored, 1) << what;
+            EXPECT_TRUE(shown(hud->gameOver)) << what;
+            EXPECT_EQ(hud->runsScored, 1) << what;
             EXPECT_EQ(timeScale(), 0) << what;
             EXPECT_FALSE(endBarOn()) << what;
             EXPECT_FALSE(last.getComponent<engine::BoxCollider2D>()->enabled()) << what;
@@ -253,7 +253,7 @@ TEST_F(FailRevive, DecliningCostsALifeUnlessTheSongWasCompleted) {
                    Case{3, true, 3, true}}) {
         setStored(StoredKeys::Lifes, c.lives);
         open();
-        ctl->endlessactivatedforstars = c.completed;
+        hud->setSongCompleted(c.completed);
         failOnce();
         click("DeclineButton");
         const std::string what = std::to_string(c.lives) + (c.completed ? " completed" : "");
@@ -262,8 +262,8 @@ TEST_F(FailRevive, DecliningCostsALifeUnlessTheSongWasCompleted) {
         EXPECT_EQ(replay->interactable, c.replayInteractable) << what;
         EXPECT_FALSE(shown(panels->revivepan)) << what;
         EXPECT_TRUE(shown(panels->gameOverPanel)) << what;
-        EXPECT_TRUE(shown(ctl->gameOver)) << what;
-        EXPECT_EQ(ctl->runsScored, 1) << what;
+        EXPECT_TRUE(shown(hud->gameOver)) << what;
+        EXPECT_EQ(hud->runsScored, 1) << what;
         EXPECT_EQ(timeScale(), 0) << what;
         const auto& calls = advertCalls();
         ASSERT_GE(calls.size(), 2u);
@@ -355,7 +355,7 @@ TEST_F(FailRevive, TheBoardsBackgroundsCycle) {
     auto alpha = [&](int i) { return deadLand->bgs[i]->getComponent<engine::Image>()->color.a; };
     ASSERT_EQ(deadLand->bgs.size(), 3u);
     deadLand->ActiveAnim();
-    EXPECT_TRUE(shown(ctl->particlesystem));  // shown when play starts
+    EXPECT_TRUE(shown(hud->particlesystem));  // shown when play starts
     const double t0 = now();
     until(t0, 20);
     engine::Time::setTimeScale(0);

@@ -26,6 +26,7 @@ struct HandRun {
     std::unique_ptr<engine::PlayDriver> clicker;  // one-off clicks, timed from when they were asked
     double clickOrigin = 0;
     tv::TolvekGameUIController* controller = nullptr;
+    tv::RunProgress* progress = nullptr;  // the run's progress, beside the controller
 
     engine::Engine& eng() { return runner.engine(); }
 
@@ -49,6 +50,8 @@ struct HandRun {
         }
         controller = tv::TolvekGameUIController::Instance();
         ASSERT_NE(controller, nullptr);
+        progress = eng().findObjectOfType<tv::RunProgress>();
+        ASSERT_NE(progress, nullptr);
     }
     void frame() {
         driver->beforeFrame(runner.elapsed());
@@ -175,7 +178,7 @@ TEST_F(HandsOnBoard, TheAutoplayerCompletesAWholeSongAndItsThreeStages) {
     ASSERT_GT(longRows, 0);
 
     const auto resultsShown = [&] {
-        const engine::GameObject* r = controller->gameOver.get();
+        const engine::GameObject* r = progress->gameOver.get();
         return r && r->activeInHierarchy();
     };
     ASSERT_TRUE(runUntil(resultsShown, 400 * 60));

@@ -201,7 +201,7 @@ namespace {
 
 struct GameplayLives : RunScene {
     engine::FakeWallClock& clock() { return runner.platform().fakeClock(); }
-    engine::Text& livesText() { return *ctl->lives; }
+    engine::Text& livesText() { return *hud->lives; }
     engine::GameObject& noLivesPanel() { return *panels->nomorelifepan; }
     void openOn(int day, int hour = 9) {
         const CivilDateTime when{2026, 3, day, hour, 0, 0};

@@ -17,11 +17,11 @@ namespace {
 
 struct Results : RunScene {
     void endRun(bool completed) {
-        ctl->endlessactivatedforstars = completed;
+        hud->setSongCompleted(completed);
         deadLand->GameOver();
         runner.frame();
     }
-    GameObject& songs() { return *ctl->gameoverpan->getComponent<gameoverpan>()->songsContent; }
+    GameObject& songs() { return *hud->gameoverpan->getComponent<gameoverpan>()->songsContent; }
     std::vector<GameObject*> shownSongs() {
         std::vector<GameObject*> out;
         for (GameObject* s : songs().children())
@@ -31,7 +31,7 @@ struct Results : RunScene {
     // The final stage's end: the suggestions shown on the frozen board, started a frame later.
     void showSuggestions() {
         endRun(true);
-        ctl->gameoverpan->setActive(true);
+        hud->gameoverpan->setActive(true);
         runner.frame();
     }
 };
@@ -103,8 +103,8 @@ TEST_F(Results, ControlsLeadHomeAndBackIntoTheGame) {
         EXPECT_EQ(e().activeSceneIndex(), c.scene) << c.control;
     }
     // A reloaded gameplay scene is a new run.
-    EXPECT_EQ(TolvekGameUIController::Instance()->runsScored, 0);
-    EXPECT_FALSE(shown(TolvekGameUIController::Instance()->gameOver));
+    EXPECT_EQ(e().findObjectOfType<RunProgress>()->runsScored, 0);
+    EXPECT_FALSE(shown(e().findObjectOfType<RunProgress>()->gameOver));
 
     open();
     showSuggestions();
@@ -122,10 +122,10 @@ TEST_F(Results, TheSuggestionsShowOneOrTwoSongs) {
         EXPECT_GE(shownNow.size(), 1u);
         EXPECT_LE(shownNow.size(), 2u);
         counts.insert(shownNow.size());
-        auto* pan = ctl->gameoverpan->getComponent<gameoverpan>();
+        auto* pan = hud->gameoverpan->getComponent<gameoverpan>();
         EXPECT_FALSE(shown(pan->particle));
         EXPECT_FALSE(pan->particle->getComponent<engine::ParticleSystem>()->isPlaying());
-        EXPECT_FALSE(shown(ctl->hooray));
+        EXPECT_FALSE(shown(hud->hooray));
     }
     EXPECT_EQ(songs().childCount(), 10);
     EXPECT_EQ(counts, (std::set<std::size_t>{1, 2}));
@@ -142,10 +142,10 @@ TEST_F(Results, ASuggestionStartsItsSongWhileALifeIsLeft) {
         EXPECT_EQ(readText(store(), StoredKeys::Levels), key);
         if (lives > 0) {
             EXPECT_EQ(e().activeSceneIndex(), scenes::kGameplayScene);
-            EXPECT_FALSE(shown(TolvekGameUIController::Instance()->gameoverpan));  // a new scene
+            EXPECT_FALSE(shown(e().findObjectOfType<RunProgress>()->gameoverpan));  // a new scene
         } else {
             EXPECT_TRUE(shown(panels->nomorelifepan));
-            EXPECT_TRUE(shown(ctl->gameoverpan));  // still this scene
+            EXPECT_TRUE(shown(hud->gameoverpan));  // still this scene
         }
     }
 }

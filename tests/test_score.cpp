@@ -9,14 +9,14 @@ using namespace runtest;
 
 namespace {
 
-int celebrationsShown(TolvekGameUIController& c) {
+int celebrationsShown(RunProgress& c) {
     int n = 0;
     for (const auto& group : c.animsArray)
         if (group && group->activeSelf()) ++n;
     return n;
 }
 
-void hideCelebrations(TolvekGameUIController& c) {
+void hideCelebrations(RunProgress& c) {
     for (const auto& group : c.animsArray) group->setActive(false);
 }
 
@@ -48,8 +48,7 @@ TEST(Counter, TalliesAndRecords) {
 
 TEST_F(RunScene, ScoreTextReadsTheStoreEveryFrame) {
     EXPECT_EQ(stored(StoredKeys::Score), 0);
-    EXPECT_FLOAT_EQ(SorvikManager::ScoreCounter, 0);
-    engine::Text* score = ctl->scoretext->getComponent<engine::Text>();
+    engine::Text* score = hud->scoretext->getComponent<engine::Text>();
     EXPECT_EQ(score->text, "0");
     setStored(StoredKeys::Score, 13);
     runner.frame();
@@ -60,31 +59,31 @@ TEST_F(RunScene, ScoreTextReadsTheStoreEveryFrame) {
 }
 
 TEST_F(RunScene, EveryFifthScoringPressPlaysOneCelebration) {
-    auto* punch = ctl->scoretext->getComponent<engine::TweenAnimation>();
+    auto* punch = hud->scoretext->getComponent<engine::TweenAnimation>();
     ASSERT_NE(punch, nullptr);
-    ASSERT_EQ(ctl->animsArray.size(), 4u);
-    EXPECT_EQ(celebrationsShown(*ctl), 0);
+    ASSERT_EQ(hud->animsArray.size(), 4u);
+    EXPECT_EQ(celebrationsShown(*hud), 0);
     for (int press = 1; press <= 4; ++press) {
-        ctl->Scorepuncher();
+        hud->Scorepuncher();
         EXPECT_TRUE(punch->isPlaying()) << press;
-        EXPECT_EQ(celebrationsShown(*ctl), 0) << press;
-        EXPECT_EQ(ctl->animScore, press);
+        EXPECT_EQ(celebrationsShown(*hud), 0) << press;
+        EXPECT_EQ(hud->animScore, press);
     }
-    ctl->Scorepuncher();
-    EXPECT_EQ(celebrationsShown(*ctl), 1);
-    EXPECT_EQ(ctl->animScore, 0);
+    hud->Scorepuncher();
+    EXPECT_EQ(celebrationsShown(*hud), 1);
+    EXPECT_EQ(hud->animScore, 0);
 
-    hideCelebrations(*ctl);
-    for (int press = 6; press <= 9; ++press) ctl->Scorepuncher();
-    EXPECT_EQ(celebrationsShown(*ctl), 0);
-    ctl->Scorepuncher();  // the tenth
-    EXPECT_EQ(celebrationsShown(*ctl), 1);
+    hideCelebrations(*hud);
+    for (int press = 6; press <= 9; ++press) hud->Scorepuncher();
+    EXPECT_EQ(celebrationsShown(*hud), 0);
+    hud->Scorepuncher();  // the tenth
+    EXPECT_EQ(celebrationsShown(*hud), 1);
 }
 
 TEST_F(RunScene, ACelebrationShowsEveryChildAndStartsItsAnimation) {
-    ctl->PlaySpritesAnim();
+    hud->PlaySpritesAnim();
     GameObject* group = nullptr;
-    for (const auto& g : ctl->animsArray)
+    for (const auto& g : hud->animsArray)
         if (g->activeSelf()) group = g.get();
     ASSERT_NE(group, nullptr);
     for (GameObject* child : group->children()) {
@@ -103,7 +102,7 @@ TEST_F(RunScene, BestScoreIsOnlyRaised) {
         setStored(StoredKeys::HighScore, c.best);
         setStored(StoredKeys::Score, c.score);
         deadLand->runOver = false;
-        ctl->runsScored = 0;
+        hud->runsScored = 0;
         deadLand->GameOver();
         EXPECT_EQ(stored(StoredKeys::HighScore), c.bestAfter) << c.best << " " << c.score;
         EXPECT_EQ(deadLand->HighScoreText->text, std::to_string(c.bestAfter));

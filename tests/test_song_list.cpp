@@ -422,8 +422,8 @@ namespace {
 
 void buildRunSceneWithList(engine::Engine& e) {
     const BoardParts board = runtest::buildStandInBoard(e);
-    buildRunHud(e, board);
-    buildRunPanels(e, board);
+    const RunHudParts hud = buildRunHud(e, board);
+    showRunResults(hud, board, buildRunPanels(e, board, hud.forPanels()));
     buildSongList(e, *board.canvas, SongListOptions{.hidden = true});
 }
 

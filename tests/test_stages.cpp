@@ -15,7 +15,7 @@ using namespace runtest;
 namespace {
 
 struct Stages : RunScene {
-    engine::Image& bar() { return *ctl->progressBar; }
+    engine::Image& bar() { return *hud->progressBar; }
 
     // A last tile `distance` board units above the camera, measured from there.
     GameObject& markLastTile(float distance) {
@@ -52,7 +52,7 @@ class FinalTapStandIn : public engine::Component {
 
   private:
     engine::Routine run() {
-        TolvekGameUIController* c = TolvekGameUIController::Instance();
+        RunProgress* c = engine().findObjectOfType<RunProgress>();
         c->Hooray();
         co_await engine::WaitForSecondsRealtime{2};
         DeadLandTouchScript::instance->GameOver();
@@ -74,15 +74,15 @@ TEST_F(Stages, StarsAtTheThresholds) {
         open();
         scoreAt(c.fill);
         total += c.stars;
-        EXPECT_EQ(ctl->lastRunStars, c.stars) << c.fill;
-        EXPECT_EQ(shown(ctl->Star1), c.stars >= 1) << c.fill;
-        EXPECT_EQ(shown(ctl->Star2), c.stars >= 2) << c.fill;
-        EXPECT_EQ(shown(ctl->Star3), c.stars >= 3) << c.fill;
-        EXPECT_EQ(ctl->lastRunCrowns, 0);
-        EXPECT_EQ(ctl->starfortest, 0);
+        EXPECT_EQ(hud->lastRunStars, c.stars) << c.fill;
+        EXPECT_EQ(shown(hud->Star1), c.stars >= 1) << c.fill;
+        EXPECT_EQ(shown(hud->Star2), c.stars >= 2) << c.fill;
+        EXPECT_EQ(shown(hud->Star3), c.stars >= 3) << c.fill;
+        EXPECT_EQ(hud->lastRunCrowns, 0);
+        EXPECT_EQ(hud->starfortest, 0);
         EXPECT_EQ(stored(StoredKeys::mananscorecounter), total) << c.fill;
         EXPECT_EQ(timeScale(), 0);
-        EXPECT_TRUE(shown(ctl->gameOver));
+        EXPECT_TRUE(shown(hud->gameOver));
     }
     EXPECT_EQ(readInt(store(), StoredKeys::Stars, "twinkle"), 3);
 }
@@ -113,32 +113,29 @@ TEST_F(Stages, TheGiftThresholdIsComparedInDoublePrecision) {
 
 TEST_F(Stages, CrownsByTheStageTheRunEndsIn) {
     struct Case {
-        bool on1, on2, on3, end;
+        RunStage stage;
         int crowns;
     };
     int total = 0;
-    for (Case c : {Case{true, false, false, false, 0}, Case{false, true, false, false, 1},
-                   Case{false, false, true, false, 2}, Case{false, false, true, true, 3}}) {
+    for (Case c : {Case{RunStage::Endless1, 0}, Case{RunStage::Endless2, 1},
+                   Case{RunStage::Endless3, 2}, Case{RunStage::Ended, 3}}) {
         open();
-        ctl->endlessactivatedforstars = true;
-        ctl->endlessmodeon1 = c.on1;
-        ctl->endlessmodeon2 = c.on2;
-        ctl->endlessmodeon3 = c.on3;
-        ctl->endlessmodeEnd = c.end;
+        hud->setSongCompleted(true);
+        hud->setStage(c.stage);
         scoreAt(1.0f);  // the song's bar keeps the fill it had when the song ended
         total += c.crowns;
-        EXPECT_EQ(ctl->lastRunStars, 3);
-        EXPECT_EQ(ctl->lastRunCrowns, c.crowns) << c.crowns;
-        EXPECT_EQ(shown(ctl->hatsParentGo), c.crowns > 0);
-        EXPECT_EQ(shown(ctl->starsParentGo), c.crowns == 0);
-        EXPECT_EQ(shown(ctl->hat1), c.crowns >= 1);
-        EXPECT_EQ(shown(ctl->hat2), c.crowns >= 2);
-        EXPECT_EQ(shown(ctl->hat3), c.crowns >= 3);
+        EXPECT_EQ(hud->lastRunStars, 3);
+        EXPECT_EQ(hud->lastRunCrowns, c.crowns) << c.crowns;
+        EXPECT_EQ(shown(hud->hatsParentGo), c.crowns > 0);
+        EXPECT_EQ(shown(hud->starsParentGo), c.crowns == 0);
+        EXPECT_EQ(shown(hud->hat1), c.crowns >= 1);
+        EXPECT_EQ(shown(hud->hat2), c.crowns >= 2);
+        EXPECT_EQ(shown(hud->hat3), c.crowns >= 3);
         EXPECT_EQ(stored(StoredKeys::hatCounter), total);
         EXPECT_EQ(readInt(store(), StoredKeys::Hats, "twinkle"),
                   std::max(total > 0 ? 1 : 0, c.crowns));
         // The results' layout for a run that reached the endless stages.
-        GameObject& results = *ctl->gameOver;
+        GameObject& results = *hud->gameOver;
         EXPECT_TRUE(results.child(2).child(1).activeSelf());
         EXPECT_FALSE(results.child(2).child(0).activeSelf());
         EXPECT_TRUE(results.child(6).activeSelf());
@@ -149,16 +146,16 @@ TEST_F(Stages, CrownsByTheStageTheRunEndsIn) {
 
 TEST_F(Stages, ASongRunShowsTheStarLayoutOfTheResults) {
     scoreAt(0.5f);
-    GameObject& results = *ctl->gameOver;
+    GameObject& results = *hud->gameOver;
     EXPECT_TRUE(results.child(2).child(0).activeSelf());
     EXPECT_FALSE(results.child(2).child(1).activeSelf());
     EXPECT_FALSE(results.child(6).activeSelf());
     EXPECT_FALSE(results.child(7).activeSelf());
     EXPECT_TRUE(results.child(8).activeSelf());
     EXPECT_TRUE(results.child(9).activeSelf());
-    EXPECT_FALSE(shown(ctl->hats1));
-    EXPECT_FALSE(shown(ctl->particlesystem));
-    EXPECT_EQ(ctl->Score->text, "0");
+    EXPECT_FALSE(shown(hud->hats1));
+    EXPECT_FALSE(shown(hud->particlesystem));
+    EXPECT_EQ(hud->Score->text, "0");
 }
 
 TEST_F(Stages, TheMeasureFillsTheBarAndRaisesTheSpeedFlagsAFrameLater) {
@@ -169,22 +166,22 @@ TEST_F(Stages, TheMeasureFillsTheBarAndRaisesTheSpeedFlagsAFrameLater) {
     placeAboveCamera(last, 700);
     runner.frame();
     EXPECT_NEAR(bar().fillAmount(), 0.3f, 1e-6);
-    EXPECT_TRUE(ctl->firsteffect);  // celebrations look at the bar as the last frame left it
+    EXPECT_TRUE(hud->firsteffect);  // celebrations look at the bar as the last frame left it
     runner.frame();
-    EXPECT_FALSE(ctl->firsteffect);
+    EXPECT_FALSE(hud->firsteffect);
     EXPECT_TRUE(ctl->starforspped1);
     EXPECT_FALSE(ctl->starforspeed2);
 
     placeAboveCamera(last, 250);
     runner.frames(2);
-    EXPECT_FALSE(ctl->secondeffect);
+    EXPECT_FALSE(hud->secondeffect);
     EXPECT_FALSE(ctl->starforspped1);
     EXPECT_TRUE(ctl->starforspeed2);
 
     placeAboveCamera(last, -10);  // past the camera
     runner.frame();
     EXPECT_FLOAT_EQ(bar().fillAmount(), 1);
-    EXPECT_FALSE(ctl->endlessmodeEnd);
+    EXPECT_NE(hud->stage(), RunStage::Ended);
 }
 
 TEST_F(Stages, ABarThatJumpsPastBothStarsCelebratesBothInOneFrame) {
@@ -192,38 +189,37 @@ TEST_F(Stages, ABarThatJumpsPastBothStarsCelebratesBothInOneFrame) {
     runner.frame();
     placeAboveCamera(last, 100);
     runner.frame();
-    ASSERT_TRUE(ctl->firsteffect);
-    ASSERT_TRUE(ctl->secondeffect);
+    ASSERT_TRUE(hud->firsteffect);
+    ASSERT_TRUE(hud->secondeffect);
     runner.frame();
-    EXPECT_FALSE(ctl->firsteffect);
-    EXPECT_FALSE(ctl->secondeffect);
+    EXPECT_FALSE(hud->firsteffect);
+    EXPECT_FALSE(hud->secondeffect);
     EXPECT_TRUE(ctl->starforspeed2);
 }
 
 TEST_F(Stages, EachStageIsMeasuredOnItsCrownBar) {
     GameObject& last = markLastTile(1000);
     bar().setFillAmount(1);
-    ctl->endlessmodeon1 = true;
+    hud->setStage(RunStage::Endless1);
     placeAboveCamera(last, 600);
     runner.frame();
-    EXPECT_NEAR(ctl->hatsfiller1->fillAmount(), 0.4f, 1e-6);
+    EXPECT_NEAR(hud->hatsfiller1->fillAmount(), 0.4f, 1e-6);
     EXPECT_FLOAT_EQ(bar().fillAmount(), 1);
-    EXPECT_FALSE(shown(ctl->barobject));  // the full song bar goes in stage 1
+    EXPECT_FALSE(shown(hud->barobject));  // the full song bar goes in stage 1
 
-    ctl->endlessmodeon1 = false;
-    ctl->endlessmodeon3 = true;
+    hud->setStage(RunStage::Endless3);
     placeAboveCamera(last, 200);
     runner.frame();
-    EXPECT_NEAR(ctl->hatsfiller3->fillAmount(), 0.8f, 1e-6);
-    EXPECT_FALSE(ctl->endlessmodeEnd);
+    EXPECT_NEAR(hud->hatsfiller3->fillAmount(), 0.8f, 1e-6);
+    EXPECT_NE(hud->stage(), RunStage::Ended);
     placeAboveCamera(last, -1);
     runner.frame();
-    EXPECT_FLOAT_EQ(ctl->hatsfiller3->fillAmount(), 1);
-    EXPECT_TRUE(ctl->endlessmodeEnd);
+    EXPECT_FLOAT_EQ(hud->hatsfiller3->fillAmount(), 1);
+    EXPECT_EQ(hud->stage(), RunStage::Ended);
 
     e().destroy(last);  // the stage cleared its board: no bar changes
     runner.frame();
-    EXPECT_FLOAT_EQ(ctl->hatsfiller1->fillAmount(), 0.4f);
+    EXPECT_FLOAT_EQ(hud->hatsfiller1->fillAmount(), 0.4f);
 }
 
 TEST_F(Stages, HeadUpTotalsFollowTheStore) {
@@ -232,10 +228,10 @@ TEST_F(Stages, HeadUpTotalsFollowTheStore) {
     setStored(StoredKeys::mananscorecounter, 17);
     setStored(StoredKeys::hatCounter, 2);
     runner.frame();
-    EXPECT_EQ(ctl->lives->text, "4");
-    EXPECT_EQ(ctl->totalDiamonds->text, "123");
-    EXPECT_EQ(ctl->totalStars->text, "17");
-    EXPECT_EQ(ctl->totalHats->text, "2");
+    EXPECT_EQ(hud->lives->text, "4");
+    EXPECT_EQ(hud->totalDiamonds->text, "123");
+    EXPECT_EQ(hud->totalStars->text, "17");
+    EXPECT_EQ(hud->totalHats->text, "2");
 }
 
 // From the tap of a set's last tile: the board hides at once, the text shows at 2.5 s and goes at
@@ -243,11 +239,12 @@ TEST_F(Stages, HeadUpTotalsFollowTheStore) {
 TEST_F(Stages, AnnouncementsAndStageStartsKeepTheirTimes) {
     for (int stage : {1, 2, 3}) {
         open();
-        ctl->endlessmodeon1 = stage == 2;
-        ctl->endlessmodeon2 = stage == 3;
-        GameObject* text = (stage == 1   ? ctl->unblieveabletext
-                            : stage == 2 ? ctl->unblieveabletext2
-                                         : ctl->unblieveabletext3)
+        const RunStage endless[] = {RunStage::Song, RunStage::Endless1, RunStage::Endless2,
+                                    RunStage::Endless3};
+        hud->setStage(endless[stage - 1]);
+        GameObject* text = (stage == 1   ? hud->unblieveabletext
+                            : stage == 2 ? hud->unblieveabletext2
+                                         : hud->unblieveabletext3)
                                .get();
         GameObject& root = *ctl->lineRoot;
         root.transform().setLocalPosition({0, -5000, 0});
@@ -256,10 +253,10 @@ TEST_F(Stages, AnnouncementsAndStageStartsKeepTheirTimes) {
         ctl->gameplay->numTileGenerated = 195;
 
         const double t0 = e().time().time;
-        if (stage == 1) ctl->texttoshoe();
-        if (stage == 2) ctl->texttoshowforhat2();
-        if (stage == 3) ctl->texttoshowforhat3();
-        EXPECT_TRUE(ctl->endlessactivatedforstars);
+        if (stage == 1) hud->texttoshoe();
+        if (stage == 2) hud->texttoshowforhat2();
+        if (stage == 3) hud->texttoshowforhat3();
+        EXPECT_TRUE(hud->events->songCompleted());
         EXPECT_FALSE(shown(ctl->maintilespannel));
         double shownAt = -1, hiddenAt = -1, startedAt = -1;
         for (int frame = 0; frame < 8 * 60; ++frame) {
@@ -267,37 +264,30 @@ TEST_F(Stages, AnnouncementsAndStageStartsKeepTheirTimes) {
             const double t = e().time().time - t0;
             if (shownAt < 0 && text->activeSelf()) shownAt = t;
             if (shownAt >= 0 && hiddenAt < 0 && !text->activeSelf()) hiddenAt = t;
-            const bool on = stage == 1   ? ctl->endlessmodeon1
-                            : stage == 2 ? ctl->endlessmodeon2
-                                         : ctl->endlessmodeon3;
-            if (startedAt < 0 && on && (stage == 1 || !ctl->endlessmodeon1) &&
-                (stage < 3 || !ctl->endlessmodeon2))
-                startedAt = t;
+            if (startedAt < 0 && hud->stage() == endless[stage]) startedAt = t;
         }
         const double frame = runner.frameTime();
         EXPECT_NEAR(shownAt, 2.5, frame + 1e-9) << stage;
         EXPECT_NEAR(hiddenAt, 6.0, frame + 1e-9) << stage;
         EXPECT_NEAR(startedAt, 6.5, frame + 1e-9) << stage;
         EXPECT_TRUE(text->getComponent<engine::TweenAnimation>() != nullptr);
-        EXPECT_EQ(ctl->endlessmodeon1, stage == 1);
-        EXPECT_EQ(ctl->endlessmodeon2, stage == 2);
-        EXPECT_EQ(ctl->endlessmodeon3, stage == 3);
+        EXPECT_EQ(hud->stage(), endless[stage]);
         EXPECT_EQ(root.transform().localPosition(), Vec3(0, 0, 0));
         ASSERT_EQ(root.childCount(), 2);  // the scene's own child and the start tile stay
         EXPECT_EQ(root.child(1).name(), "StartTile");
-        EXPECT_FALSE(shown(ctl->startbutton));
-        EXPECT_FALSE(shown(ctl->pg));
-        EXPECT_TRUE(shown(ctl->hats1) && shown(ctl->hats2) && shown(ctl->hats3));
+        EXPECT_FALSE(shown(hud->startbutton));
+        EXPECT_FALSE(shown(hud->pg));
+        EXPECT_TRUE(shown(hud->hats1) && shown(hud->hats2) && shown(hud->hats3));
         EXPECT_EQ(ctl->gameplay->numTileGenerated, 0);  // the song is generated again
     }
 }
 
 TEST_F(Stages, TheFinalCelebrationRunsInRealTime) {
     engine::Time::setTimeScale(0);
-    ctl->Hooray();
-    ASSERT_TRUE(shown(ctl->hooray));
+    hud->Hooray();
+    ASSERT_TRUE(shown(hud->hooray));
     runner.seconds(0.5);
-    for (GameObject* child : ctl->hooray->children()) {
+    for (GameObject* child : hud->hooray->children()) {
         EXPECT_TRUE(child->activeSelf());
         if (auto* t = child->getComponent<engine::TweenAnimation>()) {
             EXPECT_GT(t->tween().elapsed(), 0.1) << child->name();
@@ -311,22 +301,21 @@ TEST_F(Stages, TheFinalCelebrationRunsInRealTime) {
 // The tapped last tile of the final stage reaching the end bar while its celebration runs ends
 // the run through the end bar; the celebration's own end then changes nothing.
 TEST_F(Stages, ARunIsScoredOnceWhenTheFinalTileAlsoReachesTheEndBar) {
-    ctl->endlessactivatedforstars = true;
-    ctl->endlessmodeon3 = true;
-    ctl->endlessmodeEnd = true;
+    hud->setSongCompleted(true);
+    hud->setStage(RunStage::Ended);
     bar().setFillAmount(1);
     GameObject& last = tile("LastTile", 300);
     auto& celebration = e().createObject("Celebration").addComponent<FinalTapStandIn>();
     celebration.begin();
-    EXPECT_TRUE(shown(ctl->hooray));
+    EXPECT_TRUE(shown(hud->hooray));
     runner.seconds(0.5);
     missTile(last);
-    EXPECT_EQ(ctl->runsScored, 1);
+    EXPECT_EQ(hud->runsScored, 1);
     EXPECT_EQ(timeScale(), 0);
     EXPECT_FALSE(shown(panels->revivepan));
     runner.seconds(2);
-    EXPECT_TRUE(shown(ctl->gameoverpan));
-    EXPECT_EQ(ctl->runsScored, 1);
+    EXPECT_TRUE(shown(hud->gameoverpan));
+    EXPECT_EQ(hud->runsScored, 1);
     EXPECT_EQ(stored(StoredKeys::mananscorecounter), 3);
     EXPECT_EQ(stored(StoredKeys::hatCounter), 3);
     EXPECT_EQ(report()["runsScored"], 1);
@@ -335,9 +324,9 @@ TEST_F(Stages, ARunIsScoredOnceWhenTheFinalTileAlsoReachesTheEndBar) {
 
 TEST_F(Stages, ScoringTwiceByNameStillScoresOnce) {
     bar().setFillAmount(0.8f);
-    ctl->GameComplete();
-    ctl->GameComplete();
-    ctl->staractiavtion();
-    EXPECT_EQ(ctl->runsScored, 1);
+    hud->GameComplete();
+    hud->GameComplete();
+    hud->staractiavtion();
+    EXPECT_EQ(hud->runsScored, 1);
     EXPECT_EQ(stored(StoredKeys::mananscorecounter), 2);
 }

@@ -297,26 +297,24 @@ struct LastTile : BoardScene {
         openRows(std::move(rows));
         results = &eng().createObject("Results");
         results->setActive(false);
-        controller->gameoverpan = results->ref();
+        progress->gameoverpan = results->ref();
     }
 };
 
 TEST_F(LastTile, DispatchFollowsTheEndlessStage) {
     struct Case {
-        bool e1, e2, e3;
+        tv::RunStage stage;
         bool announced;
     };
     prepare({row()});
     tv::NoteSimple& last = *tiles()[0];
-    for (const Case c : {Case{false, false, false, true}, Case{true, false, false, true},
-                         Case{false, true, false, true}, Case{false, false, true, false},
-                         Case{true, false, true, false}}) {
-        controller->endlessmodeon1 = c.e1;
-        controller->endlessmodeon2 = c.e2;
-        controller->endlessmodeon3 = c.e3;
-        controller->thirdeffect = false;
+    for (const Case c : {Case{tv::RunStage::Song, true}, Case{tv::RunStage::Endless1, true},
+                         Case{tv::RunStage::Endless2, true}, Case{tv::RunStage::Endless3, false},
+                         Case{tv::RunStage::Ended, false}}) {
+        progress->setStage(c.stage);
+        progress->thirdeffect = false;
         last.PressForPc();
-        EXPECT_EQ(controller->thirdeffect, c.announced) << c.e1 << c.e2 << c.e3;
+        EXPECT_EQ(progress->thirdeffect, c.announced) << static_cast<int>(c.stage);
         last.stopAllRoutines();
     }
 }
@@ -331,14 +329,14 @@ TEST_F(LastTile, FinalStageEndsTheRunInRealTime) {
         run.openRows({c.longTile ? longRow(0.5f) : row()});
         engine::GameObject& pan = run.eng().createObject("Results");
         pan.setActive(false);
-        run.controller->gameoverpan = pan.ref();
-        run.controller->endlessmodeon3 = true;
+        run.progress->gameoverpan = pan.ref();
+        run.progress->setStage(tv::RunStage::Endless3);
         run.startGame();
         tv::NoteSimple& last = *run.tiles()[0];
         ASSERT_TRUE(run.runUntilCentreBelow(last, 0.5f));
         run.runner.press(0, run.centreOf(last.gameObject()));
         run.runner.frame();
-        EXPECT_FALSE(run.controller->thirdeffect);
+        EXPECT_FALSE(run.progress->thirdeffect);
         run.eng().time().timeScale = 0;  // frozen meanwhile: the wait is in real time
         run.runner.seconds(c.seconds - 0.05);
         EXPECT_FALSE(pan.activeSelf()) << c.longTile;
