@@ -16,9 +16,9 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/platform.h"
-#include "engine/play_recording.h"
 #include "engine/render.h"
 #include "engine/stop_request.h"
+#include "harness/play_recording.h"
 
 namespace desktop {
 

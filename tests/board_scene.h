@@ -10,13 +10,13 @@
 
 #include "common/StoredKeys.h"
 #include "engine/collider2d.h"
-#include "engine/headless.h"
 #include "engine/ui.h"
 #include "field/MovePanel.h"
 #include "field/NoteMulti.h"
 #include "field/NoteSimple.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/TolvekGamePlay.h"
+#include "harness/headless_runner.h"
 #include "scenes/Scenes.h"
 #include "song/SongTileData.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/command_line.h"
+#include "app/command_line.h"
 
 namespace {
 

@@ -3,10 +3,11 @@
 #include <chrono>
 #include <memory>
 
-#include "engine/headless.h"
+#include "app/identity.h"
 #include "engine/notifications.h"
 #include "engine/platform.h"
 #include "engine/platform_fake.h"
+#include "harness/headless_runner.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ TEST(Platform, MissingServicesAreQuietOnes) {
     EXPECT_FALSE(p.app().quitRequested());
     p.app().quit();
     EXPECT_TRUE(p.app().quitRequested());
+    // The application names itself at start-up; the engine knows no game's id.
+    EXPECT_EQ(p.app().packageIdentifier(), "");
+    p.app().setPackageIdentifier(com::velut::tolvek::app::kPackageIdentifier);
     EXPECT_EQ(p.app().packageIdentifier(), "com.velut.tolvek");
 }
 

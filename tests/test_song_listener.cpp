@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "app/listen_command.h"
 #include "audio_analysis.h"
-#include "desktop/listen_command.h"
 #include "engine/audio_clip.h"
 #include "engine/log.h"
 #include "engine/resources.h"

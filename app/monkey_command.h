@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "desktop/command_line.h"
+#include "app/command_line.h"
 #include "engine/store.h"
 
 namespace desktop {

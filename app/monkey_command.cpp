@@ -1,4 +1,4 @@
-#include "desktop/monkey_command.h"
+#include "app/monkey_command.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "app/identity.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "desktop/letterbox.h"
-#include "engine/ad_networks_inprocess.h"
-#include "engine/headless.h"
 #include "engine/log.h"
-#include "engine/monkey.h"
-#include "engine/play_driver.h"
 #include "engine/random.h"
 #include "engine/stop_request.h"
 #include "engine/watched_store.h"
+#include "fakes/ad_networks_inprocess.h"
+#include "harness/headless_runner.h"
+#include "harness/monkey.h"
+#include "harness/play_driver.h"
 #include "scenes/GameInvariants.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
@@ -88,7 +89,8 @@ class MonkeyRun {
         h.config.store = std::move(watched);
         runner_ = std::make_unique<engine::HeadlessRunner>(std::move(h));
         engine::Engine& e = runner_->engine();
-        if (o.ads) e.platform().inProcessAdNetworks()->setSettings(*o.ads);
+        e.platform().app().setPackageIdentifier(tv::app::kPackageIdentifier);
+        if (o.ads) engine::ads::fakeAdNetworks(e.platform())->setSettings(*o.ads);
         tv::scenes::registerScenes(e);
         driver_ = std::make_unique<engine::PlayDriver>(e);
         scene_ = o.scene.value_or(tv::scenes::kLoadingScene);

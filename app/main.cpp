@@ -8,32 +8,33 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/identity.h"
+#include "app/listen_command.h"
+#include "app/monkey_command.h"
 #include "common/StoredKeys.h"
 #include "desktop/audio_device.h"
-#include "desktop/command_line.h"
 #include "desktop/letterbox.h"
-#include "desktop/listen_command.h"
-#include "desktop/monkey_command.h"
 #include "desktop/offscreen_picture.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/stop_signals.h"
 #include "desktop/store_journal.h"
 #include "desktop/wall_pace.h"
 #include "desktop/window.h"
-#include "engine/ad_networks_inprocess.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
-#include "engine/headless.h"
 #include "engine/log.h"
-#include "engine/play_driver.h"
-#include "engine/play_recording.h"
 #include "engine/play_report.h"
-#include "engine/play_script.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/stop_request.h"
 #include "engine/store.h"
 #include "engine/watched_store.h"
+#include "fakes/ad_networks_inprocess.h"
+#include "harness/headless_runner.h"
+#include "harness/play_driver.h"
+#include "harness/play_recording.h"
+#include "harness/play_script.h"
 #include "scenes/GameInvariants.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
@@ -174,7 +175,8 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
     h.config.store = std::move(store);
     engine::HeadlessRunner runner(std::move(h));
     engine::Engine& e = runner.engine();
-    if (o.ads) e.platform().inProcessAdNetworks()->setSettings(*o.ads);
+    e.platform().app().setPackageIdentifier(tv::app::kPackageIdentifier);
+    if (o.ads) engine::ads::fakeAdNetworks(e.platform())->setSettings(*o.ads);
     tv::scenes::registerScenes(e);
     engine::PlayDriver driver(e, std::move(script), o.autoplay);
     // The board unless another scene is asked for: scripts and tools have opened it so from the
@@ -220,7 +222,7 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
         return broken.empty();
     };
     engine::Report report = tv::scenes::gameplaySceneReport();
-    engine::addPlayReport(report, &driver, o.reportTiles);
+    engine::addPlayReport(report, &driver.snapshots(), o.reportTiles);
     driver.setSnapshotSource([&] { return report.build(e); });
 
     e.loadSceneNow(scene);
@@ -333,8 +335,9 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     config.screenWidth = picture.w;
     config.screenHeight = picture.h;
     engine::Engine e(std::move(config));
+    e.platform().app().setPackageIdentifier(tv::app::kPackageIdentifier);
     // The advert networks repeat a seeded or recorded run; otherwise they vary as the clock does.
-    engine::ads::InProcessAdNetworks& adNetworks = *e.platform().inProcessAdNetworks();
+    engine::ads::FakeAdNetworks& adNetworks = engine::ads::installFakeAdNetworks(e.platform());
     adNetworks.reseed(o.seed || o.record ? seed : clockSeed());
     if (o.ads) adNetworks.setSettings(*o.ads);
     tv::scenes::registerScenes(e);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "desktop/window.h"
-#include "engine/ad_networks_inprocess.h"
+#include "fakes/ad_networks_inprocess.h"
 
 namespace desktop {
 
@@ -29,11 +29,11 @@ struct CommandLine {
     std::optional<std::string> listen;
     std::optional<std::string> out;
     bool autoplay = false;
-    std::optional<std::string> script;  // a play script (engine/play_script.h)
+    std::optional<std::string> script;  // a play script (harness/play_script.h)
     std::optional<std::string> replay;  // a recording to replay
     std::optional<std::string> record;  // where to record the run
     bool reportTiles = false;
-    std::optional<std::int64_t> monkey;       // random steps to take (desktop/monkey_command.h)
+    std::optional<std::int64_t> monkey;       // random steps to take (app/monkey_command.h)
     std::optional<std::string> monkeyScript;  // where the monkey writes the script of a break
     std::optional<double> frameLimitMs;       // the longest frame of simulation allowed; 0: any
     bool checkRules = false;                  // check the game's rules as a headless run plays

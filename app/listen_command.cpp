@@ -1,4 +1,4 @@
-#include "desktop/listen_command.h"
+#include "app/listen_command.h"
 
 #include <chrono>
 #include <string>
@@ -8,9 +8,9 @@
 #include "desktop/platform_desktop.h"
 #include "desktop/window.h"
 #include "engine/engine.h"
-#include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/stop_request.h"
+#include "harness/headless_runner.h"
 #include "song/SaveBinarySongDataSystem.h"
 #include "sound/SongListener.h"
 

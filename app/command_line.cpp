@@ -1,4 +1,4 @@
-#include "desktop/command_line.h"
+#include "app/command_line.h"
 
 #include <charconv>
 #include <climits>
