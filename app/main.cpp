@@ -120,37 +120,75 @@ class OffscreenShot {
     desktop::OffscreenPicture picture_;
 };
 
-int runHeadless(const Options& given, const std::filesystem::path& assets,
-                Stand stand = Stand::Headless) {
-    Options o = given;
-    const bool asWindow = stand == Stand::Window;
-    if (asWindow && !o.secondsGiven) o.seconds = desktop::kPictureRunSeconds;
-    OffscreenShot shot(o);
-    // Everything a run reads from files is checked before anything runs.
-    std::string error;
+// What a headless run reads from files: its script and the recording it replays.
+struct RunInputs {
     engine::PlayScript script;
+    std::optional<engine::PlayRecording> replay;
+};
+
+// Everything a run reads from files is checked before anything runs; none (the reason printed)
+// when a file is wrong.
+std::optional<RunInputs> readRunInputs(const Options& o) {
+    RunInputs in;
+    std::string error;
     if (o.script) {
         auto parsed = engine::loadPlayScript(*o.script, &error);
         if (!parsed) {
             std::cerr << "tolvek: --script: " << error << "\n";
-            return desktop::kUsageExitCode;
+            return std::nullopt;
         }
-        script = std::move(*parsed);
+        in.script = std::move(*parsed);
     }
-    std::optional<engine::PlayRecording> replay;
     if (o.replay) {
-        replay = engine::loadPlayRecording(*o.replay, &error);
-        if (!replay) {
+        in.replay = engine::loadPlayRecording(*o.replay, &error);
+        if (!in.replay) {
             std::cerr << "tolvek: --replay: " << error << "\n";
-            return desktop::kUsageExitCode;
+            return std::nullopt;
         }
     }
+    return in;
+}
 
+// The store of a headless run: the data folder's, else memory; seen by the journal and, for
+// --check-rules, watched for the game's rules.
+struct RunStore {
+    std::unique_ptr<engine::KeyValueStore> store;
+    std::unique_ptr<desktop::StoreJournal> journal;
+    engine::WatchedStore* watched = nullptr;  // owned by the engine once it runs
+};
+
+std::optional<RunStore> openRunStore(const Options& o) {
+    RunStore s;
+    std::string error;
+    if (o.storeJournal && !(s.journal = desktop::StoreJournal::open(*o.storeJournal, &error))) {
+        std::cerr << "tolvek: --store-journal: " << error << "\n";
+        return std::nullopt;
+    }
+    s.store = o.dataDir ? openStore(dataFolder(o, false)) : std::make_unique<engine::MemoryStore>();
+    if (s.journal) s.store = s.journal->watch(std::move(s.store));
+    if (o.checkRules) {
+        auto w = std::make_unique<engine::WatchedStore>(std::move(s.store));
+        s.watched = w.get();
+        s.store = std::move(w);
+    }
+    return s;
+}
+
+// The seed of the run: the recording's, else --seed, else a fresh one for a recorded run (the
+// replay needs one).
+std::optional<std::uint64_t> runSeed(const Options& o, const RunInputs& in) {
+    if (in.replay) return in.replay->seed;
+    if (!o.seed && o.record) return freshSeed();
+    return o.seed;
+}
+
+// The runner's frame time, seed, assets, screen and store for the run.
+engine::HeadlessOptions runnerOptions(const Options& o, std::optional<std::uint64_t> seed,
+                                      const std::filesystem::path& assets, bool asWindow,
+                                      std::unique_ptr<engine::KeyValueStore> store) {
     engine::HeadlessOptions h;
     h.frameTime = o.dt;
-    h.seed = replay ? std::optional(replay->seed) : o.seed;
-    if (!h.seed && o.record) h.seed = freshSeed();
-    const std::uint64_t seed = h.seed.value_or(0);
+    h.seed = seed;
     h.config.assetsDir = assets;
     if (asWindow || o.sizeGiven) {
         const desktop::PixelRect screen =
@@ -158,153 +196,224 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
         h.config.screenWidth = screen.w;
         h.config.screenHeight = screen.h;
     }
-    std::unique_ptr<desktop::StoreJournal> journal;
-    if (o.storeJournal && !(journal = desktop::StoreJournal::open(*o.storeJournal, &error))) {
-        std::cerr << "tolvek: --store-journal: " << error << "\n";
-        return 1;
-    }
-    std::unique_ptr<engine::KeyValueStore> store =
-        o.dataDir ? openStore(dataFolder(o, false)) : std::make_unique<engine::MemoryStore>();
-    if (journal) store = journal->watch(std::move(store));
-    engine::WatchedStore* watched = nullptr;  // owned by the engine
-    if (o.checkRules) {
-        auto w = std::make_unique<engine::WatchedStore>(std::move(store));
-        watched = w.get();
-        store = std::move(w);
-    }
     h.config.store = std::move(store);
-    engine::HeadlessRunner runner(std::move(h));
-    engine::Engine& e = runner.engine();
-    e.platform().app().setPackageIdentifier(tv::app::kPackageIdentifier);
-    if (o.ads) engine::ads::fakeAdNetworks(e.platform())->setSettings(*o.ads);
-    tv::scenes::registerScenes(e);
-    engine::PlayDriver driver(e, std::move(script), o.autoplay);
+    return h;
+}
+
+// One run without a window: opened, played (a recording replayed, else the script and the
+// autoplayer), then finished with its report. Frame by frame, so that a stop request ends a long
+// run.
+class HeadlessRun {
+  public:
+    HeadlessRun(const Options& o, bool asWindow, RunInputs in, RunStore store,
+                const std::filesystem::path& assets)
+        : o_(o),
+          asWindow_(asWindow),
+          shot_(o),
+          seed_(runSeed(o, in)),
+          replay_(std::move(in.replay)),
+          journal_(std::move(store.journal)),
+          watched_(store.watched),
+          runner_(runnerOptions(o, seed_, assets, asWindow, std::move(store.store))),
+          e_(runner_.engine()),
+          driver_(e_, std::move(in.script), o.autoplay),
+          pace_(o.realtimeFrom ? desktop::WallPace(*o.realtimeFrom) : desktop::WallPace()) {}
+
+    // The game as the run opens it: its name, advert settings and scenes, the clock, the opening
+    // store or the recording's, the recorder and the rules; then the scene. False (the reason
+    // printed) when the recording cannot be written.
+    bool open();
+    bool replaying() const { return replay_.has_value(); }
+    void playRecording();
+    void playScript();
+    // Says what the run left undone, writes the report and saves the store; the exit code.
+    int finish();
+
+  private:
+    // A frame run by `step`, with the rules checked after it; false once a rule broke.
+    template <class Step>
+    bool checkedFrame(Step&& step);
+    // After every frame and once before the first: the journal's phases and the wall pace.
+    void afterFrame();
+    // A picture standing in for the window ends the run as the window's frame count would.
+    bool pictureDone() const;
+    bool more() const;
+
+    const Options& o_;
+    const bool asWindow_;
+    OffscreenShot shot_;
+    const std::optional<std::uint64_t> seed_;
+    std::optional<engine::PlayRecording> replay_;
+    std::unique_ptr<desktop::StoreJournal> journal_;
+    engine::WatchedStore* watched_;  // owned by the engine
+    engine::HeadlessRunner runner_;
+    engine::Engine& e_;
+    engine::PlayDriver driver_;
+    int scene_ = 0;
+    engine::PlayRecorder recorder_;
+    std::unique_ptr<tv::scenes::GameInvariants> rules_;
+    double frameLimitMs_ = 0;
+    std::string broken_;
+    engine::Report report_;
+    const engine::Report phases_ = tv::scenes::phasesReport();
+    desktop::WallPace pace_;
+};
+
+bool HeadlessRun::open() {
+    e_.platform().app().setPackageIdentifier(tv::app::kPackageIdentifier);
+    if (o_.ads) engine::ads::fakeAdNetworks(e_.platform())->setSettings(*o_.ads);
+    tv::scenes::registerScenes(e_);
     // The board unless another scene is asked for: scripts and tools have opened it so from the
     // start.
-    int scene = o.scene.value_or(asWindow && !o.song ? tv::scenes::kLoadingScene
+    scene_ = o_.scene.value_or(asWindow_ && !o_.song ? tv::scenes::kLoadingScene
                                                      : tv::scenes::kGameplayScene);
-    if (o.dataDir && !replay) {
+    if (o_.dataDir && !replay_) {
         // The player's own progress: the stamps the lives and the gift store there must be true
         // times, as the window's are. The run still repeats from its recording, which holds the
         // clock it started at.
         engine::SystemWallClock now;
-        runner.platform().fakeClock().current = now.now();
-        runner.platform().fakeClock().offset = now.utcOffsetAt(now.now());
+        runner_.platform().fakeClock().current = now.now();
+        runner_.platform().fakeClock().offset = now.utcOffsetAt(now.now());
     }
-    if (replay) {
-        engine::prepareReplay(runner, *replay);
-        scene = replay->scene;
+    if (replay_) {
+        engine::prepareReplay(runner_, *replay_);
+        scene_ = replay_->scene;
     } else {
-        if (o.song) tv::writeText(e.store(), tv::StoredKeys::Levels, *o.song);
-        if (scene != tv::scenes::kLoadingScene) tv::scenes::setUpSkippedStartUp(e);
-        driver.applyOpeningSettings();
+        if (o_.song) tv::writeText(e_.store(), tv::StoredKeys::Levels, *o_.song);
+        if (scene_ != tv::scenes::kLoadingScene) tv::scenes::setUpSkippedStartUp(e_);
+        driver_.applyOpeningSettings();
     }
-    engine::PlayRecorder recorder;
-    if (o.record && !recorder.open(*o.record, seed, e, scene, &error)) {
+    std::string error;
+    if (o_.record && !recorder_.open(*o_.record, seed_.value_or(0), e_, scene_, &error)) {
         std::cerr << "tolvek: --record: " << error << "\n";
-        return 1;
+        return false;
     }
     // The game's rules, from the scene's opening on (what the script set before is not the game's).
-    std::unique_ptr<tv::scenes::GameInvariants> rules;
-    if (watched) rules = std::make_unique<tv::scenes::GameInvariants>(e, *watched);
-    const double frameLimitMs = o.frameLimitMs.value_or(desktop::defaultFrameLimitMs());
-    std::string broken;
-    auto timedFrame = [&](auto&& step) {
-        const double start = rules ? desktop::threadCpuMs() : 0;
-        step();
-        if (!rules) return true;
-        const double ms = desktop::threadCpuMs() - start;
-        rules->afterFrame();
-        if (rules->broken())
-            broken = *rules->broken();
-        else if (frameLimitMs > 0 && ms > frameLimitMs)
-            broken = "a frame of simulation took " + std::to_string(ms) + " ms of processor time";
-        return broken.empty();
-    };
-    engine::Report report = tv::scenes::gameplaySceneReport();
-    engine::addPlayReport(report, &driver.snapshots(), o.reportTiles);
-    driver.setSnapshotSource([&] { return report.build(e); });
+    if (watched_) rules_ = std::make_unique<tv::scenes::GameInvariants>(e_, *watched_);
+    frameLimitMs_ = o_.frameLimitMs.value_or(desktop::defaultFrameLimitMs());
+    report_ = tv::scenes::gameplaySceneReport();
+    engine::addPlayReport(report_, &driver_.snapshots(), o_.reportTiles);
+    driver_.setSnapshotSource([this] { return report_.build(e_); });
 
-    e.loadSceneNow(scene);
-    desktop::WallPace pace =
-        o.realtimeFrom ? desktop::WallPace(*o.realtimeFrom) : desktop::WallPace();
-    const engine::Report phases = tv::scenes::phasesReport();
-    const auto afterFrame = [&] {
-        if (journal) journal->observe(e, [&] { return phases.build(e); });
-        pace.afterFrame(runner.elapsed());
-    };
+    e_.loadSceneNow(scene_);
     afterFrame();
-    // Frame by frame, so that a stop request ends a long run.
-    // A picture standing in for the window ends the run as the window's frame count would.
-    auto pictureDone = [&] {
-        return asWindow && !o.secondsGiven &&
-               (shot.taken() || (o.window.maxFrames > 0 && shot.framesRun() >= o.window.maxFrames));
-    };
-    auto more = [&] {
-        return runner.elapsed() + 1e-9 < o.seconds && !engine::stopRequested() && !pictureDone();
-    };
-    if (replay) {
-        for (const engine::RecordedFrame& f : replay->frames) {
-            if ((o.secondsGiven && !more()) || engine::stopRequested()) break;
-            for (const std::string& label : f.snapshots) {
-                driver.snapshot(label);
-                recorder.snapshot(label);
-            }
-            if (f.screen) recorder.screen(f.screen->first, f.screen->second);
-            if (f.focus) recorder.focus(*f.focus);
-            if (f.adSettings) recorder.adSettings(*f.adSettings);
-            for (const auto& [network, outcome] : f.adForced) recorder.adForced(network, outcome);
-            if (f.internet) recorder.internet(*f.internet);
-            const bool held = timedFrame([&] { engine::replayFrame(runner, f); });
-            recorder.frame(f.dt, e.input().frameEvents());
-            shot.afterFrame(e);
-            afterFrame();
-            if (!held) break;
+    return true;
+}
+
+template <class Step>
+bool HeadlessRun::checkedFrame(Step&& step) {
+    const double start = rules_ ? desktop::threadCpuMs() : 0;
+    step();
+    if (!rules_) return true;
+    const double ms = desktop::threadCpuMs() - start;
+    rules_->afterFrame();
+    if (rules_->broken())
+        broken_ = *rules_->broken();
+    else if (frameLimitMs_ > 0 && ms > frameLimitMs_)
+        broken_ = "a frame of simulation took " + std::to_string(ms) + " ms of processor time";
+    return broken_.empty();
+}
+
+void HeadlessRun::afterFrame() {
+    if (journal_) journal_->observe(e_, [&] { return phases_.build(e_); });
+    pace_.afterFrame(runner_.elapsed());
+}
+
+bool HeadlessRun::pictureDone() const {
+    return asWindow_ && !o_.secondsGiven &&
+           (shot_.taken() || (o_.window.maxFrames > 0 && shot_.framesRun() >= o_.window.maxFrames));
+}
+
+bool HeadlessRun::more() const {
+    return runner_.elapsed() + 1e-9 < o_.seconds && !engine::stopRequested() && !pictureDone();
+}
+
+void HeadlessRun::playRecording() {
+    for (const engine::RecordedFrame& f : replay_->frames) {
+        if ((o_.secondsGiven && !more()) || engine::stopRequested()) break;
+        for (const std::string& label : f.snapshots) {
+            driver_.snapshot(label);
+            recorder_.snapshot(label);
         }
-    } else {
-        while (more()) {
-            const std::size_t shots = driver.snapshots().size();
-            const int jumps = driver.clockJumps();
-            const int networkChanges = driver.networkChanges();
-            const int focusChanges = driver.focusChanges();
-            driver.beforeFrame(runner.elapsed());
-            for (std::size_t i = shots; i < driver.snapshots().size(); ++i)
-                recorder.snapshot(driver.snapshots()[i]["label"].get<std::string>());
-            if (driver.clockJumps() != jumps) recorder.clock(e.platform().clock());
-            if (driver.networkChanges() != networkChanges) recorder.adNetworks(e);
-            if (driver.focusChanges() != focusChanges) recorder.focus(driver.focused());
-            if (auto dt = driver.frameTime()) runner.setFrameTime(*dt);
-            const bool held = timedFrame([&] { runner.frame(); });
-            recorder.frame(runner.frameTime(), e.input().frameEvents());
-            shot.afterFrame(e);
-            afterFrame();
-            if (!held) break;
-        }
+        if (f.screen) recorder_.screen(f.screen->first, f.screen->second);
+        if (f.focus) recorder_.focus(*f.focus);
+        if (f.adSettings) recorder_.adSettings(*f.adSettings);
+        for (const auto& [network, outcome] : f.adForced) recorder_.adForced(network, outcome);
+        if (f.internet) recorder_.internet(*f.internet);
+        const bool held = checkedFrame([&] { engine::replayFrame(runner_, f); });
+        recorder_.frame(f.dt, e_.input().frameEvents());
+        shot_.afterFrame(e_);
+        afterFrame();
+        if (!held) break;
     }
-    if (const std::size_t left = driver.actionsLeft();
-        left > 0 && broken.empty() && !engine::stopRequested() && !pictureDone())
+}
+
+void HeadlessRun::playScript() {
+    while (more()) {
+        // What the hand changes in this frame, the recorder writes down.
+        const std::size_t shots = driver_.snapshots().size();
+        const int jumps = driver_.clockJumps();
+        const int networkChanges = driver_.networkChanges();
+        const int focusChanges = driver_.focusChanges();
+        driver_.beforeFrame(runner_.elapsed());
+        for (std::size_t i = shots; i < driver_.snapshots().size(); ++i)
+            recorder_.snapshot(driver_.snapshots()[i]["label"].get<std::string>());
+        if (driver_.clockJumps() != jumps) recorder_.clock(e_.platform().clock());
+        if (driver_.networkChanges() != networkChanges) recorder_.adNetworks(e_);
+        if (driver_.focusChanges() != focusChanges) recorder_.focus(driver_.focused());
+        if (auto dt = driver_.frameTime()) runner_.setFrameTime(*dt);
+        const bool held = checkedFrame([&] { runner_.frame(); });
+        recorder_.frame(runner_.frameTime(), e_.input().frameEvents());
+        shot_.afterFrame(e_);
+        afterFrame();
+        if (!held) break;
+    }
+}
+
+int HeadlessRun::finish() {
+    if (const std::size_t left = driver_.actionsLeft();
+        left > 0 && broken_.empty() && !engine::stopRequested() && !pictureDone())
         engine::logWarning("the run ended before " + std::to_string(left) +
                            " script action(s) were due (give --seconds more)");
     int rc = 0;
-    if (!recorder.close(&error)) {
+    std::string error;
+    if (!recorder_.close(&error)) {
         std::cerr << "tolvek: --record: " << error << "\n";
         rc = 1;
     }
-    if (shot.wanted() && !shot.taken() && !engine::stopRequested()) {
-        std::cerr << "tolvek: --screenshot: the run ended after " << shot.framesRun()
-                  << " frame(s), before frame " << shot.frame()
+    if (shot_.wanted() && !shot_.taken() && !engine::stopRequested()) {
+        std::cerr << "tolvek: --screenshot: the run ended after " << shot_.framesRun()
+                  << " frame(s), before frame " << shot_.frame()
                   << " of --after (give --seconds more)\n";
         rc = 1;
     }
-    if (shot.failed()) rc = 1;
-    if (o.report == "json") std::cout << report.build(e).dump() << "\n";
-    e.store().save();
-    if (!broken.empty()) {
-        std::cerr << "tolvek: --check-rules: a rule broke after " << runner.elapsed()
-                  << " s of play: " << engine::escapeControls(broken) << "\n";
+    if (shot_.failed()) rc = 1;
+    if (o_.report == "json") std::cout << report_.build(e_).dump() << "\n";
+    e_.store().save();
+    if (!broken_.empty()) {
+        std::cerr << "tolvek: --check-rules: a rule broke after " << runner_.elapsed()
+                  << " s of play: " << engine::escapeControls(broken_) << "\n";
         rc = 1;
     }
     return engine::stopRequested() ? stopExitCode() : rc;
+}
+
+int runHeadless(const Options& given, const std::filesystem::path& assets,
+                Stand stand = Stand::Headless) {
+    Options o = given;
+    const bool asWindow = stand == Stand::Window;
+    if (asWindow && !o.secondsGiven) o.seconds = desktop::kPictureRunSeconds;
+    std::optional<RunInputs> inputs = readRunInputs(o);
+    if (!inputs) return desktop::kUsageExitCode;
+    std::optional<RunStore> store = openRunStore(o);
+    if (!store) return 1;
+    HeadlessRun run(o, asWindow, std::move(*inputs), std::move(*store), assets);
+    if (!run.open()) return 1;
+    if (run.replaying())
+        run.playRecording();
+    else
+        run.playScript();
+    return run.finish();
 }
 
 int runListen(const Options& o, const std::filesystem::path& assets) {
