@@ -12,7 +12,7 @@
 #include "desktop/window.h"
 #include "fakes/ad_networks_inprocess.h"
 
-namespace desktop {
+namespace app {
 
 struct CommandLine {
     bool help = false;
@@ -41,8 +41,8 @@ struct CommandLine {
     std::optional<double> realtimeFrom;       // headless frames paced in wall time from then on
     bool secondsGiven = false, dtGiven = false;
     bool sizeGiven = false;  // headless, --size sets the engine's screen (else 1080 x 1920)
-    WindowOptions window = [] {
-        WindowOptions w;
+    desktop::WindowOptions window = [] {
+        desktop::WindowOptions w;
         w.screenshotAfterFrames = 60;
         return w;
     }();
@@ -72,4 +72,4 @@ std::optional<std::uint64_t> parseWholeNumber(std::string_view text, std::uint64
 // A finite real in decimal notation, the whole text (no "inf", "nan", spaces or hex).
 std::optional<double> parseFiniteReal(std::string_view text);
 
-}  // namespace desktop
+}  // namespace app

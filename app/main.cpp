@@ -44,7 +44,7 @@ namespace {
 
 namespace tv = com::velut::tolvek;
 
-using Options = desktop::CommandLine;
+using Options = app::CommandLine;
 
 // The one rule for the data folder: --data-dir, else (for a window run) the user's data folder.
 // None when there is nothing to keep progress in.
@@ -260,7 +260,7 @@ class HeadlessRun {
 };
 
 bool HeadlessRun::open() {
-    e_.platform().app().setPackageIdentifier(tv::app::kPackageIdentifier);
+    e_.platform().app().setPackageIdentifier(app::kPackageIdentifier);
     if (o_.ads) engine::ads::fakeAdNetworks(e_.platform())->setSettings(*o_.ads);
     tv::scenes::registerScenes(e_);
     // The board unless another scene is asked for: scripts and tools have opened it so from the
@@ -290,7 +290,7 @@ bool HeadlessRun::open() {
     }
     // The game's rules, from the scene's opening on (what the script set before is not the game's).
     if (watched_) rules_ = std::make_unique<tv::scenes::GameInvariants>(e_, *watched_);
-    frameLimitMs_ = o_.frameLimitMs.value_or(desktop::defaultFrameLimitMs());
+    frameLimitMs_ = o_.frameLimitMs.value_or(app::defaultFrameLimitMs());
     report_ = tv::scenes::gameplaySceneReport();
     engine::addPlayReport(report_, &driver_.snapshots(), o_.reportTiles);
     driver_.setSnapshotSource([this] { return report_.build(e_); });
@@ -302,10 +302,10 @@ bool HeadlessRun::open() {
 
 template <class Step>
 bool HeadlessRun::checkedFrame(Step&& step) {
-    const double start = rules_ ? desktop::threadCpuMs() : 0;
+    const double start = rules_ ? app::threadCpuMs() : 0;
     step();
     if (!rules_) return true;
-    const double ms = desktop::threadCpuMs() - start;
+    const double ms = app::threadCpuMs() - start;
     rules_->afterFrame();
     if (rules_->broken())
         broken_ = *rules_->broken();
@@ -402,9 +402,9 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
                 Stand stand = Stand::Headless) {
     Options o = given;
     const bool asWindow = stand == Stand::Window;
-    if (asWindow && !o.secondsGiven) o.seconds = desktop::kPictureRunSeconds;
+    if (asWindow && !o.secondsGiven) o.seconds = app::kPictureRunSeconds;
     std::optional<RunInputs> inputs = readRunInputs(o);
-    if (!inputs) return desktop::kUsageExitCode;
+    if (!inputs) return app::kUsageExitCode;
     std::optional<RunStore> store = openRunStore(o);
     if (!store) return 1;
     HeadlessRun run(o, asWindow, std::move(*inputs), std::move(*store), assets);
@@ -418,14 +418,14 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
 
 int runListen(const Options& o, const std::filesystem::path& assets) {
     if (o.out) {
-        const int rc = desktop::renderListenWav(*o.listen, *o.out, assets, std::cout);
+        const int rc = app::renderListenWav(*o.listen, *o.out, assets, std::cout);
         return engine::stopRequested() ? stopExitCode() : rc;
     }
     if (o.headless) {
         std::cerr << "tolvek: --headless --listen renders to a file: add --out FILE.wav\n";
-        return desktop::kUsageExitCode;
+        return app::kUsageExitCode;
     }
-    const int rc = desktop::playListenLive(*o.listen, assets, std::cout);
+    const int rc = app::playListenLive(*o.listen, assets, std::cout);
     return engine::stopRequested() ? stopExitCode() : rc;
 }
 
@@ -444,7 +444,7 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     config.screenWidth = picture.w;
     config.screenHeight = picture.h;
     engine::Engine e(std::move(config));
-    e.platform().app().setPackageIdentifier(tv::app::kPackageIdentifier);
+    e.platform().app().setPackageIdentifier(app::kPackageIdentifier);
     // The advert networks repeat a seeded or recorded run; otherwise they vary as the clock does.
     engine::ads::FakeAdNetworks& adNetworks = engine::ads::installFakeAdNetworks(e.platform());
     adNetworks.reseed(o.seed || o.record ? seed : clockSeed());
@@ -465,7 +465,12 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     desktop::AudioDevice device(e.mixer());
     desktop::WindowOptions window = o.window;
     window.afterFrame = [&](double frameSeconds) { device.pumpSilent(frameSeconds); };
-    if (o.record) window.recorder = &recorder;
+    if (o.record)
+        window.recording = {[&](int width, int height) { recorder.screen(width, height); },
+                            [&](bool focused) { recorder.focus(focused); },
+                            [&](double dt, const std::vector<engine::InputEvent>& events) {
+                                recorder.frame(dt, events);
+                            }};
     int rc = desktop::runWindow(e, window);
     e.store().save();  // writes are already committed; this makes them durable on the way out
     if (!recorder.close(&error)) {
@@ -480,14 +485,13 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
 int main(int argc, char** argv) {
     desktop::installStopSignals();
     std::string error;
-    auto options =
-        desktop::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    auto options = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
-        std::cerr << "tolvek: " << error << "\n\n" << desktop::kUsage;
-        return desktop::kUsageExitCode;
+        std::cerr << "tolvek: " << error << "\n\n" << app::kUsage;
+        return app::kUsageExitCode;
     }
     if (options->help) {
-        std::cout << desktop::kUsage;
+        std::cout << app::kUsage;
         return 0;
     }
     if (options->seed) engine::Random::seed(*options->seed);
@@ -498,7 +502,7 @@ int main(int argc, char** argv) {
     if (options->monkey) {
         std::unique_ptr<engine::KeyValueStore> store;
         if (options->dataDir) store = openStore(dataFolder(*options, false));
-        return desktop::runMonkey(*options, assets, std::move(store));
+        return app::runMonkey(*options, assets, std::move(store));
     }
     if (options->headless) return runHeadless(*options, assets);
     const bool picture = !options->window.screenshotPath.empty();

@@ -27,7 +27,7 @@
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 
-namespace desktop {
+namespace app {
 
 namespace tv = com::velut::tolvek;
 
@@ -79,7 +79,8 @@ class MonkeyRun {
         h.seed = seed;
         h.config.assetsDir = assets;
         if (o.sizeGiven) {
-            const PixelRect screen = letterbox(o.window.width, o.window.height, o.window.aspect);
+            const desktop::PixelRect screen =
+                desktop::letterbox(o.window.width, o.window.height, o.window.aspect);
             h.config.screenWidth = screen.w;
             h.config.screenHeight = screen.h;
         }
@@ -89,7 +90,7 @@ class MonkeyRun {
         h.config.store = std::move(watched);
         runner_ = std::make_unique<engine::HeadlessRunner>(std::move(h));
         engine::Engine& e = runner_->engine();
-        e.platform().app().setPackageIdentifier(tv::app::kPackageIdentifier);
+        e.platform().app().setPackageIdentifier(app::kPackageIdentifier);
         if (o.ads) engine::ads::fakeAdNetworks(e.platform())->setSettings(*o.ads);
         tv::scenes::registerScenes(e);
         driver_ = std::make_unique<engine::PlayDriver>(e);
@@ -303,4 +304,4 @@ int runMonkey(const CommandLine& o, const std::filesystem::path& assets,
     return held ? 0 : 1;
 }
 
-}  // namespace desktop
+}  // namespace app

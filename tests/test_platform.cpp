@@ -53,7 +53,7 @@ TEST(Platform, MissingServicesAreQuietOnes) {
     EXPECT_TRUE(p.app().quitRequested());
     // The application names itself at start-up; the engine knows no game's id.
     EXPECT_EQ(p.app().packageIdentifier(), "");
-    p.app().setPackageIdentifier(com::velut::tolvek::app::kPackageIdentifier);
+    p.app().setPackageIdentifier(app::kPackageIdentifier);
     EXPECT_EQ(p.app().packageIdentifier(), "com.velut.tolvek");
 }
 
