@@ -92,9 +92,9 @@ bool isOpenableUrl(std::string_view url);
 
 // Owns one of each service. A service left out is replaced by a quiet one (does nothing,
 // reachable, system clock), so a Platform is always complete. The screen size is the engine's
-// (Engine::screenWidth), set there by the backend. The advert networks are in-process ones
-// (fakes/ad_networks_inprocess.h) that ask its AppServices for the internet; a phone's
-// platform would override the accessors with the real SDKs and have no in-process networks.
+// (Engine::screenWidth), set there by the backend. The advert networks are those the
+// application installs (in-process ones on the desktop and in headless runs, a phone's SDKs);
+// until then, quiet ones whose loads never complete.
 class Platform {
   public:
     Platform(std::unique_ptr<Vibrator> vibrator = nullptr,
