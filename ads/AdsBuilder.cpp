@@ -9,7 +9,7 @@
 #include "ads/HouseAdvert.h"
 #include "common/Palette.h"
 #include "common/UiObject.h"
-#include "engine/ad_networks_inprocess.h"
+#include "engine/ad_networks.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/tween_animation.h"

@@ -2,7 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "ads/HouseAdvert.h"
-#include "engine/ad_networks_inprocess.h"
+#include "engine/ad_networks.h"
 #include "engine/engine.h"
 
 namespace com::velut::tolvek {

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "common/StoredKeys.h"
-#include "engine/headless.h"
 #include "engine/physics2d.h"
 #include "engine/render.h"
 #include "fail/Detection.h"
 #include "field/MovePanel.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/TolvekGamePlay.h"
+#include "harness/headless_runner.h"
 #include "scenes/Scenes.h"
 
 namespace {

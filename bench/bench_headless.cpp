@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/StoredKeys.h"
-#include "engine/headless.h"
+#include "harness/headless_runner.h"
 #include "scenes/Scenes.h"
 
 namespace {

@@ -39,10 +39,10 @@
 #include <vector>
 
 #include "common/StoredKeys.h"
-#include "engine/headless.h"
 #include "engine/mixer.h"
 #include "field/NoteSimple.h"
 #include "field/TolvekGameUIController.h"
+#include "harness/headless_runner.h"
 #include "scenes/Scenes.h"
 #include "sound/AudioManager.h"
 #include "sound/MidiPlayer.h"

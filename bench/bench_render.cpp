@@ -23,12 +23,12 @@
 #include "common/StoredKeys.h"
 #include "desktop/png_file.h"
 #include "desktop/renderer.h"
-#include "engine/headless.h"
 #include "engine/render.h"
 #include "engine/time.h"
 #include "fail/Detection.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/TolvekGamePlay.h"
+#include "harness/headless_runner.h"
 #include "progress/RunProgress.h"
 #include "scenes/Scenes.h"
 

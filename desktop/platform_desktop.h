@@ -35,7 +35,6 @@ class DesktopAppServices final : public engine::AppServices {
     void setTargetFrameRate(int framesPerSecond) override { frameRate_ = framesPerSecond; }
     int targetFrameRate() const override { return frameRate_; }
     bool internetReachable() const override { return true; }
-    std::string packageIdentifier() const override { return engine::kPackageIdentifier; }
 
   private:
     bool quitRequested_ = false;

@@ -16,7 +16,6 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/platform.h"
-#include "engine/play_recording.h"
 #include "engine/render.h"
 #include "engine/stop_request.h"
 
@@ -119,9 +118,9 @@ void WindowRun::updateSize() {
     pixelW_ = pw;
     pixelH_ = ph;
     picture_ = picture;
-    if (options_.recorder &&
+    if (options_.recording.screen &&
         (engine_.screenWidth() != picture.w || engine_.screenHeight() != picture.h))
-        options_.recorder->screen(picture.w, picture.h);
+        options_.recording.screen(picture.w, picture.h);
     engine_.setScreenSize(picture.w, picture.h);
 }
 
@@ -151,12 +150,12 @@ void WindowRun::pollEvents() {
                     updateSize();
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
                     focused_ = true;
-                    if (options_.recorder) options_.recorder->focus(true);
+                    if (options_.recording.focus) options_.recording.focus(true);
                     engine_.setFocus(true);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
                     focused_ = false;
                     mapper_.cancelAll(t, events_);
-                    if (options_.recorder) options_.recorder->focus(false);
+                    if (options_.recording.focus) options_.recording.focus(false);
                     engine_.setFocus(false);
                 }
                 break;
@@ -204,7 +203,8 @@ int WindowRun::run() {
         pollEvents();
         if (stop_ || engine::stopRequested()) break;
         engine_.step(delta);
-        if (options_.recorder) options_.recorder->frame(delta, engine_.input().frameEvents());
+        if (options_.recording.frame)
+            options_.recording.frame(delta, engine_.input().frameEvents());
         if (options_.afterFrame) options_.afterFrame(delta);
         if (engine_.platform().app().quitRequested()) break;
 

@@ -7,10 +7,12 @@
 // picture.
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "engine/input.h"
 
 namespace engine {
 class Engine;
-class PlayRecorder;
 }  // namespace engine
 
 namespace desktop {
@@ -29,9 +31,14 @@ struct WindowOptions {
     // Runs after each engine step with its real frame time (a silent audio device keeps the mix
     // moving through it).
     std::function<void(double frameSeconds)> afterFrame;
-    // Given: every frame's time step and finger events, and the screen and focus changes, go to it
-    // (for `tolvek --headless --replay`).
-    engine::PlayRecorder* recorder = nullptr;
+    // What a run's recorder is told (for `tolvek --headless --replay`): every frame's time step
+    // and finger events, and the screen and focus changes. Each may be left empty.
+    struct Recording {
+        std::function<void(int width, int height)> screen;
+        std::function<void(bool focused)> focus;
+        std::function<void(double dt, const std::vector<engine::InputEvent>& events)> frame;
+    };
+    Recording recording;
 };
 
 // 0 when the run ended normally, 1 when no window could be opened (logged).

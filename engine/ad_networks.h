@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/handle.h"
 
@@ -147,6 +148,38 @@ class AdvertPresenter {
     // it was watched to the end and closed, false when it was skipped.
     virtual void present(AdvertKind kind, double seconds, std::function<void(bool)> finished) = 0;
     virtual void showBanner(bool shown) = 0;
+};
+
+// ---- the two networks together, as a platform owns them ----
+
+class AdNetworks {
+  public:
+    virtual ~AdNetworks() = default;
+    virtual FirstNetworkSdk& first() = 0;
+    virtual SecondNetworkSdk& second() = 0;
+    // Runs the callbacks whose moment has come (real seconds since start-up), in the order they
+    // were made due: the platform calls it once a frame, from Engine::step (Platform::deliverDue).
+    virtual void deliverDue(double realNow) = 0;
+};
+
+// Networks without a screen of their own (the desktop's and the headless runner's, which are
+// in-process: fakes/ad_networks_inprocess.h). The game hands them its presenter, and the reports
+// and the monkey's referee read what they hold; a platform with real SDKs has none.
+class InProcessAdNetworks : public AdNetworks {
+  public:
+    // The game's presenter (a component that is also an AdvertPresenter); called while it lives.
+    virtual void setPresenter(Ref<Component> presenter) = 0;
+
+    // What the networks hold now, for the headless report.
+    struct State {
+        std::vector<std::string> firstLoaded;   // "interstitial", "rewarded", "banner"
+        std::vector<std::string> secondLoaded;  // placement names
+        bool bannerShown = false;
+        bool advertShowing = false;  // a full-screen advert is on the screen
+        // Rewarded adverts watched to the end and told to a live listener, since start-up.
+        int rewardedWatched = 0;
+    };
+    virtual State state() const = 0;
 };
 
 }  // namespace ads

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cassert>
 
-#include "engine/ad_networks_inprocess.h"
 #include "engine/camera.h"
 #include "engine/invoke.h"
 #include "engine/log.h"
@@ -463,13 +462,12 @@ void Engine::step(double realDelta) {
     g_current = this;
     inFrame_ = true;
 
-    // 1. Clocks: real time, then the clamped and scaled frame time; notifications that fell
-    //    due are shown, then the advert networks' callbacks that came due (in real time).
+    // 1. Clocks: real time, then the clamped and scaled frame time; the platform then shows
+    //    the notifications that fell due and runs the advert networks' callbacks that came due
+    //    (in real time).
     summedRealTime_ += std::max(0.0, realDelta);
     time_.advance(realDelta);
-    platform_->notifications().deliverDue();
-    if (ads::InProcessAdNetworks* adNetworks = platform_->inProcessAdNetworks())
-        adNetworks->deliver(realtimeSinceStartup());
+    platform_->deliverDue(realtimeSinceStartup());
 
     // 2. Start() for components enabled since the last frame.
     runPendingStarts();

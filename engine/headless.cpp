@@ -1,6 +1,5 @@
 #include "engine/headless.h"
 
-#include "engine/ad_networks_inprocess.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/mixer.h"
@@ -10,7 +9,7 @@
 
 namespace engine {
 
-HeadlessRunner::HeadlessRunner(HeadlessOptions options) : frameTime_(options.frameTime) {
+HeadlessBackend::HeadlessBackend(HeadlessOptions options) : frameTime_(options.frameTime) {
     if (options.seed) Random::seed(*options.seed);
     EngineConfig& config = options.config;
     auto platform = std::make_unique<RecordingPlatform>();
@@ -18,16 +17,15 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options) : frameTime_(options.fra
     config.platform = std::move(platform);
     engine_ = std::make_unique<Engine>(std::move(config));
     engine_->mixer().setRecordPlays(true);
-    if (options.seed) engine_->platform().inProcessAdNetworks()->reseed(*options.seed);
 }
 
-HeadlessRunner::~HeadlessRunner() = default;
+HeadlessBackend::~HeadlessBackend() = default;
 
-void HeadlessRunner::frame() {
+void HeadlessBackend::frame() {
     frame(frameTime_);
 }
 
-void HeadlessRunner::frame(double frameTime) {
+void HeadlessBackend::frame(double frameTime) {
     // The wall clock runs with the frames, as a device's does while the game plays.
     platform_->fakeClock().advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::duration<double>(frameTime)));
@@ -41,30 +39,30 @@ void HeadlessRunner::frame(double frameTime) {
     if (wav_.isOpen()) wav_.write(mix_.data(), static_cast<std::size_t>(frames));
 }
 
-void HeadlessRunner::frames(int count) {
+void HeadlessBackend::frames(int count) {
     for (int i = 0; i < count; ++i) frame();
 }
 
-void HeadlessRunner::seconds(double s) {
+void HeadlessBackend::seconds(double s) {
     const auto target = elapsed_ + s;
     while (elapsed_ + 1e-9 < target) frame();
 }
 
-void HeadlessRunner::setScreenSize(int width, int height) {
+void HeadlessBackend::setScreenSize(int width, int height) {
     engine_->setScreenSize(width, height);
 }
 
-void HeadlessRunner::press(int finger, Vec2 screen) {
+void HeadlessBackend::press(int finger, Vec2 screen) {
     engine_->input().queue({InputEvent::Kind::Down, finger, screen, elapsed_});
 }
-void HeadlessRunner::move(int finger, Vec2 screen) {
+void HeadlessBackend::move(int finger, Vec2 screen) {
     engine_->input().queue({InputEvent::Kind::Move, finger, screen, elapsed_});
 }
-void HeadlessRunner::release(int finger, Vec2 screen) {
+void HeadlessBackend::release(int finger, Vec2 screen) {
     engine_->input().queue({InputEvent::Kind::Up, finger, screen, elapsed_});
 }
 
-Vec2 HeadlessRunner::screenPointOf(const GameObject& object, Vec3 local) const {
+Vec2 HeadlessBackend::screenPointOf(const GameObject& object, Vec3 local) const {
     const Vec3 world = object.transform().transformPoint(local);
     if (const Canvas* canvas = object.getComponentInParent<Canvas>())
         return canvas->worldToScreen(world);
@@ -72,15 +70,15 @@ Vec2 HeadlessRunner::screenPointOf(const GameObject& object, Vec3 local) const {
     return world.xy();
 }
 
-int HeadlessRunner::audioSampleRate() const {
+int HeadlessBackend::audioSampleRate() const {
     return engine_->mixer().sampleRate();
 }
 
-bool HeadlessRunner::writeAudioTo(const std::filesystem::path& wav, std::string* error) {
+bool HeadlessBackend::writeAudioTo(const std::filesystem::path& wav, std::string* error) {
     return wav_.open(wav, Mixer::kChannels, audioSampleRate(), error);
 }
 
-bool HeadlessRunner::finishAudio(std::string* error) {
+bool HeadlessBackend::finishAudio(std::string* error) {
     return wav_.close(error);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The engine without window or audio device: a fixed frame time, scripted finger presses, a
 // seedable shared random generator, a fake wall clock and recorded platform calls. Tests and the
-// --headless command run real scenes through it.
+// --headless command run real scenes through harness/headless_runner.h, which adds the platform's
+// advert networks to it.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -19,18 +20,20 @@ struct HeadlessOptions {
     static constexpr double kDefaultFrameTime = 1.0 / 60.0;
 
     double frameTime = kDefaultFrameTime;
-    // Seeds the shared engine generator and the platform's advert networks (which have a fixed
-    // seed without it).
+    // Seeds the shared engine generator (and, in a HeadlessRunner, the platform's advert networks,
+    // which have a fixed seed without it).
     std::optional<std::uint64_t> seed;
     // The engine's own configuration; its platform is always the runner's recording platform,
     // which reports the configured screen size.
     EngineConfig config;
 };
 
-class HeadlessRunner {
+class HeadlessBackend {
   public:
-    explicit HeadlessRunner(HeadlessOptions options = {});
-    ~HeadlessRunner();
+    explicit HeadlessBackend(HeadlessOptions options = {});
+    ~HeadlessBackend();
+    HeadlessBackend(const HeadlessBackend&) = delete;
+    HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
     Engine& engine() { return *engine_; }
     // Its wall clock starts at kRecordingClockStart and runs on by each frame's time.

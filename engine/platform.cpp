@@ -1,6 +1,6 @@
 #include "engine/platform.h"
 
-#include "engine/ad_networks_inprocess.h"
+#include "engine/ad_networks.h"
 
 namespace engine {
 
@@ -61,11 +61,50 @@ class QuietApp final : public AppServices {
     void setTargetFrameRate(int fps) override { fps_ = fps; }
     int targetFrameRate() const override { return fps_; }
     bool internetReachable() const override { return true; }
-    std::string packageIdentifier() const override { return kPackageIdentifier; }
 
   private:
     bool quit_ = false;
     int fps_ = -1;
+};
+
+// A device without advert networks: a load or an initialisation never completes, so nothing is
+// ever ready, as with networks switched off.
+class QuietBanner final : public ads::BannerView {
+  public:
+    void LoadAd(const ads::AdRequest&) override {}
+    void Show() override {}
+    void Hide() override {}
+    void Destroy() override {}
+};
+
+class QuietFirstNetwork final : public ads::FirstNetworkSdk {
+  public:
+    void SetRequestConfiguration(const ads::RequestConfiguration&) override {}
+    void Initialize(std::function<void()>) override {}
+    void LoadInterstitial(const std::string&, const ads::AdRequest&, InterstitialLoaded) override {}
+    void LoadRewarded(const std::string&, const ads::AdRequest&, RewardedLoaded) override {}
+    std::shared_ptr<ads::BannerView> CreateBannerView(const std::string&, ads::AdSize,
+                                                      ads::AdPosition) override {
+        return std::make_shared<QuietBanner>();
+    }
+};
+
+class QuietSecondNetwork final : public ads::SecondNetworkSdk {
+  public:
+    void Initialize(const std::string&, bool, Ref<Component>) override {}
+    void Load(const std::string&, Ref<Component>) override {}
+    void Show(const std::string&, Ref<Component>) override {}
+};
+
+class QuietAdNetworks final : public ads::AdNetworks {
+  public:
+    ads::FirstNetworkSdk& first() override { return first_; }
+    ads::SecondNetworkSdk& second() override { return second_; }
+    void deliverDue(double) override {}
+
+  private:
+    QuietFirstNetwork first_;
+    QuietSecondNetwork second_;
 };
 
 bool isUrlChar(char c) {
@@ -114,10 +153,13 @@ Platform::Platform(std::unique_ptr<Vibrator> vibrator,
                                    : std::make_unique<QuietNotifications>()),
       app_(app ? std::move(app) : std::make_unique<QuietApp>()),
       clock_(clock ? std::move(clock) : std::make_unique<SystemWallClock>()),
-      adNetworks_(std::make_unique<ads::InProcessAdNetworks>(ads::AdsSettings{},
-                                                             ads::kDefaultAdsSeed, *app_)) {}
+      adNetworks_(std::make_unique<QuietAdNetworks>()) {}
 
 Platform::~Platform() = default;
+
+void Platform::setAdNetworks(std::unique_ptr<ads::AdNetworks> networks) {
+    adNetworks_ = networks ? std::move(networks) : std::make_unique<QuietAdNetworks>();
+}
 
 ads::FirstNetworkSdk& Platform::firstAdNetwork() {
     return adNetworks_->first();
@@ -126,7 +168,12 @@ ads::SecondNetworkSdk& Platform::secondAdNetwork() {
     return adNetworks_->second();
 }
 ads::InProcessAdNetworks* Platform::inProcessAdNetworks() {
-    return adNetworks_.get();
+    return dynamic_cast<ads::InProcessAdNetworks*>(adNetworks_.get());
+}
+
+void Platform::deliverDue(double realNow) {
+    notifications_->deliverDue();
+    adNetworks_->deliverDue(realNow);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 namespace engine {
 
 namespace ads {
+class AdNetworks;
 class FirstNetworkSdk;
 class SecondNetworkSdk;
 class InProcessAdNetworks;
@@ -74,10 +75,16 @@ class AppServices {
     virtual void setTargetFrameRate(int framesPerSecond) = 0;
     virtual int targetFrameRate() const = 0;
     virtual bool internetReachable() const = 0;
-    virtual std::string packageIdentifier() const = 0;
-};
+    // The application's id in the store, which addresses its store page: the application sets it
+    // at start-up (empty before).
+    const std::string& packageIdentifier() const { return packageIdentifier_; }
+    void setPackageIdentifier(std::string identifier) {
+        packageIdentifier_ = std::move(identifier);
+    }
 
-inline constexpr const char* kPackageIdentifier = "com.velut.tolvek";
+  private:
+    std::string packageIdentifier_;
+};
 
 // Addresses the game may hand to the system: http, https or market, made only of characters that
 // mean nothing to a shell or a launcher script, at most 2048 long.
@@ -85,9 +92,9 @@ bool isOpenableUrl(std::string_view url);
 
 // Owns one of each service. A service left out is replaced by a quiet one (does nothing,
 // reachable, system clock), so a Platform is always complete. The screen size is the engine's
-// (Engine::screenWidth), set there by the backend. The advert networks are in-process ones
-// (engine/ad_networks_inprocess.h) that ask its AppServices for the internet; a phone's
-// platform would override the accessors with the real SDKs and have no in-process networks.
+// (Engine::screenWidth), set there by the backend. The advert networks are those the
+// application installs (in-process ones on the desktop and in headless runs, a phone's SDKs);
+// until then, quiet ones whose loads never complete.
 class Platform {
   public:
     Platform(std::unique_ptr<Vibrator> vibrator = nullptr,
@@ -105,17 +112,24 @@ class Platform {
     WallClock& clock() { return *clock_; }
     const WallClock& clock() const { return *clock_; }
 
-    virtual ads::FirstNetworkSdk& firstAdNetwork();
-    virtual ads::SecondNetworkSdk& secondAdNetwork();
-    // Their settings, seed, forced outcomes and delivery; null where the networks are real.
-    virtual ads::InProcessAdNetworks* inProcessAdNetworks();
+    ads::AdNetworks& adNetworks() { return *adNetworks_; }
+    void setAdNetworks(std::unique_ptr<ads::AdNetworks> networks);
+    ads::FirstNetworkSdk& firstAdNetwork();
+    ads::SecondNetworkSdk& secondAdNetwork();
+    // The networks when they have no screen of their own (the game draws their adverts); null
+    // where they are real.
+    ads::InProcessAdNetworks* inProcessAdNetworks();
+
+    // Once a frame, from Engine::step: the notifications that fell due are shown, then the advert
+    // networks' callbacks that came due (realNow: real seconds since start-up) are run.
+    void deliverDue(double realNow);
 
   private:
     std::unique_ptr<Vibrator> vibrator_;
     std::unique_ptr<NotificationScheduler> notifications_;
     std::unique_ptr<AppServices> app_;
     std::unique_ptr<WallClock> clock_;
-    std::unique_ptr<ads::InProcessAdNetworks> adNetworks_;
+    std::unique_ptr<ads::AdNetworks> adNetworks_;
 };
 
 }  // namespace engine

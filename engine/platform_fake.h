@@ -57,7 +57,6 @@ class RecordingAppServices final : public AppServices {
     int quitCount = 0;
     int frameRate = -1;
     bool reachable = true;
-    std::string identifier = kPackageIdentifier;
 
     void quit() override { ++quitCount; }
     bool quitRequested() const override { return quitCount > 0; }
@@ -65,7 +64,6 @@ class RecordingAppServices final : public AppServices {
     void setTargetFrameRate(int fps) override;
     int targetFrameRate() const override { return frameRate; }
     bool internetReachable() const override { return reachable; }
-    std::string packageIdentifier() const override { return identifier; }
 };
 
 // Where the recording platform's wall clock starts: 2026-03-10 09:00:00 UTC, UTC offset

@@ -4,13 +4,13 @@
 
 #include "engine/engine.h"
 #include "engine/platform_fake.h"
-#include "engine/play_driver.h"
 #include "engine/play_targets.h"
+#include "engine/shown_controls.h"
 
 namespace engine {
 
-void addPlayReport(Report& report, const PlayDriver* driver, bool withTiles) {
-    report.add("play", [driver, withTiles](Engine& engine, nlohmann::json& r) {
+void addPlayReport(Report& report, const nlohmann::json* snapshots, bool withTiles) {
+    report.add("play", [snapshots, withTiles](Engine& engine, nlohmann::json& r) {
         nlohmann::json vibrations = nlohmann::json::array();
         if (auto* platform = dynamic_cast<RecordingPlatform*>(&engine.platform()))
             for (const RecordedVibration& v : platform->recordingVibrator().vibrations) {
@@ -20,7 +20,7 @@ void addPlayReport(Report& report, const PlayDriver* driver, bool withTiles) {
                     vibrations.push_back(v.milliseconds);
             }
         r["vibrations"] = std::move(vibrations);
-        r["snapshots"] = driver ? driver->snapshots() : nlohmann::json::array();
+        r["snapshots"] = snapshots ? *snapshots : nlohmann::json::array();
 
         nlohmann::json controls = nlohmann::json::array();
         const float screenHeight = static_cast<float>(engine.screenHeight());

@@ -6,13 +6,15 @@
 // on the screen, screenX and screenY, in pixels from the top left; "controls": every shown control
 // a press can reach, one entry per bound operation: object, operation, argument, screenX, screenY
 // (pixels from the top left).
+#include <nlohmann/json.hpp>
+
 #include "engine/report.h"
 
 namespace engine {
 
-class PlayDriver;
-
-// `driver`: the run's hand, for its snapshots (none: an empty list).
-void addPlayReport(Report& report, const PlayDriver* driver = nullptr, bool withTiles = false);
+// `snapshots`: those the run's hand took (harness/play_driver.h), read when the report is built;
+// none: an empty list.
+void addPlayReport(Report& report, const nlohmann::json* snapshots = nullptr,
+                   bool withTiles = false);
 
 }  // namespace engine

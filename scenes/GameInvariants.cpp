@@ -6,7 +6,7 @@
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "common/StoredTime.h"
-#include "engine/ad_networks_inprocess.h"
+#include "engine/ad_networks.h"
 #include "engine/time.h"
 #include "meta/GameStarter.h"
 #include "meta/LifesNotificationHandler.h"

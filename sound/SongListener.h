@@ -2,7 +2,7 @@
 // Listening to a song as a player who taps every row on time: row k is tapped when the rows before
 // it have lasted their duration divided by the speed ratio, and its notes go through the piano
 // note player with the game's own timing rules (speed ratio, sound delay). The listening command
-// (desktop/listen_command.h) runs it for song authors.
+// (app/listen_command.h) runs it for song authors.
 #include <memory>
 #include <vector>
 

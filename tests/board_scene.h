@@ -10,7 +10,6 @@
 
 #include "common/StoredKeys.h"
 #include "engine/collider2d.h"
-#include "engine/headless.h"
 #include "engine/ui.h"
 #include "field/MovePanel.h"
 #include "field/NoteMulti.h"
@@ -18,6 +17,7 @@
 #include "field/TolvekGameUIController.h"
 #include "gameplay/RunEvents.h"
 #include "gameplay/TolvekGamePlay.h"
+#include "harness/headless_runner.h"
 #include "progress/RunProgress.h"
 #include "scenes/Scenes.h"
 #include "song/SongTileData.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/ad_networks.h"
-#include "engine/ad_networks_inprocess.h"
 #include "engine/engine.h"
 #include "engine/platform_fake.h"
+#include "fakes/ad_networks_inprocess.h"
 
 using namespace engine;
 using namespace engine::ads;
@@ -64,7 +64,7 @@ struct Presenter final : Component, AdvertPresenter {
 struct World {
     Engine engine;
     RecordingPlatform& platform = static_cast<RecordingPlatform&>(engine.platform());
-    InProcessAdNetworks& ads = *engine.platform().inProcessAdNetworks();
+    FakeAdNetworks& ads = installFakeAdNetworks(engine.platform());
     Log log;
 
     void run(double seconds) {

@@ -11,15 +11,15 @@
 #include "ads/AdsManager.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
-#include "engine/ad_networks_inprocess.h"
-#include "engine/headless.h"
 #include "engine/log.h"
-#include "engine/play_driver.h"
 #include "engine/play_targets.h"
 #include "engine/time.h"
 #include "fail/DeadLandTouchScript.h"
 #include "fail/PannelsManager.h"
+#include "fakes/ad_networks_inprocess.h"
 #include "field/MovePanel.h"
+#include "harness/headless_runner.h"
+#include "harness/play_driver.h"
 #include "meta/MainGameController.h"
 #include "meta/Mosueover.h"
 #include "progress/RunProgress.h"
@@ -49,7 +49,7 @@ struct Adverts : ::testing::Test {
 
     ~Adverts() override { engine::setLogSink({}); }
 
-    engine::ads::InProcessAdNetworks& networks() { return *e.platform().inProcessAdNetworks(); }
+    engine::ads::FakeAdNetworks& networks() { return *engine::ads::fakeAdNetworks(e.platform()); }
     void switchOff(int network) {
         engine::ads::AdsSettings s = networks().settings();
         (network == kFirst ? s.first : s.second).on = false;

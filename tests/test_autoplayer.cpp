@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless.h"
-#include "engine/play_driver.h"
 #include "fake_board.h"
+#include "harness/headless_runner.h"
+#include "harness/play_driver.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "desktop/command_line.h"
+#include "app/command_line.h"
 
 namespace {
 
-using desktop::CommandLine;
-using desktop::parseCommandLine;
+using app::CommandLine;
+using app::parseCommandLine;
 
 std::optional<CommandLine> parse(std::vector<std::string> args, std::string* error = nullptr) {
     std::string e;
@@ -264,7 +264,7 @@ TEST(CommandLine, NumberParsers) {
         {"99999999999999999999", UINT64_MAX, {}},
     };
     for (const Whole& w : wholes)
-        EXPECT_EQ(desktop::parseWholeNumber(w.text, w.maximum), w.value) << w.text;
+        EXPECT_EQ(app::parseWholeNumber(w.text, w.maximum), w.value) << w.text;
 
     struct Real {
         const char* text;
@@ -273,7 +273,7 @@ TEST(CommandLine, NumberParsers) {
         {"2", 2.0},  {"0.5", 0.5},  {"1e-3", 1e-3}, {"-1.25", -1.25}, {"inf", {}},  {"-inf", {}},
         {"nan", {}}, {"1e999", {}}, {"", {}},       {"1,5", {}},      {"0x10", {}}, {"1 ", {}},
     };
-    for (const Real& r : reals) EXPECT_EQ(desktop::parseFiniteReal(r.text), r.value) << r.text;
+    for (const Real& r : reals) EXPECT_EQ(app::parseFiniteReal(r.text), r.value) << r.text;
 }
 
 }  // namespace

@@ -25,11 +25,11 @@
 #include "engine/camera.h"
 #include "engine/collider2d.h"
 #include "engine/particle_system.h"
-#include "engine/play_driver.h"
 #include "engine/sprite_renderer.h"
 #include "engine/time.h"
 #include "engine/ui_events.h"
 #include "fail/DeadLandTouchScript.h"
+#include "harness/play_driver.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "common/StoredTime.h"
-#include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/watched_store.h"
 #include "fail/PannelsManager.h"
+#include "harness/headless_runner.h"
 #include "scenes/GameInvariants.h"
 #include "scenes/Scenes.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "board_scene.h"
-#include "engine/play_driver.h"
 #include "engine/play_targets.h"
 #include "engine/time.h"
+#include "harness/play_driver.h"
 #include "scenes/HeadlessReport.h"
 
 namespace {

@@ -11,12 +11,12 @@
 
 #include "common/StoredKeys.h"
 #include "engine/audio_clip.h"
-#include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/play_report.h"
 #include "engine/report.h"
 #include "engine/wav.h"
 #include "fake_board.h"
+#include "harness/headless_runner.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 

@@ -12,10 +12,10 @@
 #include "ads/AdsManager.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
-#include "engine/headless.h"
-#include "engine/play_driver.h"
 #include "engine/store.h"
 #include "engine/time.h"
+#include "harness/headless_runner.h"
+#include "harness/play_driver.h"
 #include "meta/AUDIOMANAGERsORVIK.h"
 #include "meta/GameStarter.h"
 #include "meta/LevelLoading.h"
@@ -139,7 +139,7 @@ TEST_F(Menu, ThePanelsAndLinksDoWhatTheySay) {
     l.click("moregames");
     ASSERT_EQ(app.openedUrls.size(), 2u);
     EXPECT_EQ(app.openedUrls[0],
-              std::string(MainGameController::kStorePageAddress) + app.identifier);
+              std::string(MainGameController::kStorePageAddress) + app.packageIdentifier());
     EXPECT_EQ(app.openedUrls[1], MainGameController::kDeveloperPageAddress);
     l.click("share");  // does nothing, by design
     EXPECT_EQ(app.openedUrls.size(), 2u);

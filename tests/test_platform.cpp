@@ -2,11 +2,16 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "engine/headless.h"
+#include "app/identity.h"
+#include "engine/engine.h"
 #include "engine/notifications.h"
 #include "engine/platform.h"
 #include "engine/platform_fake.h"
+#include "fakes/ad_networks_inprocess.h"
+#include "harness/headless_runner.h"
 
 namespace {
 
@@ -50,6 +55,9 @@ TEST(Platform, MissingServicesAreQuietOnes) {
     EXPECT_FALSE(p.app().quitRequested());
     p.app().quit();
     EXPECT_TRUE(p.app().quitRequested());
+    // The application names itself at start-up; the engine knows no game's id.
+    EXPECT_EQ(p.app().packageIdentifier(), "");
+    p.app().setPackageIdentifier(app::kPackageIdentifier);
     EXPECT_EQ(p.app().packageIdentifier(), "com.velut.tolvek");
 }
 
@@ -83,6 +91,82 @@ TEST(RecordingPlatform, RecordsEveryCall) {
     p.fakeClock().advance(std::chrono::hours(12));
     EXPECT_EQ(base.clock().now().time_since_epoch(),
               engine::kRecordingClockStart + std::chrono::hours(12));
+}
+
+// What a frame's step 1 asks of the platform, in order.
+using CallLog = std::vector<std::string>;
+
+class LoggingNotifications final : public engine::NotificationScheduler {
+  public:
+    explicit LoggingNotifications(CallLog& log) : log_(log) {}
+    void schedule(double, const std::string&, const std::string&, engine::Color,
+                  const std::string&) override {}
+    void cancelAll() override {}
+    void deliverDue() override { log_.push_back("notifications"); }
+
+  private:
+    CallLog& log_;
+};
+
+class LoggingAdNetworks final : public engine::ads::AdNetworks {
+  public:
+    explicit LoggingAdNetworks(CallLog& log) : log_(log) {}
+    engine::ads::FirstNetworkSdk& first() override { return quiet_.firstAdNetwork(); }
+    engine::ads::SecondNetworkSdk& second() override { return quiet_.secondAdNetwork(); }
+    void deliverDue(double realNow) override {
+        log_.push_back("adverts at " + std::to_string(realNow));
+    }
+
+  private:
+    CallLog& log_;
+    engine::Platform quiet_;
+};
+
+TEST(Platform, DeliversDueNotificationsThenDueAdvertCallbacksOnceAFrame) {
+    CallLog log;
+    auto platform =
+        std::make_unique<engine::Platform>(nullptr, std::make_unique<LoggingNotifications>(log));
+    platform->setAdNetworks(std::make_unique<LoggingAdNetworks>(log));
+    engine::EngineConfig config;
+    config.platform = std::move(platform);
+    engine::Engine e(std::move(config));
+    e.step(0.5);
+    e.step(0.25);
+    EXPECT_EQ(log, (CallLog{"notifications", "adverts at " + std::to_string(0.5), "notifications",
+                            "adverts at " + std::to_string(0.75)}));
+    EXPECT_EQ(e.platform().inProcessAdNetworks(), nullptr);  // not networks of our own
+}
+
+TEST(Platform, WithoutInstalledNetworksNoAdvertLoadsUntilOursAreInstalled) {
+    engine::Engine e;
+    engine::Platform& p = e.platform();
+    EXPECT_EQ(p.inProcessAdNetworks(), nullptr);
+    EXPECT_EQ(engine::ads::fakeAdNetworks(p), nullptr);
+    int loads = 0;
+    const auto load = [&] {
+        p.firstAdNetwork().LoadRewarded(
+            "unit", {}, [&](std::shared_ptr<engine::ads::RewardedAd>, auto) { ++loads; });
+    };
+    load();
+    for (int i = 0; i < 120; ++i) e.step(1.0 / 60);
+    EXPECT_EQ(loads, 0);
+
+    engine::ads::FakeAdNetworks& ours = engine::ads::installFakeAdNetworks(p);
+    EXPECT_EQ(p.inProcessAdNetworks(), &ours);
+    EXPECT_EQ(engine::ads::fakeAdNetworks(p), &ours);
+    ours.force(1, engine::ads::ForcedOutcome::Ready);
+    load();
+    EXPECT_EQ(loads, 0);  // never inside the call that asked
+    e.step(1.0 / 60);
+    EXPECT_EQ(loads, 1);
+}
+
+TEST(HeadlessRunner, OnlyTheRunnerHasNetworksOfOurOwn) {
+    engine::HeadlessBackend backend;
+    EXPECT_EQ(engine::ads::fakeAdNetworks(backend.platform()), nullptr);
+    engine::HeadlessRunner runner;
+    ASSERT_NE(engine::ads::fakeAdNetworks(runner.platform()), nullptr);
+    EXPECT_EQ(runner.platform().app().packageIdentifier(), "");  // the application names itself
 }
 
 }  // namespace

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/ad_networks.h"
-#include "engine/ad_networks_inprocess.h"
-#include "engine/headless.h"
-#include "engine/play_driver.h"
-#include "engine/play_recording.h"
 #include "fake_board.h"
+#include "fakes/ad_networks_inprocess.h"
+#include "harness/headless_runner.h"
+#include "harness/play_driver.h"
+#include "harness/play_recording.h"
 
 namespace {
 
@@ -207,8 +207,9 @@ TEST(PlayRecording, TheAdvertNetworksAndTheInternetReplayAsRecorded) {
         o.seed = 5;
         engine::HeadlessRunner runner(std::move(o));
         withLoader(runner.engine(), recorded);
-        runner.engine().platform().inProcessAdNetworks()->setSettings(
-            *engine::ads::parseAdsSettings("first=fill:0.5,fail-load:0.2,latency:0.1"));
+        engine::ads::fakeAdNetworks(runner.engine().platform())
+            ->setSettings(
+                *engine::ads::parseAdsSettings("first=fill:0.5,fail-load:0.2,latency:0.1"));
         auto script = engine::parsePlayScript(
             "0 ads first no-fill\n1 net off\n2 net on\n2.5 ads first off\n3 ads first on\n"
             "3 ads first ready\n");

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/ad_networks_inprocess.h"
-#include "engine/headless.h"
-#include "engine/play_driver.h"
-#include "engine/play_script.h"
 #include "fake_board.h"
+#include "fakes/ad_networks_inprocess.h"
+#include "harness/headless_runner.h"
+#include "harness/play_driver.h"
+#include "harness/play_script.h"
 
 namespace {
 
@@ -331,7 +331,7 @@ TEST_F(Hand, ClockLinesMoveTheWallClockEitherWayAsItRunsOnWithTheFrames) {
 
 TEST_F(Hand, AdsAndNetLinesSetTheAdvertNetworksAndTheInternetSecondZeroBeforeTheSceneOpens) {
     play("0 ads first fail-load\n0 net off\n1 ads second off\n1 ads second ready\n2 net on\n");
-    engine::ads::InProcessAdNetworks& ads = *runner.engine().platform().inProcessAdNetworks();
+    engine::ads::FakeAdNetworks& ads = *engine::ads::fakeAdNetworks(runner.engine().platform());
     const auto& app = runner.platform().recordingApp();
     EXPECT_EQ(ads.forced(1), engine::ads::ForcedOutcome::FailLoad);
     EXPECT_FALSE(app.internetReachable());

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "common/StoredKeys.h"
-#include "engine/headless.h"
 #include "engine/random.h"
 #include "field/TolvekGameUIController.h"
+#include "harness/headless_runner.h"
 #include "scenes/Scenes.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/StoredKeys.h"
-#include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/store.h"
+#include "harness/headless_runner.h"
 #include "song/FileUtilities.h"
 #include "song/MainMenuController.h"
 #include "song/SaveBinarySongDataSystem.h"

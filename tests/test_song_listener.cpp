@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "app/listen_command.h"
 #include "audio_analysis.h"
-#include "desktop/listen_command.h"
 #include "engine/audio_clip.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -77,7 +77,7 @@ TEST(SongListener, TheRenderedOnsetsFollowTheRows) {
     std::ofstream(assets / "songs" / "probe.json") << tv::dumpSong(song);
     const auto wav = assets / "probe.wav";
     std::ostringstream progress;
-    ASSERT_EQ(desktop::renderListenWav("probe", wav, assets, progress), 0);
+    ASSERT_EQ(app::renderListenWav("probe", wav, assets, progress), 0);
     EXPECT_NE(progress.str().find("wrote"), std::string::npos);
 
     auto clip = engine::AudioClip::loadFile(wav);
@@ -101,8 +101,8 @@ TEST(SongListener, AMissingSongIsReportedAndWritesNothing) {
     std::vector<std::string> logged;
     engine::setLogSink([&](engine::LogLevel, std::string_view m) { logged.emplace_back(m); });
     std::ostringstream progress;
-    EXPECT_EQ(desktop::renderListenWav("nosuchsong", assets / "x.wav", assets, progress), 1);
-    EXPECT_EQ(desktop::renderListenWav("../songs/x", assets / "x.wav", assets, progress), 1);
+    EXPECT_EQ(app::renderListenWav("nosuchsong", assets / "x.wav", assets, progress), 1);
+    EXPECT_EQ(app::renderListenWav("../songs/x", assets / "x.wav", assets, progress), 1);
     engine::setLogSink({});
     EXPECT_FALSE(std::filesystem::exists(assets / "x.wav"));
     ASSERT_EQ(logged.size(), 2u);
@@ -122,12 +122,12 @@ TEST(SongListener, ASongKeyIsCheckedAsTheGameChecksIt) {
     std::vector<std::string> logged;
     engine::setLogSink([&](engine::LogLevel, std::string_view m) { logged.emplace_back(m); });
     std::ostringstream progress;
-    EXPECT_EQ(desktop::renderListenWav("sub/probe", assets / "x.wav", assets, progress), 1);
+    EXPECT_EQ(app::renderListenWav("sub/probe", assets / "x.wav", assets, progress), 1);
     engine::setLogSink({});
     EXPECT_FALSE(std::filesystem::exists(assets / "x.wav"));
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], "cannot listen to \"sub/probe\": bad store id");
-    EXPECT_EQ(desktop::renderListenWav("probe", assets / "x.wav", assets, progress), 0);
+    EXPECT_EQ(app::renderListenWav("probe", assets / "x.wav", assets, progress), 0);
     std::filesystem::remove_all(assets);
 }
 
@@ -160,7 +160,7 @@ TEST(SongListener, TheRenderIsWrittenToTheFileAsItGoes) {
         if (ec) bytesAtFiveSeconds = 0;
     };
     std::ostream progress(&watcher);
-    ASSERT_EQ(desktop::renderListenWav("long", wav, assets, progress), 0);
+    ASSERT_EQ(app::renderListenWav("long", wav, assets, progress), 0);
     ASSERT_TRUE(sawFiveSeconds);
     // 16-bit stereo at 48 kHz: at least the five seconds already rendered are on disk.
     EXPECT_GE(bytesAtFiveSeconds, 5u * 48000 * 2 * 2);
@@ -181,7 +181,7 @@ TEST(SongListener, TwinkleOnThePianoSoundsEveryNoteOnTime) {
     const auto wav = std::filesystem::temp_directory_path() /
                      ("tolvek_twinkle_" + std::to_string(::getpid()) + ".wav");
     std::ostringstream progress;
-    ASSERT_EQ(desktop::renderListenWav("twinkle", wav, assets, progress), 0);
+    ASSERT_EQ(app::renderListenWav("twinkle", wav, assets, progress), 0);
     auto clip = engine::AudioClip::loadFile(wav);
     std::filesystem::remove(wav);
     ASSERT_NE(clip, nullptr);

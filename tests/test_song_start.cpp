@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "common/StoredKeys.h"
-#include "engine/headless.h"
 #include "engine/ui_events.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/TolvekGamePlay.h"
+#include "harness/headless_runner.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 #include "song/MainMenuController.h"

@@ -12,11 +12,11 @@
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "desktop/store_journal.h"
-#include "engine/ad_networks_inprocess.h"
-#include "engine/headless.h"
 #include "engine/log.h"
-#include "engine/play_driver.h"
 #include "engine/report.h"
+#include "fakes/ad_networks_inprocess.h"
+#include "harness/headless_runner.h"
+#include "harness/play_driver.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 
@@ -180,9 +180,9 @@ TEST_F(StoreJournal, ARewardedAdvertsPhaseComesBeforeItPays) {
     options.config.store = journal->watch(nullptr);
     engine::HeadlessRunner runner(std::move(options));
     engine::Engine& e = runner.engine();
-    engine::ads::AdsSettings ads = e.platform().inProcessAdNetworks()->settings();
+    engine::ads::AdsSettings ads = engine::ads::fakeAdNetworks(e.platform())->settings();
     ads.rewardedSeconds = 0.5;
-    e.platform().inProcessAdNetworks()->setSettings(ads);
+    engine::ads::fakeAdNetworks(e.platform())->setSettings(ads);
     tv::scenes::registerScenes(e);
     tv::writeInt(e.store(), tv::StoredKeys::Gems, 50);
     const engine::Report phases = tv::scenes::phasesReport();

@@ -15,7 +15,7 @@ struct Moment {
     Kind kind = Kind::Board;
     std::string variant;            // "twinkle", "decline", "shop gems", ...
     std::vector<std::string> args;  // the game's options besides the driver's own
-    std::string script;             // the play script (engine/play_script.h)
+    std::string script;             // the play script (harness/play_script.h)
     double realtimeFrom = 0;        // seconds of the run that may go at full speed
     std::string marker;             // the journal line the kill waits for ("P results")
     int latestKillMs = 0;           // the kill lands 0 to this many ms after the marker

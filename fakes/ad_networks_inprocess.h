@@ -23,6 +23,7 @@ namespace engine {
 
 class AppServices;
 class Component;
+class Platform;
 
 namespace ads {
 
@@ -61,48 +62,43 @@ inline constexpr std::uint64_t kDefaultAdsSeed = 1;
 const char* forcedOutcomeName(ForcedOutcome outcome);
 std::optional<ForcedOutcome> parseForcedOutcome(std::string_view word);
 
-class InProcessAdNetworks {
+class FakeAdNetworks final : public InProcessAdNetworks {
   public:
-    InProcessAdNetworks(AdsSettings settings, std::uint64_t seed, const AppServices& app);
-    ~InProcessAdNetworks();
-    InProcessAdNetworks(const InProcessAdNetworks&) = delete;
-    InProcessAdNetworks& operator=(const InProcessAdNetworks&) = delete;
+    FakeAdNetworks(AdsSettings settings, std::uint64_t seed, const AppServices& app);
+    ~FakeAdNetworks() override;
+    FakeAdNetworks(const FakeAdNetworks&) = delete;
+    FakeAdNetworks& operator=(const FakeAdNetworks&) = delete;
 
-    FirstNetworkSdk& first();
-    SecondNetworkSdk& second();
+    FirstNetworkSdk& first() override;
+    SecondNetworkSdk& second() override;
 
     const AdsSettings& settings() const;
     void setSettings(const AdsSettings& settings);
     void reseed(std::uint64_t seed);
 
-    // The game's presenter (a component that is also an AdvertPresenter); called while it lives.
-    void setPresenter(Ref<Component> presenter);
+    void setPresenter(Ref<Component> presenter) override;
 
     // network: 1 first, 2 second. Applies to that network's next load (or, for FailOpen, its
     // next show); one outcome at a time, a later call replaces an earlier one.
     void force(int network, ForcedOutcome outcome);
     ForcedOutcome forced(int network) const;  // not yet used by a load or show
 
-    // Runs the callbacks whose moment has come (real seconds since start-up), in the order they
-    // were made due; called once a frame by the engine.
-    void deliver(double realNow);
+    void deliverDue(double realNow) override;
 
-    // What the networks hold now, for the headless report.
-    struct State {
-        std::vector<std::string> firstLoaded;   // "interstitial", "rewarded", "banner"
-        std::vector<std::string> secondLoaded;  // placement names
-        bool bannerShown = false;
-        bool advertShowing = false;  // a full-screen advert is on the screen
-        // Rewarded adverts watched to the end and told to a live listener, since start-up.
-        int rewardedWatched = 0;
-    };
-    State state() const;
+    State state() const override;
 
     struct Impl;  // the networks' state, shared with the adverts and banners they hand out
 
   private:
     std::shared_ptr<Impl> impl_;
 };
+
+// Gives the platform networks of our own, asking its AppServices for the internet, and returns
+// them (they live as long as the platform).
+FakeAdNetworks& installFakeAdNetworks(Platform& platform, AdsSettings settings = {},
+                                      std::uint64_t seed = kDefaultAdsSeed);
+// The platform's networks when they are ours; none where they are real (or quiet).
+FakeAdNetworks* fakeAdNetworks(Platform& platform);
 
 }  // namespace ads
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "desktop/monkey_command.h"
+#include "app/monkey_command.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,22 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "app/identity.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "desktop/letterbox.h"
-#include "engine/ad_networks_inprocess.h"
-#include "engine/headless.h"
 #include "engine/log.h"
-#include "engine/monkey.h"
-#include "engine/play_driver.h"
 #include "engine/random.h"
 #include "engine/stop_request.h"
 #include "engine/watched_store.h"
+#include "fakes/ad_networks_inprocess.h"
+#include "harness/headless_runner.h"
+#include "harness/monkey.h"
+#include "harness/play_driver.h"
 #include "scenes/GameInvariants.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 
-namespace desktop {
+namespace app {
 
 namespace tv = com::velut::tolvek;
 
@@ -78,7 +79,8 @@ class MonkeyRun {
         h.seed = seed;
         h.config.assetsDir = assets;
         if (o.sizeGiven) {
-            const PixelRect screen = letterbox(o.window.width, o.window.height, o.window.aspect);
+            const desktop::PixelRect screen =
+                desktop::letterbox(o.window.width, o.window.height, o.window.aspect);
             h.config.screenWidth = screen.w;
             h.config.screenHeight = screen.h;
         }
@@ -88,7 +90,8 @@ class MonkeyRun {
         h.config.store = std::move(watched);
         runner_ = std::make_unique<engine::HeadlessRunner>(std::move(h));
         engine::Engine& e = runner_->engine();
-        if (o.ads) e.platform().inProcessAdNetworks()->setSettings(*o.ads);
+        e.platform().app().setPackageIdentifier(app::kPackageIdentifier);
+        if (o.ads) engine::ads::fakeAdNetworks(e.platform())->setSettings(*o.ads);
         tv::scenes::registerScenes(e);
         driver_ = std::make_unique<engine::PlayDriver>(e);
         scene_ = o.scene.value_or(tv::scenes::kLoadingScene);
@@ -301,4 +304,4 @@ int runMonkey(const CommandLine& o, const std::filesystem::path& assets,
     return held ? 0 : 1;
 }
 
-}  // namespace desktop
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "engine/play_script.h"
+#include "harness/play_script.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/ad_networks_inprocess.h"
 #include "engine/log.h"
 #include "engine/text_numbers.h"
+#include "fakes/ad_networks_inprocess.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "desktop/command_line.h"
+#include "app/command_line.h"
 
 #include <charconv>
 #include <climits>
@@ -6,7 +6,7 @@
 #include "engine/log.h"
 #include "engine/text_numbers.h"
 
-namespace desktop {
+namespace app {
 
 const char* const kUsage = R"(usage: tolvek [options]
 
@@ -357,4 +357,4 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     return Parser(args, error).parse();
 }
 
-}  // namespace desktop
+}  // namespace app

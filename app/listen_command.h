@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string_view>
 
-namespace desktop {
+namespace app {
 
 // Renders the song headless, frame by frame, into a 48 kHz stereo WAV file written as it is
 // rendered. 0 when the file was written.
@@ -20,4 +20,4 @@ int renderListenWav(std::string_view songKey, const std::filesystem::path& out,
 int playListenLive(std::string_view songKey, const std::filesystem::path& assetsDir,
                    std::ostream& progress);
 
-}  // namespace desktop
+}  // namespace app

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "desktop/window.h"
-#include "engine/ad_networks_inprocess.h"
+#include "fakes/ad_networks_inprocess.h"
 
-namespace desktop {
+namespace app {
 
 struct CommandLine {
     bool help = false;
@@ -29,11 +29,11 @@ struct CommandLine {
     std::optional<std::string> listen;
     std::optional<std::string> out;
     bool autoplay = false;
-    std::optional<std::string> script;  // a play script (engine/play_script.h)
+    std::optional<std::string> script;  // a play script (harness/play_script.h)
     std::optional<std::string> replay;  // a recording to replay
     std::optional<std::string> record;  // where to record the run
     bool reportTiles = false;
-    std::optional<std::int64_t> monkey;       // random steps to take (desktop/monkey_command.h)
+    std::optional<std::int64_t> monkey;       // random steps to take (app/monkey_command.h)
     std::optional<std::string> monkeyScript;  // where the monkey writes the script of a break
     std::optional<double> frameLimitMs;       // the longest frame of simulation allowed; 0: any
     bool checkRules = false;                  // check the game's rules as a headless run plays
@@ -41,8 +41,8 @@ struct CommandLine {
     std::optional<double> realtimeFrom;       // headless frames paced in wall time from then on
     bool secondsGiven = false, dtGiven = false;
     bool sizeGiven = false;  // headless, --size sets the engine's screen (else 1080 x 1920)
-    WindowOptions window = [] {
-        WindowOptions w;
+    desktop::WindowOptions window = [] {
+        desktop::WindowOptions w;
         w.screenshotAfterFrames = 60;
         return w;
     }();
@@ -72,4 +72,4 @@ std::optional<std::uint64_t> parseWholeNumber(std::string_view text, std::uint64
 // A finite real in decimal notation, the whole text (no "inf", "nan", spaces or hex).
 std::optional<double> parseFiniteReal(std::string_view text);
 
-}  // namespace desktop
+}  // namespace app

@@ -1,9 +1,9 @@
-#include "engine/monkey.h"
+#include "harness/monkey.h"
 
 #include <cmath>
 
-#include "engine/play_driver.h"
 #include "engine/play_targets.h"
+#include "harness/play_driver.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The hand of a headless run: plays a script (engine/play_script.h) and the autoplayer
-// (engine/autoplayer.h) into the engine's input, one frame at a time, and keeps the snapshots the
+// The hand of a headless run: plays a script (harness/play_script.h) and the autoplayer
+// (harness/autoplayer.h) into the engine's input, one frame at a time, and keeps the snapshots the
 // script asks for.
 //
 //   engine::PlayDriver driver(engine, std::move(script), autoplay);
@@ -22,9 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/autoplayer.h"
 #include "engine/engine.h"
-#include "engine/play_script.h"
+#include "engine/shown_controls.h"
+#include "harness/autoplayer.h"
+#include "harness/play_script.h"
 
 namespace engine {
 
@@ -97,23 +98,5 @@ class PlayDriver {
     nlohmann::json snapshots_ = nlohmann::json::array();
     std::vector<InputEvent> planned_;
 };
-
-// The centre, in screen pixels (origin bottom left), of the shown control whose press or click
-// binding calls `operation` (with `argument`, when one is given): a point where a press reaches
-// that control, on its topmost copy. Else the centre of the shown object named `operation`. None
-// when there is neither.
-std::optional<Vec2> controlPoint(Engine& engine, std::string_view operation,
-                                 std::string_view argument = {});
-
-// A shown control and one operation it is bound to, with the point where a press reaches it.
-struct ShownControl {
-    std::string object;
-    std::string operation;
-    std::string argument;  // empty for a parameterless operation
-    Vec2 point;            // screen pixels, origin bottom left
-};
-// Every shown control whose centre is on the screen and that a press there reaches (none lies
-// over it), in draw order, one entry per named binding: what a person can press now.
-std::vector<ShownControl> shownControls(Engine& engine);
 
 }  // namespace engine

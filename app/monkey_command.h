@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "desktop/command_line.h"
+#include "app/command_line.h"
 #include "engine/store.h"
 
-namespace desktop {
+namespace app {
 
 // Whether a frame of simulation may take at most this long (ms) unless --frame-limit-ms says
 // otherwise: 50 in an optimised build; sanitizers and debug builds time nothing.
@@ -24,4 +24,4 @@ double threadCpuMs();
 int runMonkey(const CommandLine& options, const std::filesystem::path& assets,
               std::unique_ptr<engine::KeyValueStore> store);
 
-}  // namespace desktop
+}  // namespace app

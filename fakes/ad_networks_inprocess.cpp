@@ -1,4 +1,4 @@
-#include "engine/ad_networks_inprocess.h"
+#include "fakes/ad_networks_inprocess.h"
 
 #include <algorithm>
 #include <cctype>
@@ -180,7 +180,7 @@ struct BannerState {
 
 // Everything the SDK objects reach; they hold a weak pointer to it, so an advert the game keeps
 // after the networks are gone calls nothing.
-struct InProcessAdNetworks::Impl : std::enable_shared_from_this<Impl> {
+struct FakeAdNetworks::Impl : std::enable_shared_from_this<Impl> {
     struct Event {
         double due;
         std::uint64_t order;
@@ -325,7 +325,7 @@ struct InProcessAdNetworks::Impl : std::enable_shared_from_this<Impl> {
 
 namespace {
 
-using Impl = InProcessAdNetworks::Impl;
+using Impl = FakeAdNetworks::Impl;
 
 // ---- the first network ----
 
@@ -569,49 +569,48 @@ class SecondNetwork final : public SecondNetworkSdk {
 
 // ---- the owner ----
 
-InProcessAdNetworks::InProcessAdNetworks(AdsSettings settings, std::uint64_t seed,
-                                         const AppServices& app)
+FakeAdNetworks::FakeAdNetworks(AdsSettings settings, std::uint64_t seed, const AppServices& app)
     : impl_(std::make_shared<Impl>(settings, seed, app)) {
     impl_->first = std::make_unique<FirstNetwork>(*impl_);
     impl_->second = std::make_unique<SecondNetwork>(*impl_);
 }
 
-InProcessAdNetworks::~InProcessAdNetworks() = default;
+FakeAdNetworks::~FakeAdNetworks() = default;
 
-FirstNetworkSdk& InProcessAdNetworks::first() {
+FirstNetworkSdk& FakeAdNetworks::first() {
     return *impl_->first;
 }
-SecondNetworkSdk& InProcessAdNetworks::second() {
+SecondNetworkSdk& FakeAdNetworks::second() {
     return *impl_->second;
 }
 
-const AdsSettings& InProcessAdNetworks::settings() const {
+const AdsSettings& FakeAdNetworks::settings() const {
     return impl_->settings;
 }
-void InProcessAdNetworks::setSettings(const AdsSettings& settings) {
+void FakeAdNetworks::setSettings(const AdsSettings& settings) {
     impl_->settings = settings;
 }
-void InProcessAdNetworks::reseed(std::uint64_t seed) {
+void FakeAdNetworks::reseed(std::uint64_t seed) {
     impl_->random = ClockSeededRandom(seed);
 }
 
-void InProcessAdNetworks::setPresenter(Ref<Component> presenter) {
+void FakeAdNetworks::setPresenter(Ref<Component> presenter) {
     impl_->presenter = std::move(presenter);
 }
 
-void InProcessAdNetworks::force(int network, ForcedOutcome outcome) {
+void FakeAdNetworks::force(int network, ForcedOutcome outcome) {
     if (network == 1 || network == 2) impl_->forced[network - 1] = outcome;
 }
 
-ForcedOutcome InProcessAdNetworks::forced(int network) const {
+ForcedOutcome FakeAdNetworks::forced(int network) const {
     return network == 1 || network == 2 ? impl_->forced[network - 1] : ForcedOutcome::None;
 }
 
-void InProcessAdNetworks::deliver(double realNow) {
+void FakeAdNetworks::deliverDue(double realNow) {
     impl_->deliver(realNow);
 }
 
-InProcessAdNetworks::State InProcessAdNetworks::state() const {
+InProcessAdNetworks::State FakeAdNetworks::state() const {
     State s;
     // In a fixed order of kinds, one entry per advert that can be shown.
     for (const char* kind : {"interstitial", "rewarded"})
@@ -626,6 +625,22 @@ InProcessAdNetworks::State InProcessAdNetworks::state() const {
     s.advertShowing = impl_->fullScreenBusy;
     s.rewardedWatched = impl_->rewardedWatched;
     return s;
+}
+
+}  // namespace engine::ads
+
+namespace engine::ads {
+
+FakeAdNetworks& installFakeAdNetworks(Platform& platform, AdsSettings settings,
+                                      std::uint64_t seed) {
+    auto networks = std::make_unique<FakeAdNetworks>(settings, seed, platform.app());
+    FakeAdNetworks& installed = *networks;
+    platform.setAdNetworks(std::move(networks));
+    return installed;
+}
+
+FakeAdNetworks* fakeAdNetworks(Platform& platform) {
+    return dynamic_cast<FakeAdNetworks*>(&platform.adNetworks());
 }
 
 }  // namespace engine::ads

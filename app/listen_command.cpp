@@ -1,4 +1,4 @@
-#include "desktop/listen_command.h"
+#include "app/listen_command.h"
 
 #include <chrono>
 #include <string>
@@ -8,13 +8,13 @@
 #include "desktop/platform_desktop.h"
 #include "desktop/window.h"
 #include "engine/engine.h"
-#include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/stop_request.h"
+#include "harness/headless_runner.h"
 #include "song/SaveBinarySongDataSystem.h"
 #include "sound/SongListener.h"
 
-namespace desktop {
+namespace app {
 
 namespace {
 
@@ -92,10 +92,10 @@ int playListenLive(std::string_view songKey, const std::filesystem::path& assets
                    std::ostream& progress) {
     engine::EngineConfig config;
     config.assetsDir = assetsDir;
-    config.platform = std::make_unique<DesktopPlatform>();
-    config.realClock = performanceClock();
+    config.platform = std::make_unique<desktop::DesktopPlatform>();
+    config.realClock = desktop::performanceClock();
     engine::Engine eng(std::move(config));
-    AudioDevice device(eng.mixer());
+    desktop::AudioDevice device(eng.mixer());
     auto listener = listen(eng, songKey);
     if (!listener) return 1;
     progress << "listen " << songKey << ": " << listener->rowCount() << " rows, "
@@ -127,4 +127,4 @@ int playListenLive(std::string_view songKey, const std::filesystem::path& assets
     return 0;
 }
 
-}  // namespace desktop
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "engine/autoplayer.h"
+#include "harness/autoplayer.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A monkey: random things a person and bad luck do to the game, one step at a time. Each step is
-// script actions (engine/play_script.h) at frame offsets, so a run prints as a script that
+// script actions (harness/play_script.h) at frame offsets, so a run prints as a script that
 // replays it exactly. Steps: presses, moves and releases of up to five fingers at random points
 // and on random shown controls, long holds, the board's keys, wall-clock jumps either way, focus
 // lost and regained, advert network outcomes and the internet, the frame time changing between
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/play_script.h"
+#include "harness/play_script.h"
 
 namespace engine {
 

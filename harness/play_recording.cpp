@@ -1,4 +1,4 @@
-#include "engine/play_recording.h"
+#include "harness/play_recording.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "engine/engine.h"
-#include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/text_numbers.h"
+#include "harness/headless_runner.h"
 
 namespace engine {
 
@@ -89,7 +89,7 @@ bool PlayRecorder::open(const std::filesystem::path& file, std::uint64_t seed, E
 }
 
 void PlayRecorder::adNetworks(Engine& engine) {
-    if (const ads::InProcessAdNetworks* networks = engine.platform().inProcessAdNetworks()) {
+    if (const ads::FakeAdNetworks* networks = ads::fakeAdNetworks(engine.platform())) {
         adSettings(networks->settings());
         for (int n : {1, 2}) adForced(n, networks->forced(n));
     }
@@ -295,7 +295,7 @@ std::optional<PlayRecording> loadPlayRecording(const std::filesystem::path& file
 
 namespace {
 void applyNetworks(HeadlessRunner& runner, const RecordedFrame& frame) {
-    if (ads::InProcessAdNetworks* networks = runner.engine().platform().inProcessAdNetworks()) {
+    if (ads::FakeAdNetworks* networks = ads::fakeAdNetworks(runner.engine().platform())) {
         if (frame.adSettings) networks->setSettings(*frame.adSettings);
         for (const auto& [network, outcome] : frame.adForced) networks->force(network, outcome);
     }

@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ad_networks_inprocess.h"
 #include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/store.h"
+#include "fakes/ad_networks_inprocess.h"
 
 namespace engine {
 
