@@ -1,4 +1,5 @@
 #pragma once
+// Switches of the whole game that the tiles read (autoplay).
 
 namespace com::velut::tolvek {
 
