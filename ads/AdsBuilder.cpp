@@ -118,7 +118,7 @@ engine::Button& button(engine::Engine& e, const char* name, GameObject& parent, 
 
 // The full-screen house advert over everything; its backdrop takes every press.
 void buildAdvertScreen(engine::Engine& e, GameObject& overlay, HouseAdvert& advert) {
-    GameObject& screen = uiObject(e, "HouseAdvert", &overlay, {1080, 1920});
+    GameObject& screen = uiObject(e, "HouseAdvert", &overlay, engine::kReferenceResolution);
     screen.transform().stretchToParent = true;
     uiScreenLayer(e, "Backdrop", &screen, kAdvertBackdrop);
     uiLabel(e, "Sponsored", &screen, {300, 60}, {-360, 870}, "Advert", 34, kMuted);
@@ -156,7 +156,8 @@ void buildAdvertScreen(engine::Engine& e, GameObject& overlay, HouseAdvert& adve
 // (the board's last row, the menu's links) still can be played.
 void buildBanner(engine::Engine& e, GameObject& overlay, HouseAdvert& advert) {
     GameObject& strip =
-        uiObject(e, "Banner", &overlay, {1080, kBannerHeight}, {0, -960 + kBannerHeight / 2});
+        uiObject(e, "Banner", &overlay, {engine::kReferenceResolution.x, kBannerHeight},
+                 {0, -engine::kReferenceResolution.y / 2 + kBannerHeight / 2});
     uiImage(strip, kBanner);
     engine::Text& text = uiLabel(e, "Text", &strip, {1000, kBannerHeight}, {}, "", 40, kWhite);
     strip.setActive(false);
@@ -174,7 +175,7 @@ engine::Ref<AdsManager> buildService(engine::Engine& e) {
 
     // Drawn in this order: the banner under the messages, the advert over both.
     buildBanner(e, overlay, advert);
-    GameObject& panel = uiObject(e, "msgPanel", &overlay, {1080, 1920});
+    GameObject& panel = uiObject(e, "msgPanel", &overlay, engine::kReferenceResolution);
     panel.transform().stretchToParent = true;
     ads.noNet = message(e, "noNet", panel, "No connection: adverts need the internet").ref();
     ads.noAd = message(e, "noAd", panel, "No advert right now: try again soon").ref();

@@ -47,7 +47,8 @@ void buildAdvertScreen(engine::Engine& e) {
     canvasObj.addComponent<engine::Canvas>();
     auto& screen = canvasObj.addComponent<AdvertScreen>();
 
-    engine::GameObject& backdrop = uiObject(e, "Backdrop", &canvasObj, {1080, 1920});
+    engine::GameObject& backdrop =
+        uiObject(e, "Backdrop", &canvasObj, engine::kReferenceResolution);
     backdrop.transform().stretchToParent = true;
     backdrop.addComponent<engine::Image>().color = {0.10f, 0.11f, 0.18f, 1};
     uiLabel(e, "Title", &canvasObj, {900, 120}, {0, 600, 0}, "Free gems", 72,

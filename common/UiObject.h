@@ -55,7 +55,7 @@ inline engine::Image& uiRounded(engine::GameObject& o, engine::Color color, floa
 // backdrop of a panel.
 inline engine::GameObject& uiScreenLayer(engine::Engine& e, const char* name,
                                          engine::GameObject* parent, engine::Color color) {
-    engine::GameObject& o = uiObject(e, name, parent, {1080, 1920});
+    engine::GameObject& o = uiObject(e, name, parent, engine::kReferenceResolution);
     o.transform().stretchToParent = true;
     uiImage(o, color, true);
     return o;

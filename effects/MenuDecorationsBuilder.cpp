@@ -58,15 +58,15 @@ GameObject& picture(engine::Engine& e, const char* name, GameObject* parent, con
 
 void buildMenuDecorations(engine::Engine& e, GameObject& menuPanel) {
     const std::vector<GameObject*> above = menuPanel.children();
-    GameObject& decor = uiObject(e, "Decorations", &menuPanel, {1080, 1920});
+    GameObject& decor = uiObject(e, "Decorations", &menuPanel, engine::kReferenceResolution);
     decor.transform().stretchToParent = true;
 
-    GameObject& tints = uiObject(e, "Backgrounds", &decor, {1080, 1920});
+    GameObject& tints = uiObject(e, "Backgrounds", &decor, engine::kReferenceResolution);
     tints.transform().stretchToParent = true;
     auto& backgrounds = tints.addComponent<bgconverter>();
     for (std::size_t i = 0; i < kTints.size(); ++i) {
-        GameObject& bg =
-            uiObject(e, ("Background" + std::to_string(i)).c_str(), &tints, {1080, 1920});
+        GameObject& bg = uiObject(e, ("Background" + std::to_string(i)).c_str(), &tints,
+                                  engine::kReferenceResolution);
         bg.transform().stretchToParent = true;
         uiImage(bg, kTints[i]);
         backgrounds.backgrounds.push_back(bg.ref());

@@ -27,6 +27,9 @@
 
 namespace engine {
 
+// The screen every canvas is laid out for, portrait 9:16; a real screen scales it.
+inline constexpr Vec2 kReferenceResolution{1080, 1920};
+
 class Camera;
 class Canvas;
 
@@ -39,7 +42,7 @@ class Canvas : public Component {
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Ref<Camera> worldCamera;  // ScreenSpaceCamera; none: the main camera
     float planeDistance = 10;
-    Vec2 referenceResolution{1080, 1920};
+    Vec2 referenceResolution = kReferenceResolution;
     float matchWidthOrHeight = 0.5f;  // 0: follow the width, 1: follow the height
     int sortingOrder = 0;             // root canvases draw in increasing order
 

@@ -36,20 +36,9 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr Vec2 kScreen{1080, 1920};
-constexpr Color kMuted = palette::kMuted;
-constexpr Color kCard = palette::kCard;
-constexpr Color kAccent = palette::kAccent;
-constexpr Color kGold = palette::kGold;
-constexpr Color kViolet = palette::kViolet;
-constexpr Color kSlot = palette::kSlot;
-constexpr Color kPrimary = palette::kPrimary;
-constexpr Color kSecondary = palette::kSecondary;
-constexpr Color kQuiet = palette::kQuiet;
-constexpr Color kWhite = palette::kWhite;
-
-// The board's three backgrounds: light, so the black tiles stand out; they cross-fade in turn.
-constexpr std::array<Color, 3> kBoardBackgrounds = palette::kBoardBackgrounds;
+constexpr Vec2 kScreen = engine::kReferenceResolution;
+// Colours by the palette's own names (its kBoardBackgrounds cross-fade in turn behind the board).
+using namespace palette;
 
 // The ten songs when the catalogue cannot be read: their keys stand for their titles.
 constexpr std::array<const char*, 10> kSongKeys = {"christmas", "faded",     "coldwin", "kiss",

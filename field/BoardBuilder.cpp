@@ -20,7 +20,7 @@ namespace com::velut::tolvek {
 
 namespace {
 
-constexpr float kReferenceWidth = 1080;
+constexpr float kReferenceWidth = engine::kReferenceResolution.x;
 constexpr float kReferenceHalfHeight = 960;
 // The four 180-unit columns span the screen's width: a short tile is about a quarter of the
 // screen tall.

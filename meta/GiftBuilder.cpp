@@ -15,13 +15,10 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr Vec2 kScreen{1080, 1920};
-constexpr Color kCard = palette::kCard;
+constexpr Vec2 kScreen = engine::kReferenceResolution;
+using namespace palette;
 constexpr Color kGiftColor = palette::kViolet;
-constexpr Color kGold = palette::kGold;
 constexpr Color kClaim = palette::kSecondary;
-constexpr Color kWhite = palette::kWhite;
-constexpr Color kMuted = palette::kMuted;
 constexpr Vec3 kBoxPosition{430, 855, 0};  // the top right corner, beside the menu's totals
 constexpr float kBoxSize = 150;
 

@@ -22,19 +22,8 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr Vec2 kScreen{1080, 1920};
-constexpr Color kPage = palette::kPage;
-constexpr Color kCard = palette::kCard;
-constexpr Color kMuted = palette::kMuted;
-constexpr Color kAccent = palette::kAccent;
-constexpr Color kGold = palette::kGold;
-constexpr Color kViolet = palette::kViolet;
-constexpr Color kPrimary = palette::kPrimary;
-constexpr Color kSecondary = palette::kSecondary;
-constexpr Color kQuiet = palette::kQuiet;
-constexpr Color kTrack = palette::kTrack;
-constexpr Color kWhite = palette::kWhite;
-constexpr Color kBackdrop = palette::kBackdrop;
+constexpr Vec2 kScreen = engine::kReferenceResolution;
+using namespace palette;
 
 // The menu's rows, in canvas units from the centre: totals and settings above the song list
 // (which takes from y 652 down to -764), the other controls and the loading overlay below it.
@@ -259,7 +248,7 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
 
     // The loading overlay: a strip along the bottom edge that takes no presses, so the menu can
     // be used while it counts.
-    GameObject& overlay = uiObject(e, "LevelLoading", &canvas, {1080, 50}, {0, kOverlayY});
+    GameObject& overlay = uiObject(e, "LevelLoading", &canvas, {kScreen.x, 50}, {0, kOverlayY});
     uiImage(overlay, {0.13f, 0.15f, 0.22f, 0.9f});
     uiLabel(e, "Caption", &overlay, {220, 50}, {-410, 0}, "Loading", 30, kWhite);
     engine::Image& overlayFill = fillBar(e, &overlay, {560, 16}, {10, 0}, kPrimary);

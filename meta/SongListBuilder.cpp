@@ -24,18 +24,12 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr Color kCard = palette::kCard;
-constexpr Color kMuted = palette::kMuted;
-constexpr Color kSlot = palette::kSlot;
-constexpr Color kGold = palette::kGold;
-constexpr Color kViolet = palette::kViolet;
+using namespace palette;
 constexpr Color kRed{0.9f, 0.2f, 0.3f, 1};
 constexpr Color kHeartOff{0.62f, 0.7f, 0.86f, 1};
 constexpr Color kPlay = palette::kSecondary;
-constexpr Color kGems = palette::kGems;
 constexpr Color kAdvert{0.16f, 0.5f, 0.95f, 1};
 constexpr Color kTab{0.9f, 0.92f, 0.96f, 1};
-constexpr Color kWhite = palette::kWhite;
 
 // Each song's disc in a colour of its own, by row.
 constexpr std::array<Color, 10> kDiscColours = {
@@ -201,7 +195,7 @@ RowParts buildRow(engine::Engine& e, GameObject& rows, Mosueover& list, const Ca
 
 // The not-enough-gems message: over everything, it pops in when shown; a tap closes it.
 GameObject& buildNoCoins(engine::Engine& e, GameObject& root) {
-    GameObject& layer = uiObject(e, "nocoins", &root, {1080, 1920});
+    GameObject& layer = uiObject(e, "nocoins", &root, engine::kReferenceResolution);
     layer.transform().stretchToParent = true;
     uiImage(layer, {0.05f, 0.06f, 0.1f, 0.6f}, true);
     GameObject& card = uiObject(e, "Card", &layer, {760, 300}, {0, 0});
@@ -234,11 +228,12 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
     parts.list = list.ref<Mosueover>();
     const engine::Ref<engine::Component> target = list.ref<engine::Component>();
 
-    GameObject& root = uiObject(e, "SongList", &parent, {1080, 1920});
+    GameObject& root = uiObject(e, "SongList", &parent, engine::kReferenceResolution);
     root.transform().stretchToParent = true;
     parts.root = root.ref();
 
-    GameObject& tabs = uiObject(e, "SongTabs", &root, {1080, kTabSize.y}, {0, kTabsY});
+    GameObject& tabs =
+        uiObject(e, "SongTabs", &root, {engine::kReferenceResolution.x, kTabSize.y}, {0, kTabsY});
     engine::Image& disc = sprite(e, "cdImage", &tabs, {88, 88}, {-482, 0}, "disc", kWhite);
     list.cdImage = disc.ref<engine::Image>();
     parts.disc = disc.gameObject().ref();

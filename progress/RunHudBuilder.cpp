@@ -27,7 +27,6 @@ using engine::Vec3;
 
 constexpr Color kInk = kUiInk;
 constexpr Color kScoreColor = palette::kAccent;
-constexpr Color kTrack = palette::kTrack;
 constexpr Color kProgressFill = palette::kPrimary;
 constexpr Color kCrownFill = palette::kGold;
 constexpr Color kStarMark = palette::kGold;
@@ -49,7 +48,7 @@ engine::Image& image(GameObject& o, Color color) {
 // A horizontal bar: a faint track and a fill from the left, empty at first.
 engine::Image& bar(engine::Engine& e, GameObject& parent, float width, Color fillColor) {
     GameObject& track = uiObject(e, "Track", &parent, {width, kBarHeight});
-    image(track, kTrack).shape = engine::DrawShape::Rounded;
+    image(track, palette::kTrack).shape = engine::DrawShape::Rounded;
     GameObject& fillObj = uiObject(e, "Fill", &parent, {width, kBarHeight});
     engine::Image& fill = image(fillObj, fillColor);
     fill.type = engine::Image::Type::Filled;
@@ -224,7 +223,8 @@ RunHudParts buildRunHud(engine::Engine& engine, const BoardParts& board) {
     }
 
     // Head-up totals.
-    GameObject& totals = uiObject(engine, "Totals", canvas, {1080, 90}, {0, 800});
+    GameObject& totals =
+        uiObject(engine, "Totals", canvas, {engine::kReferenceResolution.x, 90}, {0, 800});
     // The lives regenerate during play too; at none the label shows the countdown.
     engine::Text& lives = total(engine, totals, "Lives", "LIVES", -405);
     progress.lives = lives.ref<engine::Text>();
