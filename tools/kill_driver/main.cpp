@@ -189,8 +189,13 @@ void summary(const std::array<Tally, kKinds>& tally, Clock::time_point began) {
 }
 
 std::string inFlight(const Journal& j) {
-    if (j.inFlight)
-        return "in flight: W \"" + j.inFlight->key + "\" " + describe(j.inFlight->value);
+    if (j.inFlightBatch)
+        return "in flight: a batch of " + std::to_string(j.inFlight.size()) +
+               " writes, the first W \"" +
+               (j.inFlight.empty() ? std::string() : j.inFlight.front().key) + "\"";
+    if (!j.inFlight.empty())
+        return "in flight: W \"" + j.inFlight.front().key + "\" " +
+               describe(j.inFlight.front().value);
     return "no write in flight (" + std::to_string(j.writes) + " done)";
 }
 

@@ -17,12 +17,15 @@ using Values = std::map<std::string, engine::StoredValue, std::less<>>;
 // A journal (desktop/store_journal.h) as far as the killed run wrote it.
 struct Journal {
     Values completed;  // each key's last write that was followed by its D line, in order
-    // A write begun (its W line) whose D line never came: the kill came in the middle of it.
+    // A write begun (its W line) whose D line never came, or a batch (its B line) whose D lines
+    // did not all come: the kill came in the middle of it. A batch lands whole or not at all.
     struct Write {
         std::string key;
         engine::StoredValue value;
     };
-    std::optional<Write> inFlight;
+    std::vector<Write> inFlight;
+    bool inFlightBatch = false;
+    int batches = 0;                   // batches completed
     std::vector<std::string> markers;  // the S and P lines, in order
     int writes = 0;
     std::string error;  // a line that is none of the journal's: the journal cannot be trusted
