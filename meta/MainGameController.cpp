@@ -7,13 +7,13 @@
 #include "ads/AdsManager.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
+#include "common/Wallet.h"
 #include "meta/AUDIOMANAGERsORVIK.h"
 
 namespace com::velut::tolvek {
 
 namespace {
 
-constexpr int kMostLifes = 10;
 constexpr int kMenuFrameRate = 60;
 constexpr engine::Vec3 kNoInternetAway{0, -10, 0};
 
@@ -37,8 +37,7 @@ void MainGameController::start() {
     showNumber(startexts, readInt(store, StoredKeys::mananscorecounter));
     showNumber(LifesText, readInt(store, StoredKeys::Lifes));
     showNumber(Gemstext, readInt(store, StoredKeys::Gems));
-    if (readInt(store, StoredKeys::Lifes) > kMostLifes)
-        writeInt(store, StoredKeys::Lifes, kMostLifes);
+    Wallet(store).capLifes();
     if (readInt(store, StoredKeys::Sound) == 1) musicOn();
     if (readInt(store, StoredKeys::Sound) != 0)
         SoundOn();
