@@ -30,7 +30,7 @@ void LifesNotificationHandler::fixedUpdate() {
 
 void LifesNotificationHandler::lateUpdate() {
     // The head-up display rewrites the lives every frame; at none the countdown stays on top.
-    if (countdown_.empty() || readInt(engine().store(), StoredKeys::Lifes) != 0) return;
+    if (countdown_.empty() || Wallet(engine().store()).lifes() != 0) return;
     if (engine::Text* text = box_Timer_Text.get()) text->text = countdown_;
 }
 

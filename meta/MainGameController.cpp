@@ -35,8 +35,8 @@ void MainGameController::start() {
     auto& store = engine().store();
     show(mainmenu, true);
     showNumber(startexts, readInt(store, StoredKeys::mananscorecounter));
-    showNumber(LifesText, readInt(store, StoredKeys::Lifes));
-    showNumber(Gemstext, readInt(store, StoredKeys::Gems));
+    showNumber(LifesText, Wallet(store).lifes());
+    showNumber(Gemstext, Wallet(store).gems());
     Wallet(store).capLifes();
     if (readInt(store, StoredKeys::Sound) == 1) musicOn();
     if (readInt(store, StoredKeys::Sound) != 0)
@@ -53,9 +53,9 @@ void MainGameController::start() {
 }
 
 void MainGameController::update() {
-    const auto& store = engine().store();
+    auto& store = engine().store();
     showNumber(startexts, readInt(store, StoredKeys::mananscorecounter));
-    showNumber(Gemstext, readInt(store, StoredKeys::Gems));
+    showNumber(Gemstext, Wallet(store).gems());
     showNumber(hatsText, readInt(store, StoredKeys::hatCounter));
 }
 
