@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/Wallet.h"
 #include "engine/log.h"
 
 namespace kill_driver {
@@ -214,8 +215,9 @@ void StoreCheck::start(const fs::path& dataFolder, const fs::path& scratch) {
     if (auto values = open(dataFolder, scratch, &problem)) seen_ = std::move(*values);
 }
 
-std::vector<std::string> StoreCheck::afterRun(const fs::path& dataFolder, const fs::path& scratch,
-                                              const Journal& journal) {
+std::vector<std::string> StoreCheck::afterRun(
+    const fs::path& dataFolder, const fs::path& scratch, const Journal& journal,
+    const std::function<std::string(const WalletChange&)>& ledger) {
     std::vector<std::string> out;
     if (!journal.error.empty()) out.push_back(journal.error);
     std::string problem;
@@ -269,6 +271,19 @@ std::vector<std::string> StoreCheck::afterRun(const fs::path& dataFolder, const 
             if (auto it = now.find(key); it != now.end()) expected_[key] = it->second;
     }
     for (std::string& broken : ruleBreaks(now, seen_)) out.push_back(std::move(broken));
+    if (ledger) {
+        // A first start stores the first gems; before it the balance counts as those.
+        const auto gemsIn = [](const Values& v) -> long long {
+            const int32_t* g = asInt(v, "Gems");
+            return g ? *g : com::velut::tolvek::Wallet::kFirstGems;
+        };
+        WalletChange change;
+        change.gems = gemsIn(now) - gemsIn(seen_);
+        for (const auto& [key, value] : now)
+            if (startsWith(key, "Gpb") && key != "Gpb0" && !seen_.count(key)) ++change.unlocks;
+        if (std::string wrong = ledger(change); !wrong.empty())
+            out.push_back("the ledger: " + wrong);
+    }
     seen_ = now;
     return out;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/store.h"
+#include "tools/kill_driver/moments.h"
 
 namespace kill_driver {
 
@@ -42,8 +43,10 @@ class StoreCheck {
     void start(const std::filesystem::path& dataFolder, const std::filesystem::path& scratch);
 
     // After a kill: what broke, empty when nothing did. `journal` is the killed run's.
-    std::vector<std::string> afterRun(const std::filesystem::path& dataFolder,
-                                      const std::filesystem::path& scratch, const Journal& journal);
+    // `ledger` (when set) judges what the run changed in the wallet against what its moment may.
+    std::vector<std::string> afterRun(
+        const std::filesystem::path& dataFolder, const std::filesystem::path& scratch,
+        const Journal& journal, const std::function<std::string(const WalletChange&)>& ledger = {});
 
   private:
     // The store of the folder, opened from a copy in `scratch` so that the next run of the game
