@@ -5,6 +5,7 @@
 // rewarded advert to what it pays (AdsManagerRewards.cpp). One object, kept across scene loads,
 // reached through Instance().
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,18 @@
 #include "engine/routine.h"
 
 namespace com::velut::tolvek {
+
+// Who a rewarded advert pays, handed over by the one that asks for it: the service knows no
+// screen. Once the advert is watched to the end, `pay` is called while `owner` lives; when the
+// owner is gone, `ifGone` pays what is still due and returns "", or returns what is missing
+// ("menu"), which the service logs as "Reward N not given: no menu in this scene". A payee
+// without `ifGone` whose owner is gone is missing "screen that asked".
+struct RewardPayee {
+    engine::Ref<engine::Component> owner;
+    std::function<void()> pay;
+    std::function<std::string()> ifGone;
+    bool ownerless = false;  // pays whatever screen is open (the gems are the player's anywhere)
+};
 
 class AdsManager : public engine::Component,
                    public engine::ads::SecondInitializationListener,
@@ -64,13 +77,25 @@ class AdsManager : public engine::Component,
     void DestroyBannerAd();
     void DestroyInterstitialAd();
 
-    // Reward routing: each entry point records its reward number and asks for a rewarded advert.
-    void ShowRewardedVideoForLifes();           // reward 1
-    void ShowRewardedVideoForDiamonds();        // reward 2
-    void ShowRewardedVideoForSongs();           // reward 3
+    // Reward routing: each entry point records its reward number and the payee, and asks for a
+    // rewarded advert. Called by name, without a payee, the gems advert pays the wallet and the
+    // others pay nothing ("not given").
+    void ShowRewardedVideoForLifes();  // reward 1
+    void ShowRewardedVideoForLifes(RewardPayee payee);
+    void ShowRewardedVideoForDiamonds();  // reward 2
+    void ShowRewardedVideoForDiamonds(RewardPayee payee);
+    void ShowRewardedVideoForSongs();  // reward 3
+    void ShowRewardedVideoForSongs(RewardPayee payee);
     void ShowRewardedVideoForDoubleDiamonds();  // reward 4
-    void ShowRewardedVideoForRevive();          // reward 5
-    void GetLifesOnGameOver();                  // reward 6
+    void ShowRewardedVideoForDoubleDiamonds(RewardPayee payee);
+    void ShowRewardedVideoForRevive();  // reward 5
+    void ShowRewardedVideoForRevive(RewardPayee payee);
+    void GetLifesOnGameOver();  // reward 6
+    void GetLifesOnGameOver(RewardPayee payee);
+    // A line for the service's log, from a payee that paid what was due after its owner left.
+    void note(const std::string& line) { info(line); }
+    // The payee that pays the shop's gems advert into the wallet.
+    RewardPayee advertGemsPayee();
     void GiveReward();
     void ReadyAgainReward();
     // The player chose otherwise while the advert for `reward` was still to come (declined the
@@ -110,7 +135,7 @@ class AdsManager : public engine::Component,
                       {"ReadyAgainReward", &AdsManager::ReadyAgainReward})
 
   private:
-    void requestReward(int32_t reward, const char* entryPoint);
+    void requestReward(int32_t reward, const char* entryPoint, RewardPayee payee);
     void showPriorityRewarded();
     void showPriorityInterstitial();
     void showFirstBanner();
@@ -140,9 +165,8 @@ class AdsManager : public engine::Component,
 
     // Set by a reward entry point, cleared by the grant it led to.
     bool rewardRequested_ = false;
-    // The run panels that asked for the doubled gems or a revive: a run left before its advert
-    // ends (Retry, Home) is not the one the reward is for.
-    engine::Ref<engine::Component> requestedOnBoard_;
+    // Who the last request pays, and what it is called in the log when it is gone.
+    RewardPayee payee_;
     // The first network's advert of that kind was shown and has not closed or failed yet.
     bool interstitialOnScreen_ = false;
     bool rewardedOnScreen_ = false;

@@ -1,13 +1,12 @@
-// The routing of rewarded adverts: six entry points, each recording what its advert will pay, and
-// the grant when a network reports the advert watched to the end.
+// The routing of rewarded adverts: six entry points, each recording its reward and who it pays (the
+// payee the asking screen hands over), and the grant when a network reports the advert watched to
+// the end.
 #include <string>
+#include <utility>
 
 #include "ads/AdsManager.h"
-#include "common/StoredKeys.h"
+#include "common/Wallet.h"
 #include "engine/log.h"
-#include "fail/PannelsManager.h"
-#include "meta/MainGameController.h"
-#include "meta/Mosueover.h"
 
 namespace com::velut::tolvek {
 
@@ -19,44 +18,67 @@ constexpr int32_t kRewardSongs = 3;
 constexpr int32_t kRewardDoubleDiamonds = 4;
 constexpr int32_t kRewardRevive = 5;
 constexpr int32_t kRewardLifesOnGameOver = 6;
-constexpr int32_t kDiamondsPerAdvert = 20;
 // One advert pays once: a network may report the same completion twice in quick succession.
 constexpr double kGateTime = 0.3;
 
 }  // namespace
 
-void AdsManager::requestReward(int32_t reward, const char* entryPoint) {
+void AdsManager::requestReward(int32_t reward, const char* entryPoint, RewardPayee payee) {
     calls.emplace_back(entryPoint);
     rewardNo = reward;
     rewardRequested_ = true;
-    requestedOnBoard_ = {};
-    if (PannelsManager* panels = PannelsManager::instance.get())
-        requestedOnBoard_ = panels->ref<engine::Component>();
+    payee_ = std::move(payee);
     showPriorityRewarded();
 }
 
+RewardPayee AdsManager::advertGemsPayee() {
+    // The gems are the player's wherever the advert ends: no owner to outlive.
+    RewardPayee payee;
+    payee.pay = [this] { Wallet(engine().store()).payGems(Wallet::kGemsPerAdvert); };
+    payee.ownerless = true;
+    return payee;
+}
+
 void AdsManager::ShowRewardedVideoForLifes() {
-    requestReward(kRewardLifes, "ShowRewardedVideoForLifes");
+    ShowRewardedVideoForLifes({{}, {}, [] { return std::string("menu"); }});
+}
+void AdsManager::ShowRewardedVideoForLifes(RewardPayee payee) {
+    requestReward(kRewardLifes, "ShowRewardedVideoForLifes", std::move(payee));
 }
 
 void AdsManager::ShowRewardedVideoForDiamonds() {
-    requestReward(kRewardDiamonds, "ShowRewardedVideoForDiamonds");
+    ShowRewardedVideoForDiamonds(advertGemsPayee());
+}
+void AdsManager::ShowRewardedVideoForDiamonds(RewardPayee payee) {
+    requestReward(kRewardDiamonds, "ShowRewardedVideoForDiamonds", std::move(payee));
 }
 
 void AdsManager::ShowRewardedVideoForSongs() {
-    requestReward(kRewardSongs, "ShowRewardedVideoForSongs");
+    ShowRewardedVideoForSongs({{}, {}, [] { return std::string("song list"); }});
+}
+void AdsManager::ShowRewardedVideoForSongs(RewardPayee payee) {
+    requestReward(kRewardSongs, "ShowRewardedVideoForSongs", std::move(payee));
 }
 
 void AdsManager::ShowRewardedVideoForDoubleDiamonds() {
-    requestReward(kRewardDoubleDiamonds, "ShowRewardedVideoForDoubleDiamonds");
+    ShowRewardedVideoForDoubleDiamonds({{}, {}, [] { return std::string("run panels"); }});
+}
+void AdsManager::ShowRewardedVideoForDoubleDiamonds(RewardPayee payee) {
+    requestReward(kRewardDoubleDiamonds, "ShowRewardedVideoForDoubleDiamonds", std::move(payee));
 }
 
 void AdsManager::ShowRewardedVideoForRevive() {
-    requestReward(kRewardRevive, "ShowRewardedVideoForRevive");
+    ShowRewardedVideoForRevive({{}, {}, [] { return std::string("run panels"); }});
+}
+void AdsManager::ShowRewardedVideoForRevive(RewardPayee payee) {
+    requestReward(kRewardRevive, "ShowRewardedVideoForRevive", std::move(payee));
 }
 
 void AdsManager::GetLifesOnGameOver() {
-    requestReward(kRewardLifesOnGameOver, "GetLifesOnGameOver");
+    GetLifesOnGameOver({{}, {}, [] { return std::string("run panels"); }});
+}
+void AdsManager::GetLifesOnGameOver(RewardPayee payee) {
+    requestReward(kRewardLifesOnGameOver, "GetLifesOnGameOver", std::move(payee));
 }
 
 void AdsManager::GiveReward() {
@@ -91,66 +113,20 @@ void AdsManager::ReadyAgainReward() {
 }
 
 void AdsManager::grant(int32_t reward) {
-    // Each reward is paid by the screen that asked for it; when that screen is no longer there,
-    // nothing is paid and the log says so once, rather than paying into a screen that is gone.
-    const auto missing = [this, reward](const char* what) {
-        const std::string line =
-            "Reward " + std::to_string(reward) + " not given: no " + what + " in this scene";
-        log.push_back(line);
-        engine::logWarning(line);
-    };
-    switch (reward) {
-        case kRewardLifes:
-            if (auto* menu = engine().findObjectOfType<MainGameController>())
-                menu->GetLifesAfterWatchingVideo();
-            else
-                missing("menu");
-            break;
-        case kRewardDiamonds: {
-            auto& store = engine().store();
-            writeInt(store, StoredKeys::Gems,
-                     readInt(store, StoredKeys::Gems) + kDiamondsPerAdvert);
-            break;
-        }
-        case kRewardSongs:
-            if (Mosueover* list = Mosueover::instance.get())
-                list->Rewardsong();
-            else
-                missing("song list");
-            break;
-        case kRewardDoubleDiamonds:
-        case kRewardRevive:
-        case kRewardLifesOnGameOver: {
-            PannelsManager* panels = PannelsManager::instance.get();
-            // Doubled gems and a revive belong to the run that asked. Once that run is gone (the
-            // player pressed Retry or Home while the advert loaded), the doubled gems are still
-            // the player's and are paid; a revive has no run left to resume. A new run's own
-            // panels are left alone either way.
-            const bool sameRun = panels && requestedOnBoard_.get() == panels;
-            if (reward == kRewardDoubleDiamonds) {
-                if (sameRun) {
-                    panels->doubleupfunc();
-                } else {
-                    auto& store = engine().store();
-                    writeInt(store, StoredKeys::Gems,
-                             readInt(store, StoredKeys::Gems) + PannelsManager::kDoubledReward);
-                    info("Doubled gems paid after their run was left");
-                }
-            } else if (!panels) {
-                missing("run panels");
-            } else if (reward == kRewardRevive) {
-                if (sameRun)
-                    panels->ReviveAfterVideo();
-                else
-                    missing("run that asked for the revive");
-            } else {
-                panels->AddLifes();
-            }
-            break;
-        }
-        default:
-            break;  // no request has set a reward this service knows
+    // Each reward is paid by the one that asked for it; when that one is no longer there, what is
+    // still due is paid by its own rule, or nothing is and the log says so once.
+    RewardPayee payee = std::move(payee_);
+    payee_ = {};
+    if (payee.pay && (payee.ownerless || payee.owner.get())) {
+        payee.pay();
+        return;
     }
+    const std::string what = payee.ifGone ? payee.ifGone() : std::string("screen that asked");
+    if (what.empty()) return;  // paid after all
+    const std::string line =
+        "Reward " + std::to_string(reward) + " not given: no " + what + " in this scene";
+    log.push_back(line);
+    engine::logWarning(line);
 }
 
 }  // namespace com::velut::tolvek

@@ -7,6 +7,7 @@
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "common/UiObject.h"
+#include "common/Wallet.h"
 #include "engine/ui_events.h"
 
 namespace com::velut::tolvek {
@@ -30,7 +31,7 @@ engine::Button& button(engine::Engine& e, const char* name, engine::GameObject& 
 void AdvertScreen::update() {
     // The balance follows the store, so the gems an advert pays show at once.
     if (engine::Text* gems = Gemstext.get())
-        gems->text = std::to_string(readInt(engine().store(), StoredKeys::Gems));
+        gems->text = std::to_string(Wallet(engine().store()).gems());
 }
 
 void AdvertScreen::rewardbutton() {

@@ -91,6 +91,8 @@ std::unique_ptr<engine::KeyValueStore> StoreJournal::watch(
     std::unique_ptr<engine::KeyValueStore> inner) {
     if (!inner) inner = std::make_unique<engine::MemoryStore>();
     auto watched = std::make_unique<engine::WatchedStore>(std::move(inner));
+    watched->setBeforeBatch(
+        [this](const engine::StoreWrites& writes) { line("B " + std::to_string(writes.size())); });
     watched->setBeforeWrite([this](std::string_view key, const engine::StoredValue& value) {
         line(writeLine(key, value));
     });

@@ -4,6 +4,8 @@
 //
 //   W <key> <value>   before a write reaches the store (key and value as JSON)
 //   D                 after it has
+//   B <count>         before a batch: its count W lines follow, then its count D lines once the
+//                     store has the batch; the store holds all of a batch or none of it
 //   S <scene>         a scene opened (also a scene opened again)
 //   P <phase>         a moment the driver waits for, seen from outside the game's components:
 //                       play     the board's run started (the board began to move)

@@ -83,6 +83,14 @@ void StoredNotifications::add(double delaySeconds, const std::string& title,
     write();
 }
 
+void StoredNotifications::addInto(StoreWrites& batch, double delaySeconds, const std::string& title,
+                                  const std::string& message, Color iconColor,
+                                  const std::string& iconName) {
+    pending_.push_back(
+        {delaySeconds, utcSecondsNow(clock_) + delaySeconds, title, message, iconColor, iconName});
+    batch.emplace_back(kStoreKey, text());
+}
+
 void StoredNotifications::addDue(const StoredNotification& notification) {
     pending_.push_back(notification);
     write();
@@ -110,11 +118,14 @@ std::vector<StoredNotification> StoredNotifications::takeDue() {
     return due;
 }
 
-void StoredNotifications::write() {
+std::string StoredNotifications::text() const {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& n : pending_) list.push_back(toJson(n));
-    store_.setString(kStoreKey,
-                     list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void StoredNotifications::write() {
+    store_.setString(kStoreKey, text());
 }
 
 }  // namespace engine

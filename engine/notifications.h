@@ -35,6 +35,10 @@ class StoredNotifications {
 
     void add(double delaySeconds, const std::string& title, const std::string& message,
              Color iconColor, const std::string& iconName);
+    // As add, but the store write joins `batch` instead of being made, so that it lands in one
+    // transaction with what it belongs to (a payment and its reminder).
+    void addInto(StoreWrites& batch, double delaySeconds, const std::string& title,
+                 const std::string& message, Color iconColor, const std::string& iconName);
     // One scheduled elsewhere, with its own due moment.
     void addDue(const StoredNotification& notification);
     void clear();
@@ -44,6 +48,7 @@ class StoredNotifications {
 
   private:
     void write();
+    std::string text() const;
 
     KeyValueStore& store_;
     const WallClock& clock_;

@@ -17,6 +17,13 @@ void StoringNotificationScheduler::schedule(double delaySeconds, const std::stri
     list_->add(delaySeconds, title, message, iconColor, iconName);
 }
 
+void StoringNotificationScheduler::scheduleInto(StoreWrites& batch, double delaySeconds,
+                                                const std::string& title,
+                                                const std::string& message, Color iconColor,
+                                                const std::string& iconName) {
+    list_->addInto(batch, delaySeconds, title, message, iconColor, iconName);
+}
+
 void StoringNotificationScheduler::cancelAll() {
     list_->clear();
 }

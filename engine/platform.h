@@ -35,6 +35,15 @@ class NotificationScheduler {
     virtual void schedule(double delaySeconds, const std::string& title, const std::string& message,
                           Color iconColor, const std::string& iconName) = 0;
     virtual void cancelAll() = 0;
+    // As schedule, but a store write it makes joins `batch` instead, so that the notification is
+    // stored in one transaction with what it belongs to. A scheduler that keeps nothing in the
+    // store schedules at once.
+    virtual void scheduleInto(StoreWrites& batch, double delaySeconds, const std::string& title,
+                              const std::string& message, Color iconColor,
+                              const std::string& iconName) {
+        (void)batch;
+        schedule(delaySeconds, title, message, iconColor, iconName);
+    }
     // The engine hands over its store and the platform's clock once both exist; a scheduler
     // that keeps its notifications there reads them now.
     virtual void attach(KeyValueStore&, const WallClock&) {}
@@ -52,6 +61,9 @@ class StoringNotificationScheduler : public NotificationScheduler {
     void schedule(double delaySeconds, const std::string& title, const std::string& message,
                   Color iconColor, const std::string& iconName) override;
     void cancelAll() override;
+    void scheduleInto(StoreWrites& batch, double delaySeconds, const std::string& title,
+                      const std::string& message, Color iconColor,
+                      const std::string& iconName) override;
     void attach(KeyValueStore& store, const WallClock& clock) override;
     void deliverDue() override;
     // Not yet shown, in the order scheduled.

@@ -16,6 +16,16 @@ void RecordingNotificationScheduler::schedule(double delaySeconds, const std::st
     mirrorPending();
 }
 
+void RecordingNotificationScheduler::scheduleInto(StoreWrites& batch, double delaySeconds,
+                                                  const std::string& title,
+                                                  const std::string& message, Color iconColor,
+                                                  const std::string& iconName) {
+    scheduled.push_back({delaySeconds, title, message, iconColor, iconName});
+    StoringNotificationScheduler::scheduleInto(batch, delaySeconds, title, message, iconColor,
+                                               iconName);
+    mirrorPending();
+}
+
 void RecordingNotificationScheduler::cancelAll() {
     ++cancelAllCount;
     StoringNotificationScheduler::cancelAll();

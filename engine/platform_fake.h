@@ -40,6 +40,9 @@ class RecordingNotificationScheduler final : public StoringNotificationScheduler
     void schedule(double delaySeconds, const std::string& title, const std::string& message,
                   Color iconColor, const std::string& iconName) override;
     void cancelAll() override;
+    void scheduleInto(StoreWrites& batch, double delaySeconds, const std::string& title,
+                      const std::string& message, Color iconColor,
+                      const std::string& iconName) override;
     void attach(KeyValueStore& store, const WallClock& clock) override;
     void deliverDue() override;
 

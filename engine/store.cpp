@@ -82,6 +82,7 @@ namespace detail {
 struct SqliteConnection {
     Connection connection;
     Statement upsert;
+    Statement begin, commit, rollback;
 };
 }  // namespace detail
 
@@ -346,6 +347,10 @@ Opened openFile(const std::filesystem::path& file) {
                              " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                              problem);
     if (!result->upsert) return out;
+    result->begin = prepare(db, "BEGIN IMMEDIATE", problem);
+    result->commit = prepare(db, "COMMIT", problem);
+    result->rollback = prepare(db, "ROLLBACK", problem);
+    if (!result->begin || !result->commit || !result->rollback) return out;
     result->connection = std::move(connection);
     out.db = std::move(result);
     return out;
@@ -517,8 +522,8 @@ void SqliteStore::setString(std::string_view key, std::string_view value) {
     write(key, std::string(value));
 }
 
-void SqliteStore::write(std::string_view key, const StoredValue& value) {
-    if (!db_) return;
+bool SqliteStore::write(std::string_view key, const StoredValue& value) {
+    if (!db_) return false;
     sqlite3_stmt* s = db_->upsert.get();
     // Keys and values are bound, never spliced into the statement.
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -531,9 +536,52 @@ void SqliteStore::write(std::string_view key, const StoredValue& value) {
     int rc = sqlite3_step(s);
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    if (rc != SQLITE_DONE)
-        reportWriteFailure("could not write \"" + std::string(key) + "\" (" +
-                           sqlite3_errmsg(db_->connection.get()) + ")");
+    if (rc == SQLITE_DONE) return true;
+    reportWriteFailure("could not write \"" + std::string(key) + "\" (" +
+                       sqlite3_errmsg(db_->connection.get()) + ")");
+    return false;
+}
+
+namespace {
+
+// Runs a prepared statement without rows; SQLite's result code.
+int run(sqlite3_stmt* s) {
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc;
+}
+
+}  // namespace
+
+void SqliteStore::setAll(const StoreWrites& writes) {
+    if (writes.empty()) return;
+    for (const auto& [key, value] : writes) {
+        if (const auto* number = std::get_if<int32_t>(&value))
+            values_.setInt(key, *number);
+        else
+            values_.setString(key, std::get<std::string>(value));
+    }
+    if (!db_) return;
+    sqlite3* db = db_->connection.get();
+    if (run(db_->begin.get()) != SQLITE_DONE) {
+        reportWriteFailure(std::string("could not start a batch of ") +
+                           std::to_string(writes.size()) + " writes (" + sqlite3_errmsg(db) + ")");
+        return;
+    }
+    bool written = true;
+    for (const auto& [key, value] : writes) {
+        if (!write(key, value)) {
+            written = false;
+            break;
+        }
+    }
+    if (written && run(db_->commit.get()) == SQLITE_DONE) return;
+    if (written)
+        reportWriteFailure("could not commit a batch of " + std::to_string(writes.size()) +
+                           " writes starting with \"" + writes.front().first + "\" (" +
+                           sqlite3_errmsg(db) + ")");
+    // A failed statement may already have ended the transaction; otherwise none of it stays.
+    if (!sqlite3_get_autocommit(db)) run(db_->rollback.get());
 }
 
 void SqliteStore::save() {

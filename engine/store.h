@@ -98,6 +98,9 @@ class SqliteStore final : public KeyValueStore {
     void setString(std::string_view key, std::string_view value) override;
     void save() override;
     std::vector<std::pair<std::string, StoredValue>> entries() const override;
+    // One transaction: a kill or a failed write leaves the file with none of the batch. The
+    // session's values take every write, as single writes do when the disk fails.
+    void setAll(const StoreWrites& writes) override;
 
     // False when nothing of this session is saved.
     bool persistent() const { return db_ != nullptr; }
@@ -105,7 +108,8 @@ class SqliteStore final : public KeyValueStore {
 
   private:
     explicit SqliteStore(std::filesystem::path file);
-    void write(std::string_view key, const StoredValue& value);
+    // False when the write did not reach the file (already reported).
+    bool write(std::string_view key, const StoredValue& value);
     void reportWriteFailure(std::string_view what);
 
     std::filesystem::path file_;

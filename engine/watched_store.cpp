@@ -18,4 +18,29 @@ void WatchedStore::write(std::string_view key, const StoredValue& value) {
     if (watcher_) watcher_(key, before, value);
 }
 
+void WatchedStore::setAll(const StoreWrites& writes) {
+    if (writes.empty()) return;
+    std::vector<std::optional<StoredValue>> befores(writes.size());
+    if (watcher_) {
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            // A key written twice in one batch was, before its second write, its first value.
+            bool earlier = false;
+            for (std::size_t j = i; j-- > 0;) {
+                if (writes[j].first != writes[i].first) continue;
+                befores[i] = writes[j].second;
+                earlier = true;
+                break;
+            }
+            if (!earlier) befores[i] = valueOf(writes[i].first);
+        }
+    }
+    if (beforeBatch_) beforeBatch_(writes);
+    if (before_)
+        for (const auto& [key, value] : writes) before_(key, value);
+    inner_->setAll(writes);
+    if (watcher_)
+        for (std::size_t i = 0; i < writes.size(); ++i)
+            watcher_(writes[i].first, befores[i], writes[i].second);
+}
+
 }  // namespace engine

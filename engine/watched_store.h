@@ -22,10 +22,14 @@ class WatchedStore final : public KeyValueStore {
     // Called before a write goes to the inner store, with what will be written.
     using BeforeWrite = std::function<void(std::string_view key, const StoredValue& value)>;
 
+    // Called before a batch goes to the inner store, ahead of the before-write of each of its keys.
+    using BeforeBatch = std::function<void(const StoreWrites& writes)>;
+
     explicit WatchedStore(std::unique_ptr<KeyValueStore> inner) : inner_(std::move(inner)) {}
 
     void setWatcher(Watcher watcher) { watcher_ = std::move(watcher); }
     void setBeforeWrite(BeforeWrite before) { before_ = std::move(before); }
+    void setBeforeBatch(BeforeBatch before) { beforeBatch_ = std::move(before); }
     KeyValueStore& inner() { return *inner_; }
 
     bool hasKey(std::string_view key) const override { return inner_->hasKey(key); }
@@ -42,6 +46,9 @@ class WatchedStore final : public KeyValueStore {
         return inner_->entries();
     }
 
+    // The before-write and the watcher see every key; the inner store gets the batch whole.
+    void setAll(const StoreWrites& writes) override;
+
     // The key's value, whichever kind it holds; none when absent.
     std::optional<StoredValue> valueOf(std::string_view key) const;
 
@@ -51,6 +58,7 @@ class WatchedStore final : public KeyValueStore {
     std::unique_ptr<KeyValueStore> inner_;
     Watcher watcher_;
     BeforeWrite before_;
+    BeforeBatch beforeBatch_;
 };
 
 }  // namespace engine

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "ads/AdsManager.h"
+#include "common/NoLifePanel.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
+#include "common/Wallet.h"
 #include "engine/collider2d.h"
 #include "engine/store.h"
 #include "engine/time.h"
@@ -20,8 +22,6 @@ namespace com::velut::tolvek {
 
 namespace {
 
-constexpr int32_t kRevivePrice = 10;
-constexpr int32_t kSongReward = 25;
 // The advert service's numbers of the rewards these panels ask for.
 constexpr int32_t kDoubleReward = 4;
 constexpr int32_t kReviveReward = 5;
@@ -32,8 +32,6 @@ constexpr float kSkipBackdropDelay = 0.3f;  // a skipped countdown's backdrop go
 constexpr float kSkipColliderDelay = 0.1f;  // a skipped countdown's end bar detects again
 constexpr engine::Vec3 kDigitStartScale{1, 1, 0};
 constexpr engine::Vec3 kDigitEndScale{3, 3, 0};
-constexpr int32_t kMostLifes = 10;
-constexpr int32_t kLifesPerAdvert = 2;
 constexpr int kCountdownDay = 25;  // the day of the month the day counter counts down to
 
 void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
@@ -59,14 +57,11 @@ void stopBoard() {
     if (MovePanel* panel = MovePanel::instance.get()) panel->gameStarted = false;
 }
 
-void addGems(engine::KeyValueStore& store, int32_t amount) {
-    writeInt(store, StoredKeys::Gems, readInt(store, StoredKeys::Gems) + amount);
-}
-
 }  // namespace
 
 void PannelsManager::awake() {
     instance = ref<PannelsManager>();
+    noLifePanel() = {ref<engine::Component>(), [this] { NoMoreLife(); }};
     auto& store = engine().store();
     now = LocalDateTime::now(engine().platform().clock());
     const int day = now.dayOfMonth();
@@ -82,7 +77,7 @@ void PannelsManager::start() {
 }
 
 void PannelsManager::revivebygems() {
-    if (readInt(engine().store(), StoredKeys::Gems) < kRevivePrice) {
+    if (Wallet(engine().store()).gems() < Wallet::kRevivePrice) {
         setShown(nogems, true);
         restartTween(nogems.get());
         return;
@@ -91,7 +86,15 @@ void PannelsManager::revivebygems() {
 }
 
 void PannelsManager::revivebyads() {
-    AdsManager::Instance()->ShowRewardedVideoForRevive();
+    RewardPayee payee;
+    payee.owner = ref<engine::Component>();
+    payee.pay = [this] { ReviveAfterVideo(); };
+    // A revive has no run left to resume once the run that asked is gone.
+    payee.ifGone = [] {
+        return std::string(PannelsManager::instance ? "run that asked for the revive"
+                                                    : "run panels");
+    };
+    AdsManager::Instance()->ShowRewardedVideoForRevive(std::move(payee));
 }
 
 void PannelsManager::ReviveAfterVideo() {
@@ -109,7 +112,7 @@ void PannelsManager::resume(bool payWithGems) {
     CancelShowing();
     ShowCounting();
     if (payWithGems) {
-        addGems(engine().store(), -kRevivePrice);
+        Wallet(engine().store()).spendGems(Wallet::kRevivePrice);
         // Paid for: an advert asked for before must not revive the run a second time.
         AdsManager::Instance()->CancelRewardRequest(kReviveReward);
     }
@@ -194,15 +197,12 @@ void PannelsManager::revivereward() {
 void PannelsManager::nothanksrevive() {
     // A revive advert still to come must not resume the run the player has just declined.
     AdsManager::Instance()->CancelRewardRequest(kReviveReward);
-    auto& store = engine().store();
+    Wallet wallet(engine().store());
     // A completed song costs no life; otherwise one, but never below none.
     const DeadLandTouchScript* ended = DeadLandTouchScript::instance.get();
     const RunEvents* run = ended ? ended->events.get() : nullptr;
-    if (!run || !run->songCompleted()) {
-        const int32_t lifes = readInt(store, StoredKeys::Lifes);
-        if (lifes > 0) writeInt(store, StoredKeys::Lifes, lifes - 1);
-    }
-    if (readInt(store, StoredKeys::Lifes) == 0)
+    if (!run || !run->songCompleted()) wallet.takeLife();
+    if (wallet.lifes() == 0)
         if (engine::GameObject* replay = Replaybutton.get())
             if (auto* button = replay->getComponent<engine::Button>()) button->interactable = false;
     setShown(revivepan, false);
@@ -218,16 +218,27 @@ void PannelsManager::NothanksFunc() {
     AdsManager::Instance()->CancelRewardRequest(kDoubleReward);
     setShown(Homebutton, true);
     setShown(Replaybutton, true);
-    addGems(engine().store(), kSongReward);
+    Wallet(engine().store()).payGems(Wallet::kSongReward);
 }
 
 void PannelsManager::doubleupreward() {
-    AdsManager::Instance()->ShowRewardedVideoForDoubleDiamonds();
+    RewardPayee payee;
+    payee.owner = ref<engine::Component>();
+    payee.pay = [this] { doubleupfunc(); };
+    // Once the run that asked is gone (Retry or Home while the advert loaded), the doubled gems
+    // are still the player's; a new run's own panels are left alone.
+    payee.ifGone = [] {
+        AdsManager* ads = AdsManager::Instance();
+        Wallet(ads->engine().store()).payGems(Wallet::kDoubledReward);
+        ads->note("Doubled gems paid after their run was left");
+        return std::string();
+    };
+    AdsManager::Instance()->ShowRewardedVideoForDoubleDiamonds(std::move(payee));
 }
 
 void PannelsManager::doubleupfunc() {
     if (stageDiamondText) stageDiamondText->text = std::to_string(kDoubledReward);
-    addGems(engine().store(), kDoubledReward);
+    Wallet(engine().store()).payGems(Wallet::kDoubledReward);
     setShown(Nothanks, false);
     setShown(Xbutton, false);
     setShown(Homebutton, true);
@@ -251,7 +262,7 @@ void PannelsManager::gameplaytoplay(const std::string& i) {
     stopBackgroundMusic();
     auto& store = engine().store();
     writeText(store, StoredKeys::Levels, i);
-    if (readInt(store, StoredKeys::Lifes) <= 0)
+    if (Wallet(store).lifes() <= 0)
         NoMoreLife();
     else
         engine().loadScene(scenes::kGameplayScene);
@@ -266,14 +277,21 @@ void PannelsManager::NoMoreLife() {
 }
 
 void PannelsManager::GetLifes() {
-    AdsManager::Instance()->GetLifesOnGameOver();
+    RewardPayee payee;
+    payee.owner = ref<engine::Component>();
+    payee.pay = [this] { AddLifes(); };
+    // The lives are the player's: a later run's panels take them.
+    payee.ifGone = [] {
+        PannelsManager* panels = PannelsManager::instance.get();
+        if (!panels) return std::string("run panels");
+        panels->AddLifes();
+        return std::string();
+    };
+    AdsManager::Instance()->GetLifesOnGameOver(std::move(payee));
 }
 
 void PannelsManager::AddLifes() {
-    auto& store = engine().store();
-    // Capped in the one write, so that no moment stores more than 10.
-    writeInt(store, StoredKeys::Lifes,
-             std::min(readInt(store, StoredKeys::Lifes) + kLifesPerAdvert, kMostLifes));
+    Wallet(engine().store()).addLifes(Wallet::kLifesPerAdvert);
     setShown(nomorelifepan, false);
 }
 

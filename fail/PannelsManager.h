@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/StoredTime.h"
+#include "common/Wallet.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -14,7 +15,7 @@ class PannelsManager : public engine::Component {
   public:
     static inline engine::Ref<PannelsManager> instance;
     // The results gems when doubled by an advert.
-    static constexpr int32_t kDoubledReward = 50;
+    static constexpr int32_t kDoubledReward = Wallet::kDoubledReward;
 
     engine::Ref<engine::GameObject> Nothanks;
     engine::Ref<engine::GameObject> Xbutton;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/StoredKeys.h"
+#include "common/Wallet.h"
 #include "engine/store.h"
 
 namespace com::velut::tolvek {
@@ -10,7 +11,7 @@ namespace com::velut::tolvek {
 void ReviveGemsLabel::update() {
     engine::Text* text = label.get();
     if (!text) return;
-    const int32_t gems = readInt(engine().store(), StoredKeys::Gems);
+    const int32_t gems = Wallet(engine().store()).gems();
     text->text = "You have " + std::to_string(gems) + (gems == 1 ? " gem" : " gems");
 }
 

@@ -6,6 +6,7 @@
 #include "ads/AdsManager.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
+#include "common/Wallet.h"
 #include "engine/log.h"
 #include "engine/physics2d.h"
 #include "engine/random.h"
@@ -33,7 +34,7 @@ void TolvekGameUIController::start() {
     screenRatioCurrent = static_cast<float>(static_cast<double>(engine().screenWidth()) /
                                             static_cast<double>(engine().screenHeight()));
     scale = screenRatioDefault / screenRatioCurrent;
-    if (readInt(store, StoredKeys::Lifes) >= 11) writeInt(store, StoredKeys::Lifes, 10);
+    Wallet(store).capLifes();
     stopBackgroundMusic();
     AdsManager::Instance()->HideFirstBanner();
 }

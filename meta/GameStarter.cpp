@@ -4,7 +4,6 @@
 #include <string>
 
 #include "common/SceneIndex.h"
-#include "common/StoredKeys.h"
 
 namespace com::velut::tolvek {
 
@@ -14,13 +13,7 @@ std::string percentText(float percent) {
 
 void GameStarter::start() {
     if (engine::Image* fill = Fill.get()) fill->setFillAmount(0);
-    auto& store = engine().store();
-    // Written back even when present, as the first start writes them.
-    writeInt(
-        store, StoredKeys::Lifes,
-        store.hasKey(StoredKeys::Lifes.text) ? readInt(store, StoredKeys::Lifes) : kFirstLifes);
-    writeInt(store, StoredKeys::Gems,
-             store.hasKey(StoredKeys::Gems.text) ? readInt(store, StoredKeys::Gems) : kFirstGems);
+    Wallet(engine().store()).startUp();
 }
 
 void GameStarter::update() {

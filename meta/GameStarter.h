@@ -3,6 +3,7 @@
 // game time and then opens the menu (elsewhere than the start-up scene it only hides itself).
 #include <string>
 
+#include "common/Wallet.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -17,8 +18,8 @@ class GameStarter : public engine::Component {
     static constexpr float kFillPerSecond = 0.15f;
     static constexpr float kPercentPerSecond = 15;
     static constexpr float kFull = 0.99f;  // the bar counts as full from here
-    static constexpr int kFirstLifes = 5;
-    static constexpr int kFirstGems = 50;
+    static constexpr int kFirstLifes = Wallet::kFirstLifes;
+    static constexpr int kFirstGems = Wallet::kFirstGems;
 
     void start() override;
     void update() override;

@@ -19,7 +19,7 @@ void LifesNotificationHandler::start() {
 
 void LifesNotificationHandler::fixedUpdate() {
     IsTimeCompleted();
-    const int32_t lifes = readInt(engine().store(), StoredKeys::Lifes);
+    const int32_t lifes = Wallet(engine().store()).lifes();
     if (lifes == 0)
         countdown_ = countdownText(timeGap);
     else
@@ -30,7 +30,7 @@ void LifesNotificationHandler::fixedUpdate() {
 
 void LifesNotificationHandler::lateUpdate() {
     // The head-up display rewrites the lives every frame; at none the countdown stays on top.
-    if (countdown_.empty() || readInt(engine().store(), StoredKeys::Lifes) != 0) return;
+    if (countdown_.empty() || Wallet(engine().store()).lifes() != 0) return;
     if (engine::Text* text = box_Timer_Text.get()) text->text = countdown_;
 }
 
@@ -43,19 +43,24 @@ bool LifesNotificationHandler::IsTimeCompleted() {
 
 void LifesNotificationHandler::DeAct() {
     auto& store = engine().store();
-    const int32_t lifes = readInt(store, StoredKeys::Lifes);
-    // Capped in the one write: a value over 10 written first and capped after would stay stored
-    // if the game were killed between the two.
+    Wallet wallet(store);
+    const int32_t lifes = wallet.lifes();
+    // The minutes past the last whole 10 are dropped: the next life is 10 minutes away. The lives
+    // and the next wait go in one transaction, so a kill cannot pay the same minutes twice.
+    const engine::WallClock& clock = engine().platform().clock();
+    const auto stamped = clock.now();
+    const engine::StoreWrites nextWait = {
+        {std::string(StoredKeys::timeSet2.text), formatStoredTime(stamped)}};
     if (lifes < kMostLifes) {
         const int64_t earned =
             std::clamp<int64_t>(wholeMinutes(timeGap) / kMinutesPerLife, 0, kMostLifes);
-        writeInt(store, StoredKeys::Lifes,
-                 static_cast<int32_t>(std::min<int64_t>(lifes + earned, kMostLifes)));
+        wallet.addLifes(static_cast<int32_t>(earned), nextWait);
     } else if (lifes > kMostLifes) {
-        writeInt(store, StoredKeys::Lifes, kMostLifes);
+        wallet.addLifes(0, nextWait);  // brought down to the ceiling
+    } else {
+        store.setAll(nextWait);
     }
-    // The minutes past the last whole 10 are dropped: the next life is 10 minutes away.
-    oldDate = storeTimeNow(store, StoredKeys::timeSet2, engine().platform().clock());
+    oldDate = LocalDateTime::fromUtc(stamped, clock);
 }
 
 std::string LifesNotificationHandler::countdownText(Ticks elapsed) {

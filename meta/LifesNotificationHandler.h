@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/StoredTime.h"
+#include "common/Wallet.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -12,7 +13,7 @@ namespace com::velut::tolvek {
 
 class LifesNotificationHandler : public engine::Component {
   public:
-    static constexpr int kMostLifes = 10;
+    static constexpr int kMostLifes = Wallet::kMostLifes;
     static constexpr int kMinutesPerLife = 10;
 
     engine::Ref<engine::Text> box_Timer_Text;

@@ -7,13 +7,13 @@
 #include "ads/AdsManager.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
+#include "common/Wallet.h"
 #include "meta/AUDIOMANAGERsORVIK.h"
 
 namespace com::velut::tolvek {
 
 namespace {
 
-constexpr int kMostLifes = 10;
 constexpr int kMenuFrameRate = 60;
 constexpr engine::Vec3 kNoInternetAway{0, -10, 0};
 
@@ -35,10 +35,9 @@ void MainGameController::start() {
     auto& store = engine().store();
     show(mainmenu, true);
     showNumber(startexts, readInt(store, StoredKeys::mananscorecounter));
-    showNumber(LifesText, readInt(store, StoredKeys::Lifes));
-    showNumber(Gemstext, readInt(store, StoredKeys::Gems));
-    if (readInt(store, StoredKeys::Lifes) > kMostLifes)
-        writeInt(store, StoredKeys::Lifes, kMostLifes);
+    showNumber(LifesText, Wallet(store).lifes());
+    showNumber(Gemstext, Wallet(store).gems());
+    Wallet(store).capLifes();
     if (readInt(store, StoredKeys::Sound) == 1) musicOn();
     if (readInt(store, StoredKeys::Sound) != 0)
         SoundOn();
@@ -54,9 +53,9 @@ void MainGameController::start() {
 }
 
 void MainGameController::update() {
-    const auto& store = engine().store();
+    auto& store = engine().store();
     showNumber(startexts, readInt(store, StoredKeys::mananscorecounter));
-    showNumber(Gemstext, readInt(store, StoredKeys::Gems));
+    showNumber(Gemstext, Wallet(store).gems());
     showNumber(hatsText, readInt(store, StoredKeys::hatCounter));
 }
 

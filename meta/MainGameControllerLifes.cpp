@@ -1,17 +1,12 @@
 // The menu's lives: the no-more-lives panel and the lives an advert pays.
-#include <algorithm>
-
 #include "ads/AdsManager.h"
-#include "common/StoredKeys.h"
+#include "common/Wallet.h"
 #include "engine/tween_animation.h"
 #include "meta/MainGameController.h"
 
 namespace com::velut::tolvek {
 
 namespace {
-
-constexpr int kMostLifes = 10;
-constexpr int kLifesPerAdvert = 2;
 
 engine::GameObject* childOf(engine::GameObject* parent, int index) {
     if (!parent || index < 0 || index >= parent->childCount()) return nullptr;
@@ -30,13 +25,21 @@ void MainGameController::NoMoreLife() {
 }
 
 void MainGameController::lifesreward(int) {
-    AdsManager::Instance()->ShowRewardedVideoForLifes();
+    RewardPayee payee;
+    payee.owner = ref<engine::Component>();
+    payee.pay = [this] { GetLifesAfterWatchingVideo(); };
+    // Any menu of the open scene takes the lives, as the lives box is the same on each.
+    payee.ifGone = [this] {
+        MainGameController* menu = engine().findObjectOfType<MainGameController>();
+        if (!menu) return std::string("menu");
+        menu->GetLifesAfterWatchingVideo();
+        return std::string();
+    };
+    AdsManager::Instance()->ShowRewardedVideoForLifes(std::move(payee));
 }
 
 void MainGameController::GetLifesAfterWatchingVideo() {
-    auto& store = engine().store();
-    writeInt(store, StoredKeys::Lifes,
-             std::min(readInt(store, StoredKeys::Lifes) + kLifesPerAdvert, kMostLifes));
+    Wallet(engine().store()).addLifes(Wallet::kLifesPerAdvert);
     if (engine::GameObject* panel = nomorelifepan.get()) panel->setActive(false);
     if (engine::GameObject* menu = mainmenu.get()) menu->setActive(true);
     AdsManager::Instance()->HideFirstBanner();

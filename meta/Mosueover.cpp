@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "ads/AdsManager.h"
+#include "common/NoLifePanel.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
+#include "common/Wallet.h"
 #include "engine/log.h"
 #include "engine/tween_animation.h"
 #include "engine/ui_events.h"
-#include "fail/PannelsManager.h"
 #include "meta/AUDIOMANAGERsORVIK.h"
 #include "meta/MainGameController.h"
 
@@ -104,9 +105,10 @@ void Mosueover::start() {
         }
     }
 
-    writeInt(store, StoredKeys::Gpb, 0, 1);  // the first song is always unlocked
+    Wallet wallet(store);
+    wallet.unlockSong(0);  // the first song is always unlocked
     for (int j = 0; j < kUnlockRows; ++j)
-        if (store.hasKey(StoredKeys::Gpb(j))) showUnlocked(j, true);
+        if (wallet.unlocked(j)) showUnlocked(j, true);
 
     if (engine().activeSceneIndex() == scenes::kMenuScene) {
         const SpritePicture* disc = entryAt(cdImages, lastSelectedRow(), "cdImages");
@@ -215,7 +217,7 @@ void Mosueover::DirectGamePlay() {
 }
 
 bool Mosueover::startOrRefuse() {
-    if (readInt(engine().store(), StoredKeys::Lifes) >= 1) {
+    if (Wallet(engine().store()).lifes() >= 1) {
         engine().loadScene(scenes::kGameplayScene);
         return true;
     }
@@ -224,9 +226,7 @@ bool Mosueover::startOrRefuse() {
             menu->NoMoreLife();
         else
             engine::logWarning("song list: no menu to show that no life is left");
-    } else if (PannelsManager* panels = PannelsManager::instance.get()) {
-        panels->NoMoreLife();
-    } else {
+    } else if (!noLifePanel().open()) {
         engine::logWarning("song list: no panels to show that no life is left");
     }
     return false;
@@ -238,7 +238,18 @@ void Mosueover::SetLast(int i) {
 
 void Mosueover::GamePlayAds(int iforreindex) {
     indexsaver = iforreindex;
-    AdsManager::Instance()->ShowRewardedVideoForSongs();
+    RewardPayee payee;
+    payee.owner = ref<engine::Component>();
+    payee.pay = [this] { Rewardsong(); };
+    // The list of the open scene unlocks the row the player chose (its index is this list's).
+    payee.ifGone = [row = iforreindex] {
+        Mosueover* list = Mosueover::instance.get();
+        if (!list) return std::string("song list");
+        list->indexsaver = row;
+        list->Rewardsong();
+        return std::string();
+    };
+    AdsManager::Instance()->ShowRewardedVideoForSongs(std::move(payee));
 }
 
 void Mosueover::Rewardsong() {
@@ -246,7 +257,7 @@ void Mosueover::Rewardsong() {
         engine::logWarning("song list: no row " + std::to_string(indexsaver) + " to unlock");
         return;
     }
-    writeInt(engine().store(), StoredKeys::Gpb, indexsaver, 1);
+    Wallet(engine().store()).unlockSong(indexsaver);
     showUnlocked(indexsaver, true);
 }
 
@@ -261,9 +272,8 @@ void Mosueover::GamePlayGems(int index) {
         showNoCoins();
         return;
     }
-    auto& store = engine().store();
-    const int gems = readInt(store, StoredKeys::Gems);
-    if (gems < price) {
+    Wallet wallet(engine().store());
+    if (wallet.gems() < price) {
         showNoCoins();
         return;
     }
@@ -271,9 +281,9 @@ void Mosueover::GamePlayGems(int index) {
         engine::logWarning("song list: no row " + std::to_string(index) + " to buy");
         return;
     }
-    writeInt(store, StoredKeys::Gpb, index, 1);
+    // The unlock and its price in one transaction: a kill between them gave the song free.
+    wallet.buySong(index, price);
     showUnlocked(index, false);  // the advert button stays until the list is built again
-    writeInt(store, StoredKeys::Gems, gems - price);
 }
 
 void Mosueover::showNoCoins() {

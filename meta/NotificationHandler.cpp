@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/StoredKeys.h"
+#include "common/Wallet.h"
 #include "engine/random.h"
 #include "engine/time.h"
 #include "engine/tween_animation.h"
@@ -87,7 +88,13 @@ void NotificationHandler::update() {
         }
     }
     if (engine::Text* text = gameDiamondText.get())
-        text->text = std::to_string(readInt(engine().store(), StoredKeys::Gems));
+        text->text = std::to_string(shownGems_.value_or(Wallet(engine().store()).gems()));
+}
+
+void NotificationHandler::lateUpdate() {
+    // The menu shows the stored balance in its own update; the count-up stays on top.
+    if (engine::Text* text = gameDiamondText.get(); text && shownGems_)
+        text->text = std::to_string(*shownGems_);
 }
 
 void NotificationHandler::GetReward() {
@@ -105,9 +112,18 @@ void NotificationHandler::ClaimRewardAnim() {
     // One claim per opening: a second press while the coins fly pays nothing more.
     if (claiming_) return;
     claiming_ = true;
-    // The next wait is stored as the claim starts, not only when the panel closes: a game killed
-    // while the coins count up would otherwise find the same gift ready again and pay it twice.
-    storeTimeNow(engine().store(), StoredKeys::timeSet, engine().platform().clock());
+    // The gems, the next wait and its reminder in one transaction as the claim starts: a game
+    // killed while the coins fly finds the gift paid and the next one waiting, or neither.
+    const engine::WallClock& clock = engine().platform().clock();
+    const auto claimed = clock.now();
+    engine::StoreWrites also = {{std::string(StoredKeys::timeSet.text), formatStoredTime(claimed)}};
+    engine().platform().notifications().scheduleInto(also, kWaitHours * 3600.0, kNotificationTitle,
+                                                     kNotificationMessage, kNotificationIconColor,
+                                                     kNotificationIcon);
+    oldDate = LocalDateTime::fromUtc(claimed, clock);
+    Wallet wallet(engine().store());
+    shownGems_ = wallet.gems();
+    wallet.payGems(diamonds, also);
     if (engine::Button* button = claimButton.get()) button->interactable = false;
     startRoutine(coinBurst());
     invoke("DeAct", kCloseDelay);
@@ -118,7 +134,10 @@ engine::Routine NotificationHandler::coinBurst() {
         co_await engine::WaitForSeconds{kCoinInterval};
         engine::GameObject* panel = reward_Panel.get();
         engine::GameObject* burst = childOf(panel, kBurstChild);
-        if (!panel || !burst || !diamondPrefab) co_return;
+        if (!panel || !burst || !diamondPrefab) {
+            shownGems_.reset();  // no count-up to come: the counter shows the balance
+            co_return;
+        }
         const engine::Vec3 origin = burst->transform().position();
         engine::GameObject& coin = engine().instantiate(diamondPrefab, panel);
         // The copy keeps its own depth: a coin flying in depth would reach the counter late.
@@ -135,11 +154,14 @@ engine::Routine NotificationHandler::coinBurst() {
 engine::Routine NotificationHandler::countUp() {
     co_await engine::WaitForSeconds{kCountUpDelay};
     const int32_t amount = diamonds;
-    for (int32_t i = 0; i < amount; ++i) {
+    for (int32_t i = 0; i < amount && shownGems_; ++i) {
         co_await engine::WaitForSeconds{kGemInterval};
-        auto& store = engine().store();
-        writeInt(store, StoredKeys::Gems, readInt(store, StoredKeys::Gems) + 1);
+        if (!shownGems_) break;
+        ++*shownGems_;
+        // Shown in the step it is counted, as a stored gem was.
+        if (engine::Text* text = gameDiamondText.get()) text->text = std::to_string(*shownGems_);
     }
+    shownGems_.reset();
 }
 
 void NotificationHandler::DeAct() {
@@ -147,8 +169,8 @@ void NotificationHandler::DeAct() {
     engine::GameObject* panel = reward_Panel.get();
     if (panel) panel->setActive(false);
     if (engine::Button* button = claimButton.get()) button->interactable = true;
-    scheduleNotification();
-    oldDate = storeTimeNow(engine().store(), StoredKeys::timeSet, engine().platform().clock());
+    // The next wait and its reminder were stored with the claim's gems.
+    shownGems_.reset();
     collectBool = false;
     // Only the copies that were made: the burst may have been cut short. Gathered first, as a
     // destruction outside a frame takes the child out of the list at once.

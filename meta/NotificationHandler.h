@@ -1,8 +1,11 @@
 #pragma once
 // The timed gift: a box that opens once every 12 hours (the wait's start in "timeSet"), a reward
 // panel with 10, 20 or 30 gems, and on the claim ten coins that fly to the gem counter while the
-// balance counts up; then a local notification tells when the next gift is ready.
+// balance counts up; then a local notification tells when the next gift is ready. The claim pays
+// the gems, stores the next wait and schedules its reminder in one transaction: the count-up only
+// animates the display of a balance that is already stored.
 #include <cstdint>
+#include <optional>
 
 #include "common/StoredTime.h"
 #include "engine/engine.h"
@@ -36,6 +39,7 @@ class NotificationHandler : public engine::Component {
     void start() override;
     void fixedUpdate() override;
     void update() override;
+    void lateUpdate() override;
 
     void GetReward();
     void ClaimRewardAnim();
@@ -59,6 +63,8 @@ class NotificationHandler : public engine::Component {
     engine::Routine countUp();
 
     bool claiming_ = false;
+    // While the claimed gems count up: the balance the gem counter shows.
+    std::optional<int32_t> shownGems_;
 };
 
 }  // namespace com::velut::tolvek

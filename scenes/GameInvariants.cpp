@@ -6,9 +6,9 @@
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "common/StoredTime.h"
+#include "common/Wallet.h"
 #include "engine/ad_networks.h"
 #include "engine/time.h"
-#include "meta/GameStarter.h"
 #include "meta/LifesNotificationHandler.h"
 #include "meta/NotificationHandler.h"
 
@@ -16,11 +16,11 @@ namespace com::velut::tolvek::scenes {
 
 namespace {
 
-// What one rewarded advert, a gift claim or a scored run pays, as the game pays it.
-constexpr int32_t kAdvertGems = 20;
-constexpr int32_t kAdvertLives = 2;
-constexpr int32_t kResultsGems = 25;
-constexpr int32_t kDoubledResultsGems = 50;
+// What one rewarded advert or a scored run pays, as the wallet pays it.
+constexpr int32_t kAdvertGems = Wallet::kGemsPerAdvert;
+constexpr int32_t kAdvertLives = Wallet::kLifesPerAdvert;
+constexpr int32_t kResultsGems = Wallet::kSongReward;
+constexpr int32_t kDoubledResultsGems = Wallet::kDoubledReward;
 
 std::optional<int32_t> intOf(const std::optional<engine::StoredValue>& v) {
     if (!v) return std::nullopt;
@@ -69,8 +69,7 @@ void GameInvariants::onWrite(std::string_view key, const std::optional<engine::S
     const std::optional<int32_t> b = intOf(before), a = intOf(engine::StoredValue(after));
     const std::string written = "\"" + std::string(key) + "\" written " + show(after) +
                                 (before ? " over " + show(*before) : " (absent before)");
-    if (key == StoredKeys::Lifes.text &&
-        (!a || *a < 0 || *a > LifesNotificationHandler::kMostLifes))
+    if (key == StoredKeys::Lifes.text && (!a || *a < 0 || *a > Wallet::kMostLifes))
         fail(written + ": lives stay within 0 to 10");
     if (key == StoredKeys::Gems.text && (!a || *a < 0)) fail(written + ": gems never go below 0");
     if ((startsWith(key, StoredKeys::Stars.prefix) || startsWith(key, StoredKeys::Hats.prefix)) &&
@@ -107,20 +106,23 @@ void GameInvariants::settleFrame() {
         const std::optional<int32_t> b = intOf(w.before), a = intOf(w.after);
         if (w.key == StoredKeys::Gems.text && a) {
             if (!b) {
-                if (*a != GameStarter::kFirstGems)
+                if (*a != Wallet::kFirstGems)
                     fail("the first gems were " + std::to_string(*a) + ", not " +
-                         std::to_string(GameStarter::kFirstGems));
+                         std::to_string(Wallet::kFirstGems));
                 continue;
             }
             const int32_t rise = *a - *b;
             if (rise < 0) gemsFell = true;
             if (rise <= 0) continue;
             totals_.gemsPaid += rise;
-            if (rise == 1) {
-                if (giftGemsCredit_ > 0)
-                    --giftGemsCredit_;
-                else
-                    fail("a gem was paid beyond what the gift claims so far pay");
+            if (giftGemsCredit_ > 0) {
+                // A claim pays its gems in one write, as it starts.
+                if (rise > giftGemsCredit_)
+                    fail(std::to_string(rise) + " gems were paid beyond what the gift claims " +
+                         "so far pay");
+                giftGemsCredit_ = std::max(0, giftGemsCredit_ - rise);
+            } else if (rise == 1) {
+                fail("a gem was paid beyond what the gift claims so far pay");
             } else if (rise == kAdvertGems) {
                 useAdvert("20 gems were paid");
             } else if (rise == kResultsGems || rise == kDoubledResultsGems) {
@@ -138,9 +140,9 @@ void GameInvariants::settleFrame() {
             }
         } else if (w.key == StoredKeys::Lifes.text && a) {
             if (!b) {
-                if (*a != GameStarter::kFirstLifes)
+                if (*a != Wallet::kFirstLifes)
                     fail("the first lives were " + std::to_string(*a) + ", not " +
-                         std::to_string(GameStarter::kFirstLifes));
+                         std::to_string(Wallet::kFirstLifes));
                 continue;
             }
             if (!livesBefore) livesBefore = *b;
@@ -185,6 +187,14 @@ void GameInvariants::settleFrame() {
 }
 
 void GameInvariants::afterFrame() {
+    // A claim pays in the frame it starts: its credit is there before the frame's writes settle.
+    if (const NotificationHandler* gift = engine_.findObjectOfType<NotificationHandler>(true)) {
+        if (gift->claiming() && !claiming_) {
+            ++totals_.giftClaims;
+            giftGemsCredit_ += gift->diamonds;
+        }
+        claiming_ = gift->claiming();
+    }
     settleFrame();
     // Looked up, never made: the referee must not change the game it watches.
     if (const AdsManager* ads = engine_.findObjectOfType<AdsManager>(true)) {
@@ -204,13 +214,6 @@ void GameInvariants::afterFrame() {
         resultsCredit_ = 0;
         giftGemsCredit_ = 0;
         claiming_ = false;
-    }
-    if (const NotificationHandler* gift = engine_.findObjectOfType<NotificationHandler>(true)) {
-        if (gift->claiming() && !claiming_) {
-            ++totals_.giftClaims;
-            giftGemsCredit_ += gift->diamonds;
-        }
-        claiming_ = gift->claiming();
     }
     const int scene = engine_.activeSceneIndex();
     if (scene < kLoadingScene || scene > kAdvertScene)

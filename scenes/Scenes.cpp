@@ -3,8 +3,8 @@
 #include "ads/AdsBuilder.h"
 #include "ads/AdvertScreen.h"
 #include "common/StoredKeys.h"
+#include "common/Wallet.h"
 #include "engine/time.h"
-#include "meta/GameStarter.h"
 
 namespace com::velut::tolvek::scenes {
 
@@ -20,8 +20,7 @@ void setUpSkippedStartUp(engine::Engine& engine) {
     const auto setIfAbsent = [&store](const IntKey& key, int value) {
         if (!store.hasKey(key.text)) writeInt(store, key, value);
     };
-    setIfAbsent(StoredKeys::Lifes, GameStarter::kFirstLifes);
-    setIfAbsent(StoredKeys::Gems, GameStarter::kFirstGems);
+    Wallet(store).fillAbsent();
     setIfAbsent(StoredKeys::Sound, 1);
     setIfAbsent(StoredKeys::Vibration, 1);
 }

@@ -6,6 +6,8 @@
 // with a box trigger, moved into the end bar by the test.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,7 +117,14 @@ inline void buildRunTestScene(engine::Engine& e) {
 
 // The scene opened, one frame run (every start done) and play going: time scale 1, checks armed.
 struct RunScene : ::testing::Test {
-    engine::HeadlessRunner runner;
+    // The store of the runs made from here on; none: the runner's own in-memory store.
+    static inline std::function<std::unique_ptr<engine::KeyValueStore>()> nextStore;
+    static engine::HeadlessOptions options() {
+        engine::HeadlessOptions o;
+        if (nextStore) o.config.store = nextStore();
+        return o;
+    }
+    engine::HeadlessRunner runner{options()};
     TolvekGameUIController* ctl = nullptr;
     RunProgress* hud = nullptr;  // the run's progress, beside the controller
     PannelsManager* panels = nullptr;

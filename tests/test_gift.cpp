@@ -50,6 +50,8 @@ struct Gift : ::testing::Test {
         return runner.platform().recordingNotifications();
     }
     int gems() { return readInt(store(), StoredKeys::Gems); }
+    // What the menu's gem counter shows.
+    int shownGems() { return std::stoi(gift->gameDiamondText->text); }
     GameObject& box() { return *gift->gift_Box; }
     GameObject& panel() { return *gift->reward_Panel; }
     bool boxInteractable() { return box().getComponent<engine::Button>()->interactable; }
@@ -234,10 +236,12 @@ TEST_F(Gift, TheClaimCountsUpOneGemEvery20MillisecondsAfterTheCoinsBurst) {
         {lastGem + 0.005, 10, amount, true},
         {1.985, 10, amount, true},
     };
+    // The claim has stored the whole amount; the counter counts up to it.
     for (const Check& c : checks) {
         runUntil(claimed + c.after);
         EXPECT_EQ(coins(), c.coins) << c.after;
-        EXPECT_EQ(gems(), 50 + c.gemsAdded) << c.after;
+        EXPECT_EQ(shownGems(), 50 + c.gemsAdded) << c.after;
+        EXPECT_EQ(gems(), 50 + amount) << c.after;
         EXPECT_EQ(gift->collectBool, c.flying) << c.after;
     }
     EXPECT_EQ(gift->gameDiamondText->text, std::to_string(gems()));
@@ -248,13 +252,14 @@ TEST_F(Gift, TheClaimCountsUpOneGemEvery20MillisecondsAfterTheCoinsBurst) {
         EXPECT_LT(engine::distance(panel().child(4 + i).transform().position(), target), 1e-3) << i;
     EXPECT_EQ(counter->transform().siblingIndex(), counter->parent()->childCount() - 1);
 
-    // Two seconds after the claim the panel closes and the next wait begins.
+    // Two seconds after the claim the panel closes; the next wait began with the claim.
+    const std::string start = store().getString(StoredKeys::timeSet.text);
     runUntil(claimed + 2.015);
     EXPECT_FALSE(panel().activeSelf());
     EXPECT_FALSE(gift->collectBool);
     EXPECT_EQ(coins(), 0);
     EXPECT_TRUE(gift->claimButton->interactable);
-    EXPECT_TRUE(startIsNow());
+    EXPECT_EQ(store().getString(StoredKeys::timeSet.text), start);
     ASSERT_EQ(notifications().pending.size(), 1u);
     EXPECT_EQ(notifications().pending[0].delaySeconds, kTwelveHours);
     EXPECT_EQ(gems(), 50 + amount);
@@ -282,13 +287,16 @@ TEST_F(Gift, ASecondClaimWhileTheCoinsFlyPaysNothingMore) {
     EXPECT_EQ(notifications().scheduled.size(), 1u);
 }
 
-// A game killed while the coins count up must not find the gift ready again on its next start:
-// the claim stores the next wait at once, before any gem is paid.
-TEST_F(Gift, TheClaimStoresTheNextWaitBeforeAnyGemIsPaid) {
+// A game killed while the coins count up must find the gift paid and the next one waiting: the
+// claim stores its gems, the next wait and its reminder at once, before the counter shows a gem.
+TEST_F(Gift, TheClaimStoresItsGemsTheNextWaitAndItsReminderAtOnce) {
     const double claimed = openAndClaim();
     runUntil(claimed + 0.015);
-    EXPECT_EQ(gems(), 50);
+    EXPECT_EQ(shownGems(), 50);
+    EXPECT_EQ(gems(), 50 + gift->diamonds);
     EXPECT_TRUE(startIsNow());
+    ASSERT_EQ(notifications().pending.size(), 1u);
+    EXPECT_EQ(notifications().pending[0].delaySeconds, kTwelveHours);
 }
 
 TEST_F(Gift, ClosingRemovesOnlyTheCoinsThatWereMade) {

@@ -36,9 +36,10 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kUsage = R"(usage: tolvek_kill_driver [options]
 
 Starts the game headless and in real time on one data folder, kills it with SIGKILL in the middle
-of a run on the board, on the results, in a gift claim or as a rewarded advert pays (the four in
-turn), and checks after each kill that the store opens, lost nothing the game wrote and keeps the
-game's rules. Exits 1 on the first broken rule, keeping the folder.
+of a run on the board, on the results, in a gift claim, as a rewarded advert pays, in a purchase
+with gems or a revive with gems (the six in turn), and checks after each kill that the store
+opens, lost nothing the game wrote, keeps the game's rules and changed the gems and unlocks only
+as the moment may (the driver's own ledger). Exits 1 on the first broken rule, keeping the folder.
 
   --kills N       how many kills (default 100)
   --seed S        seeds the kills' moments and delays and the game's runs (default: the clock)
@@ -189,8 +190,13 @@ void summary(const std::array<Tally, kKinds>& tally, Clock::time_point began) {
 }
 
 std::string inFlight(const Journal& j) {
-    if (j.inFlight)
-        return "in flight: W \"" + j.inFlight->key + "\" " + describe(j.inFlight->value);
+    if (j.inFlightBatch)
+        return "in flight: a batch of " + std::to_string(j.inFlight.size()) +
+               " writes, the first W \"" +
+               (j.inFlight.empty() ? std::string() : j.inFlight.front().key) + "\"";
+    if (!j.inFlight.empty())
+        return "in flight: W \"" + j.inFlight.front().key + "\" " +
+               describe(j.inFlight.front().value);
     return "no write in flight (" + std::to_string(j.writes) + " done)";
 }
 
@@ -312,7 +318,7 @@ int main(int argc, char** argv) {
         const Journal j = readJournal(journal);
         std::cout << "kill " << i + 1 << "/" << o.kills << " " << what << ": " << delayMs
                   << " ms after " << m.marker << ", " << inFlight(j) << std::endl;
-        const std::vector<std::string> broken = check.afterRun(folder, scratch, j);
+        const std::vector<std::string> broken = check.afterRun(folder, scratch, j, m.ledger);
         if (!broken.empty()) {
             tally[static_cast<int>(kind)].faults++;
             std::string all = "after kill " + std::to_string(i + 1) + ", " + what + ":";

@@ -1,10 +1,29 @@
 #include "tools/kill_driver/moments.h"
 
 #include <array>
+#include <initializer_list>
+
+#include "common/Wallet.h"
 
 namespace kill_driver {
 
 namespace {
+
+using com::velut::tolvek::Wallet;
+
+// A ledger that allows the given gem changes and no unlock.
+std::function<std::string(const WalletChange&)> gemsOneOf(
+    std::initializer_list<long long> allowed) {
+    std::vector<long long> ok(allowed);
+    return [ok](const WalletChange& c) -> std::string {
+        if (c.unlocks != 0) return "a song was unlocked, which this moment does not do";
+        for (long long g : ok)
+            if (c.gems == g) return {};
+        std::string list;
+        for (long long g : ok) list += (list.empty() ? "" : ", ") + std::to_string(g);
+        return "the gems changed by " + std::to_string(c.gems) + ", not one of " + list;
+    };
+}
 
 // The house advert of a rewarded advert runs 2 s here rather than 5, so that a run is short; it
 // still runs in real time and pays on its close control.
@@ -35,6 +54,7 @@ Moment board(int round) {
     m.marker = "P play";
     m.latestKillMs = 4000;  // the first tiles are tapped 1 to 2 s in; a score is written with each
     m.seconds = 30;
+    m.ledger = gemsOneOf({0});
     return m;
 }
 
@@ -52,6 +72,7 @@ Moment results(int round) {
             "0.3 tap 0 start\n"
             "2.3 click nothanksrevive\n";
         m.seconds = 10;
+        m.ledger = gemsOneOf({0});
         return m;
     }
     // A completed song: the results' marks are written as the offer is declined, 0.3 s after
@@ -64,6 +85,8 @@ Moment results(int round) {
                (decline ? "39.3 click NothanksFunc\n" : "39.3 click doubleupreward\n");
     m.realtimeFrom = 37.5;
     m.seconds = 45;
+    m.ledger =
+        decline ? gemsOneOf({0, Wallet::kSongReward}) : gemsOneOf({0, Wallet::kDoubledReward});
     return m;
 }
 
@@ -79,12 +102,14 @@ Moment gift(int giftsSoFar) {
                "\n"
                "0.6 click GetReward\n"
                "1.2 click ClaimRewardAnim\n";
-    // The coins fly 0.3 s after the claim; the gems are counted up one by one from 0.4 s after
-    // that for up to 0.6 s; the next wait is stored as the claim starts and again 1.7 s after
-    // the marker, as the panel closes.
+    // The coins fly 0.3 s after the claim, which has already stored the gems, the next wait and
+    // its reminder in one transaction; the count-up that follows for up to 0.6 s only shows them,
+    // and the panel closes 1.7 s after the marker.
     m.marker = "P gift";
     m.latestKillMs = 1900;
     m.seconds = 6;
+    // The claim pays its whole amount at once, or nothing yet; the count-up only shows it.
+    m.ledger = gemsOneOf({0, 10, 20, 30});
     return m;
 }
 
@@ -97,6 +122,7 @@ Moment advert(int round) {
     switch (round % 3) {
         case 0:
             m.variant = "menu lives";
+            m.ledger = gemsOneOf({0});
             m.args = {"--scene", "1"};
             // No lives, and the wait for the next one starting as the menu opens (a text that is
             // no stored time): the song's play control opens the no-more-lives panel.
@@ -110,6 +136,7 @@ Moment advert(int round) {
             break;
         case 1:
             m.variant = "shop gems";
+            m.ledger = gemsOneOf({0, Wallet::kGemsPerAdvert});
             m.args = {"--scene", "1"};
             m.script =
                 "0.5 click Show\n"
@@ -119,6 +146,7 @@ Moment advert(int round) {
             break;
         default:
             m.variant = "results doubling";
+            m.ledger = gemsOneOf({0, Wallet::kDoubledReward});
             m.args = {"--song", "spirit2"};
             m.script = std::string(kCompletedSong) +
                        "39.3 click doubleupreward\n"
@@ -128,6 +156,44 @@ Moment advert(int round) {
             break;
     }
     m.args.insert(m.args.end(), kShortAdverts.begin(), kShortAdverts.end());
+    return m;
+}
+
+Moment purchase(int round) {
+    Moment m;
+    m.kind = Kind::Purchase;
+    const int row = 1 + round % 9;
+    m.variant = "row " + std::to_string(row);
+    m.args = {"--scene", "1"};
+    // A row already bought, or too dear for the balance, buys nothing.
+    m.script = "0.5 click GamePlayGems " + std::to_string(row) + "\n";
+    m.marker = "S 1";
+    m.latestKillMs = 1200;  // the press lands 0.5 s after the menu opens
+    m.seconds = 3;
+    m.ledger = [](const WalletChange& c) -> std::string {
+        if (c.gems == 0 && c.unlocks == 0) return {};
+        if (c.gems < 0 && c.unlocks == 1) return {};
+        return "the gems changed by " + std::to_string(c.gems) + " with " +
+               std::to_string(c.unlocks) +
+               " songs unlocked: a purchase takes its price and unlocks its song, or neither";
+    };
+    return m;
+}
+
+Moment revive(int) {
+    Moment m;
+    m.kind = Kind::Revive;
+    m.variant = "gems";
+    m.args = {"--song", "twinkle"};
+    // The offer comes up 1.95 s in; 0.35 s later the revive is paid with gems (when there are
+    // enough: else the notice shows and nothing is paid).
+    m.script =
+        "0.3 tap 0 start\n"
+        "2.3 click revivebygems\n";
+    m.marker = "P revive";
+    m.latestKillMs = 1000;
+    m.seconds = 10;
+    m.ledger = gemsOneOf({0, -Wallet::kRevivePrice});
     return m;
 }
 
@@ -143,6 +209,10 @@ const char* kindName(Kind kind) {
             return "gift";
         case Kind::Advert:
             return "advert";
+        case Kind::Purchase:
+            return "purchase";
+        case Kind::Revive:
+            return "revive";
     }
     return "?";
 }
@@ -157,6 +227,10 @@ Moment momentFor(Kind kind, int round, int giftsSoFar) {
             return gift(giftsSoFar);
         case Kind::Advert:
             return advert(round);
+        case Kind::Purchase:
+            return purchase(round);
+        case Kind::Revive:
+            return revive(round);
     }
     return board(round);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/Wallet.h"
 #include "engine/log.h"
 
 namespace kill_driver {
@@ -39,6 +40,13 @@ std::optional<Journal::Write> parseWrite(std::string_view rest) {
     auto v = storedValue(value);
     if (!v) return std::nullopt;
     return Journal::Write{key.get<std::string>(), std::move(*v)};
+}
+
+std::optional<int> parseCount(std::string_view rest) {
+    if (rest.empty() || rest.size() > 6 || rest.find_first_not_of("0123456789") != rest.npos)
+        return std::nullopt;
+    const int n = std::stoi(std::string(rest));
+    return n > 0 ? std::optional<int>(n) : std::nullopt;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -107,6 +115,7 @@ Journal readJournal(const fs::path& file) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t at = 0;
     int number = 0;
+    int batchLeft = 0, batchSize = 0, ended = 0;  // W lines to come, and D lines seen, of a batch
     while (at < text.size() && j.error.empty()) {
         const std::size_t end = text.find('\n', at);
         ++number;
@@ -118,21 +127,38 @@ Journal readJournal(const fs::path& file) {
         }
         const std::string_view line(text.data() + at, end - at);
         at = end + 1;
-        if (startsWith(line, "W ")) {
-            if (j.inFlight) {
+        if (startsWith(line, "B ")) {
+            const auto count = parseCount(line.substr(2));
+            if (!j.inFlight.empty() || batchLeft > 0) {
+                j.error = where + "a batch began before the last write ended";
+            } else if (!count) {
+                j.error = where + "not a batch: " + engine::escapeControls(line);
+            } else {
+                batchLeft = *count;
+                batchSize = *count;
+                ended = 0;
+                j.inFlightBatch = true;
+            }
+        } else if (startsWith(line, "W ")) {
+            if (batchLeft == 0 && !j.inFlight.empty()) {
                 j.error = where + "a write began before the last one ended";
             } else if (auto w = parseWrite(line.substr(2))) {
-                j.inFlight = std::move(*w);
+                j.inFlight.push_back(std::move(*w));
+                if (batchLeft > 0) --batchLeft;
             } else {
                 j.error = where + "not a write: " + engine::escapeControls(line);
             }
         } else if (line == "D") {
-            if (!j.inFlight) {
+            if (j.inFlight.empty() || batchLeft > 0) {
                 j.error = where + "a write ended that had not begun";
+            } else if (j.inFlightBatch && ++ended < batchSize) {
+                // The batch ends with its last D line.
             } else {
-                j.completed[j.inFlight->key] = j.inFlight->value;
-                j.inFlight.reset();
-                ++j.writes;
+                for (auto& w : j.inFlight) j.completed[w.key] = std::move(w.value);
+                j.writes += static_cast<int>(j.inFlight.size());
+                j.batches += j.inFlightBatch;
+                j.inFlight.clear();
+                j.inFlightBatch = false;
             }
         } else if (startsWith(line, "S ") || startsWith(line, "P ")) {
             j.markers.emplace_back(line);
@@ -189,8 +215,9 @@ void StoreCheck::start(const fs::path& dataFolder, const fs::path& scratch) {
     if (auto values = open(dataFolder, scratch, &problem)) seen_ = std::move(*values);
 }
 
-std::vector<std::string> StoreCheck::afterRun(const fs::path& dataFolder, const fs::path& scratch,
-                                              const Journal& journal) {
+std::vector<std::string> StoreCheck::afterRun(
+    const fs::path& dataFolder, const fs::path& scratch, const Journal& journal,
+    const std::function<std::string(const WalletChange&)>& ledger) {
     std::vector<std::string> out;
     if (!journal.error.empty()) out.push_back(journal.error);
     std::string problem;
@@ -205,12 +232,13 @@ std::vector<std::string> StoreCheck::afterRun(const fs::path& dataFolder, const 
         return it == now.end() ? std::string("nothing") : describe(it->second);
     };
     for (const auto& [key, value] : journal.completed) expected_[key] = value;
-    std::optional<engine::StoredValue> before;
-    if (journal.inFlight) {
-        if (auto it = expected_.find(journal.inFlight->key); it != expected_.end()) {
-            before = it->second;
-            expected_.erase(it);
-        }
+    // What each key of the write or batch in flight held before it and is written to last.
+    Values before, written;
+    for (const auto& w : journal.inFlight) {
+        if (!written.count(w.key))
+            if (auto it = expected_.find(w.key); it != expected_.end()) before[w.key] = it->second;
+        written[w.key] = w.value;
+        expected_.erase(w.key);
     }
     for (const auto& [key, value] : expected_) {
         auto it = now.find(key);
@@ -218,19 +246,44 @@ std::vector<std::string> StoreCheck::afterRun(const fs::path& dataFolder, const 
             out.push_back("lost: \"" + key + "\" holds " + held(key) + ", but " + describe(value) +
                           " was written before the kill");
     }
-    if (const auto& w = journal.inFlight) {
-        // Cut off in the middle, the write may have landed or not, but nothing else.
-        auto it = now.find(w->key);
-        const bool landed = it != now.end() && it->second == w->value;
-        const bool notYet = before ? (it != now.end() && it->second == *before) : it == now.end();
-        if (!landed && !notYet)
-            out.push_back("\"" + w->key + "\" holds " + held(w->key) + ", neither " +
-                          describe(w->value) + " (written as the kill came) nor " +
-                          (before ? describe(*before) : std::string("nothing")) +
-                          " (what it held before)");
-        if (it != now.end()) expected_[w->key] = it->second;
+    if (!written.empty()) {
+        // Cut off in the middle, the write or batch may have landed or not, but nothing between.
+        bool allLanded = true, noneLanded = true;
+        for (const auto& [key, value] : written) {
+            auto it = now.find(key);
+            auto was = before.find(key);
+            const bool landed = it != now.end() && it->second == value;
+            const bool notYet = was != before.end() ? (it != now.end() && it->second == was->second)
+                                                    : it == now.end();
+            allLanded = allLanded && landed;
+            noneLanded = noneLanded && notYet;
+            if (!landed && !notYet)
+                out.push_back(
+                    "\"" + key + "\" holds " + held(key) + ", neither " + describe(value) +
+                    " (written as the kill came) nor " +
+                    (was != before.end() ? describe(was->second) : std::string("nothing")) +
+                    " (what it held before)");
+        }
+        if (!allLanded && !noneLanded && journal.inFlight.size() > 1)
+            out.push_back("a batch of " + std::to_string(journal.inFlight.size()) +
+                          " writes landed in part: the store holds a mix of before and after");
+        for (const auto& [key, value] : written)
+            if (auto it = now.find(key); it != now.end()) expected_[key] = it->second;
     }
     for (std::string& broken : ruleBreaks(now, seen_)) out.push_back(std::move(broken));
+    if (ledger) {
+        // A first start stores the first gems; before it the balance counts as those.
+        const auto gemsIn = [](const Values& v) -> long long {
+            const int32_t* g = asInt(v, "Gems");
+            return g ? *g : com::velut::tolvek::Wallet::kFirstGems;
+        };
+        WalletChange change;
+        change.gems = gemsIn(now) - gemsIn(seen_);
+        for (const auto& [key, value] : now)
+            if (startsWith(key, "Gpb") && key != "Gpb0" && !seen_.count(key)) ++change.unlocks;
+        if (std::string wrong = ledger(change); !wrong.empty())
+            out.push_back("the ledger: " + wrong);
+    }
     seen_ = now;
     return out;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/store.h"
+#include "tools/kill_driver/moments.h"
 
 namespace kill_driver {
 
@@ -17,12 +18,15 @@ using Values = std::map<std::string, engine::StoredValue, std::less<>>;
 // A journal (desktop/store_journal.h) as far as the killed run wrote it.
 struct Journal {
     Values completed;  // each key's last write that was followed by its D line, in order
-    // A write begun (its W line) whose D line never came: the kill came in the middle of it.
+    // A write begun (its W line) whose D line never came, or a batch (its B line) whose D lines
+    // did not all come: the kill came in the middle of it. A batch lands whole or not at all.
     struct Write {
         std::string key;
         engine::StoredValue value;
     };
-    std::optional<Write> inFlight;
+    std::vector<Write> inFlight;
+    bool inFlightBatch = false;
+    int batches = 0;                   // batches completed
     std::vector<std::string> markers;  // the S and P lines, in order
     int writes = 0;
     std::string error;  // a line that is none of the journal's: the journal cannot be trusted
@@ -39,8 +43,10 @@ class StoreCheck {
     void start(const std::filesystem::path& dataFolder, const std::filesystem::path& scratch);
 
     // After a kill: what broke, empty when nothing did. `journal` is the killed run's.
-    std::vector<std::string> afterRun(const std::filesystem::path& dataFolder,
-                                      const std::filesystem::path& scratch, const Journal& journal);
+    // `ledger` (when set) judges what the run changed in the wallet against what its moment may.
+    std::vector<std::string> afterRun(
+        const std::filesystem::path& dataFolder, const std::filesystem::path& scratch,
+        const Journal& journal, const std::function<std::string(const WalletChange&)>& ledger = {});
 
   private:
     // The store of the folder, opened from a copy in `scratch` so that the next run of the game

@@ -3,21 +3,20 @@
 #include <algorithm>
 
 #include "common/StoredKeys.h"
-#include "meta/GameStarter.h"
 #include "meta/LifesNotificationHandler.h"
 
 namespace com::velut::tolvek::soak {
 
 namespace {
 
-constexpr int kMostLifes = LifesNotificationHandler::kMostLifes;
+constexpr int kMostLifes = Wallet::kMostLifes;
 constexpr int kMinutesPerLife = LifesNotificationHandler::kMinutesPerLife;
 
 }  // namespace
 
 Ledger::Ledger() {
-    totals_.gems = GameStarter::kFirstGems;
-    totals_.lives = GameStarter::kFirstLifes;
+    totals_.gems = Wallet::kFirstGems;
+    totals_.lives = Wallet::kFirstLifes;
 }
 
 void Ledger::reviveDeclined(bool songCompleted) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/StoredTime.h"
+#include "common/Wallet.h"
 #include "engine/store.h"
 
 namespace com::velut::tolvek::soak {
@@ -25,12 +26,12 @@ struct Totals {
 
 class Ledger {
   public:
-    // The game's rules, as its code has them.
-    static constexpr int kSongReward = 25;     // a completed song's results, declined doubling
-    static constexpr int kDoubledReward = 50;  // the same, doubled by an advert
-    static constexpr int kRevivePrice = 10;    // a revive paid with gems
-    static constexpr int kGemsPerAdvert = 20;
-    static constexpr int kLivesPerAdvert = 2;
+    // The game's rules, as its wallet has them.
+    static constexpr int kSongReward = Wallet::kSongReward;        // results, declined doubling
+    static constexpr int kDoubledReward = Wallet::kDoubledReward;  // the same, doubled
+    static constexpr int kRevivePrice = Wallet::kRevivePrice;      // a revive paid with gems
+    static constexpr int kGemsPerAdvert = Wallet::kGemsPerAdvert;
+    static constexpr int kLivesPerAdvert = Wallet::kLifesPerAdvert;
 
     // A first start: what the start-up screen gives.
     Ledger();
