@@ -51,8 +51,8 @@ struct RowIntKeys {
 
 namespace StoredKeys {
 
-// Lives left; start-up stores 5 when absent. Every adding write caps it at 10; removing a life
-// never checks the floor, so it can go below 0.
+// Lives left; start-up stores 5 when absent. Changed only through the wallet (common/Wallet.h):
+// every adding write caps it at 10, and a life is taken only while one is left.
 inline constexpr IntKey Lifes{"Lifes", 0};
 // Gem balance; start-up stores 50 when absent.
 inline constexpr IntKey Gems{"Gems", 0};
