@@ -101,8 +101,9 @@ Recording (window or headless):
 The window plays with the mouse (finger 0), touches, and the keys D F J K (the four columns from
 the left, held for long tiles), Space (the start tile) and Escape (leave, progress kept).
 
-Ctrl-C or SIGTERM ends any run cleanly (progress kept); the command then exits with 128 + the
-signal's number. A command line it does not take exits with 2.
+Ctrl-C, SIGTERM, SIGHUP (the terminal closed) and SIGXFSZ (a file reached the size limit of
+ulimit -f) end any run cleanly (progress kept, a line saying why); the command then exits with
+128 + the signal's number. A command line it does not take exits with 2.
 )";
 
 std::optional<std::uint64_t> parseWholeNumber(std::string_view text, std::uint64_t maximum) {

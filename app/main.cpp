@@ -26,6 +26,7 @@
 #include "engine/log.h"
 #include "engine/play_report.h"
 #include "engine/random.h"
+#include "engine/report.h"
 #include "engine/resources.h"
 #include "engine/stop_request.h"
 #include "engine/store.h"
@@ -388,7 +389,7 @@ int HeadlessRun::finish() {
         rc = 1;
     }
     if (shot_.failed()) rc = 1;
-    if (o_.report == "json") std::cout << report_.build(e_).dump() << "\n";
+    if (o_.report == "json") std::cout << engine::jsonText(report_.build(e_)) << "\n";
     e_.store().save();
     if (!broken_.empty()) {
         std::cerr << "tolvek: --check-rules: a rule broke after " << runner_.elapsed()
@@ -480,10 +481,7 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     return rc != 0 ? rc : stopExitCode();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    desktop::installStopSignals();
+int runCommand(int argc, char** argv) {
     std::string error;
     auto options = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
@@ -525,4 +523,16 @@ int main(int argc, char** argv) {
         return runHeadless(o, assets);
     }
     return runDesktop(*options, assets);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    desktop::installStopSignals();
+    const int rc = runCommand(argc, argv);
+    // Said after the run's store was saved, so it is the last line of a stopped run.
+    if (engine::stopRequested())
+        std::cerr << "tolvek: " << desktop::stoppedBecause(engine::stopReason())
+                  << "; the run ended cleanly and its store was saved\n";
+    return rc;
 }

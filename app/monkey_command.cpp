@@ -17,6 +17,7 @@
 #include "desktop/letterbox.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/report.h"
 #include "engine/stop_request.h"
 #include "engine/watched_store.h"
 #include "fakes/ad_networks_inprocess.h"
@@ -294,7 +295,7 @@ int runMonkey(const CommandLine& o, const std::filesystem::path& assets,
     if (o.report == "json") {
         nlohmann::json report = tv::scenes::gameplaySceneReport().build(run.engine());
         report["monkey"] = summary;
-        std::cout << report.dump() << "\n";
+        std::cout << engine::jsonText(report) << "\n";
     } else {
         std::cerr << "monkey: " << summary["steps"] << " steps, " << summary["frames"]
                   << " frames, every rule held (seed " << seed << ", worst frame "

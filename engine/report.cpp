@@ -64,6 +64,10 @@ void addEngineReport(Report& report) {
     });
 }
 
+std::string jsonText(const nlohmann::json& value, int indent) {
+    return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 double reportReal(float value) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value));

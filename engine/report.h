@@ -6,7 +6,7 @@
 //   engine::Report report;
 //   engine::addEngineReport(report);
 //   report.add("piano", [](engine::Engine& e, nlohmann::json& fields) { fields["x"] = ...; });
-//   std::cout << report.build(engine).dump();
+//   std::cout << engine::jsonText(report.build(engine)) << "\n";
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -38,6 +38,10 @@ class Report {
 
 // The engine's own fields: "frames", "timeScale", "soundsPlayed" and "store" (every stored key).
 void addEngineReport(Report& report);
+
+// The text of a JSON the program writes. Texts come from outside (the store, a song file's stray
+// byte quoted in its error): a byte that is not UTF-8 prints as U+FFFD instead of throwing.
+std::string jsonText(const nlohmann::json& value, int indent = -1);
 
 // A single-precision real as it prints (1.2, not 1.2000000476837158).
 double reportReal(float value);

@@ -83,7 +83,11 @@ bool PlayRecorder::open(const std::filesystem::path& file, std::uint64_t seed, E
              << '\n';
     }
     out_ << "scene " << scene << '\n';
-    clock(engine.platform().clock());
+    const WallClock& wall = engine.platform().clock();
+    const WallClock::TimePoint now = wall.now();
+    out_ << "start " << exactText(std::chrono::duration<double>(now.time_since_epoch()).count())
+         << ' ' << wall.utcOffsetAt(now).count() << '\n';
+    clock(wall);
     adNetworks(engine);
     return static_cast<bool>(out_);
 }
@@ -114,6 +118,13 @@ void PlayRecorder::clock(const WallClock& clock) {
     const double utc = std::chrono::duration<double>(clock.now().time_since_epoch()).count();
     if (out_.is_open()) out_ << "clock " << exactText(utc) << '\n';
 }
+
+namespace {
+WallClock::TimePoint utcTime(double seconds) {
+    return WallClock::TimePoint(std::chrono::duration_cast<WallClock::TimePoint::duration>(
+        std::chrono::duration<double>(seconds)));
+}
+}  // namespace
 
 void PlayRecorder::screen(int width, int height) {
     if (out_.is_open()) out_ << "screen " << width << ' ' << height << '\n';
@@ -241,6 +252,14 @@ std::optional<PlayRecording> parsePlayRecording(std::string_view text, std::stri
             const auto utc = w.size() == 2 ? number<double>(w[1]) : std::nullopt;
             if (!utc) return fail("needs \"clock UTC_SECONDS\"");
             next.clock = *utc;
+        } else if (head == "start") {
+            // A day either way is more than any zone's offset from UTC.
+            const auto utc = w.size() == 3 ? number<double>(w[1]) : std::nullopt;
+            const auto offset = w.size() == 3 ? number<int>(w[2]) : std::nullopt;
+            if (!utc || !offset || *offset < -86400 || *offset > 86400)
+                return fail("needs \"start UTC_SECONDS OFFSET_SECONDS\"");
+            if (current || rec.start) return fail("has \"start\" after the scene's first frame");
+            rec.start = RecordedStart{*utc, *offset};
         } else if (head == "ads") {
             std::string why;
             auto settings = w.size() == 2 ? ads::parseAdsSettings(w[1], &why) : std::nullopt;
@@ -306,6 +325,12 @@ void applyNetworks(HeadlessRunner& runner, const RecordedFrame& frame) {
 void prepareReplay(HeadlessRunner& runner, const PlayRecording& recording) {
     runner.setScreenSize(recording.screenWidth, recording.screenHeight);
     for (const auto& [key, value] : recording.store) runner.engine().store().set(key, value);
+    // The scene reads the day as it is built (the day counter), so the clock is the recorded
+    // run's before it opens.
+    if (recording.start) {
+        runner.platform().fakeClock().current = utcTime(recording.start->utc);
+        runner.platform().fakeClock().offset = std::chrono::seconds(recording.start->utcOffset);
+    }
     // What was written as the scene opened, before its first frame: the scene may read it as it
     // is built. (The first frame sets it again, to the same.)
     if (!recording.frames.empty()) applyNetworks(runner, recording.frames.front());
@@ -315,10 +340,7 @@ void replayFrame(HeadlessRunner& runner, const RecordedFrame& frame) {
     Engine& engine = runner.engine();
     if (frame.screen) runner.setScreenSize(frame.screen->first, frame.screen->second);
     if (frame.focus) engine.setFocus(*frame.focus);
-    if (frame.clock)
-        runner.platform().fakeClock().current =
-            WallClock::TimePoint(std::chrono::duration_cast<WallClock::TimePoint::duration>(
-                std::chrono::duration<double>(*frame.clock)));
+    if (frame.clock) runner.platform().fakeClock().current = utcTime(*frame.clock);
     applyNetworks(runner, frame);
     for (const InputEvent& e : frame.events) engine.input().queue(e);
     runner.frame(frame.dt);

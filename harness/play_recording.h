@@ -46,18 +46,28 @@ struct RecordedFrame {
     std::vector<InputEvent> events;  // delivered in the frame, in order
 };
 
+// The wall clock as the recorded run opened its scene: UTC seconds since 1970 and the local
+// offset from UTC then (local time minus UTC, in seconds).
+struct RecordedStart {
+    double utc = 0;
+    int utcOffset = 0;
+};
+
 struct PlayRecording {
     std::uint64_t seed = 0;
     int screenWidth = 1080, screenHeight = 1920;
     std::vector<std::pair<std::string, StoredValue>> store;
     int scene = 0;
+    // None in recordings made before the start was written: they replay from the runner's own
+    // start moment, as they always did.
+    std::optional<RecordedStart> start;
     std::vector<RecordedFrame> frames;
 };
 
 class PlayRecorder {
   public:
-    // Writes the header (seed, screen, every stored key, scene); false and *error when the file
-    // cannot be written.
+    // Writes the header (seed, screen, every stored key, scene, the wall clock's start); false
+    // and *error when the file cannot be written.
     bool open(const std::filesystem::path& file, std::uint64_t seed, Engine& engine, int scene,
               std::string* error = nullptr);
     bool isOpen() const { return out_.is_open(); }
@@ -91,8 +101,8 @@ std::optional<PlayRecording> loadPlayRecording(const std::filesystem::path& file
 std::optional<PlayRecording> parsePlayRecording(std::string_view text,
                                                 std::string* error = nullptr);
 
-// Sets the runner's screen, the store, and the advert networks and internet as the scene opened,
-// as recorded (the seed is the runner's option).
+// Sets the runner's screen, the store, the wall clock, and the advert networks and internet as the
+// scene opened, as recorded (the seed is the runner's option).
 void prepareReplay(HeadlessRunner& runner, const PlayRecording& recording);
 // One recorded frame: its screen and focus changes, its events, then the frame with its time step.
 // (The caller takes the frame's snapshots first.)

@@ -316,8 +316,11 @@ std::optional<PlayScript> parsePlayScript(std::string_view text, std::string* er
 }
 
 std::optional<PlayScript> loadPlayScript(const std::filesystem::path& file, std::string* error) {
+    // Any readable file is a script, a pipe included (--script <(...)): only a folder or nothing
+    // at all is refused.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
         if (error) *error = "no script file " + inQuotes(file.string());
         return std::nullopt;
     }

@@ -138,6 +138,45 @@ std::vector<SongProblem> checkSong(const SongTileData& song) {
     return problems;
 }
 
+int notesAtOnce(const TileData& row) {
+    // Each note is +1 at its start and -1 at its end; ends sort before starts on the same tick.
+    std::vector<std::pair<double, int>> edges;
+    edges.reserve(row.notes.size() * 2);
+    for (const NoteData& note : row.notes) {
+        const double start = note.tickAppear;
+        const double length = note.durationInTick;
+        if (!std::isfinite(start) || !std::isfinite(length)) continue;  // checkSong says so
+        edges.emplace_back(start, 1);
+        edges.emplace_back(start + std::max(length, 1.0), -1);
+    }
+    std::sort(edges.begin(), edges.end());
+    int sounding = 0, most = 0;
+    for (const auto& [tick, change] : edges) most = std::max(most, sounding += change);
+    return most;
+}
+
+std::optional<SongProblem> densityWarning(const SongTileData& song) {
+    if (!song.titledata) return std::nullopt;
+    int dense = 0, densest = -1, most = 0;
+    for (std::size_t i = 0; i < song.titledata->size(); ++i) {
+        const TileData* row = (*song.titledata)[i].get();
+        const int n = row ? notesAtOnce(*row) : 0;
+        if (n <= kPianoVoices) continue;
+        ++dense;
+        if (n > most) {
+            most = n;
+            densest = int(i);
+        }
+    }
+    if (dense == 0) return std::nullopt;
+    return SongProblem{densest, std::to_string(most) + " notes sound at once, more than the " +
+                                    std::to_string(kPianoVoices) + " the piano's voices play (" +
+                                    std::to_string(dense) +
+                                    (dense == 1 ? " row asks" : " rows ask") +
+                                    " for more): the notes beyond them cut the ones before "
+                                    "them short"};
+}
+
 std::string describeProblem(const SongProblem& problem) {
     if (problem.row < 0) return problem.message;
     return "row " + std::to_string(problem.row) + ": " + problem.message;

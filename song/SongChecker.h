@@ -12,6 +12,7 @@
 // - Dual rows come in pairs: a run of an odd number of dual rows leaves one without a partner.
 // - Only the last row may be marked as the last tile, or the song ends early.
 // - Rows are Normal (1) or LongNote (7); other values are no tile the board knows how to draw.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,19 @@ struct SongProblem {
 };
 
 std::vector<SongProblem> checkSong(const SongTileData& song);
+
+// The piano sounds at most this many notes at once (its voices); a note beyond them cuts the one
+// that has sounded longest.
+inline constexpr int kPianoVoices = 5;
+
+// The most notes of one row that sound at the same instant (from a note's tick for its length in
+// ticks; a note ends before one that starts on its last tick).
+int notesAtOnce(const TileData& row);
+
+// A warning, not a fault (the song plays, some notes cut short): none, or one for the song naming
+// its densest row, when rows sound more notes at once than the piano has voices. An imported file
+// of absurd density (thousands of notes a row) is told so here.
+std::optional<SongProblem> densityWarning(const SongTileData& song);
 
 // "row 12: ..." or the message alone for the whole song.
 std::string describeProblem(const SongProblem& problem);

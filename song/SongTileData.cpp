@@ -305,7 +305,7 @@ double songLengthSeconds(const SongTileData& song, float speedRatio) {
 
 std::string dumpSong(const SongTileData& song) {
     const nlohmann::json j = song;
-    return j.dump(-1, ' ', true);
+    return j.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace com::velut::tolvek

@@ -658,3 +658,36 @@ TEST(MidiImport, AnUnseenFolkTuneImportsIntoASongThatLoadsAndPassesTheCheck) {
     EXPECT_EQ(run({"--assets", (dir.path() / "assets").string(), "--check", "nosuch"}).code,
               kImportFailed);
 }
+
+// The piano sounds five notes at once: a file whose rows ask for more imports with a warning that
+// says so (the song still plays, the notes beyond five cutting the earlier ones short), and the
+// check of a song says it too. Chords of N keys on every eighth, up to an absurd 100,000 notes.
+TEST(MidiImport, ADensityPastThePianosFiveVoicesIsWarnedOf) {
+    struct Case {
+        int chord, eighths;
+        bool warned;
+    };
+    const Case cases[] = {{1, 16, false}, {5, 16, false}, {6, 16, true}, {50, 2000, true}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        std::vector<Note> notes;
+        for (int e = 0; e < c.eighths; ++e)
+            for (int k = 0; k < c.chord; ++k) notes.push_back({40 + k, uint32_t(e) * 240, 240, 90});
+        const Bytes file =
+            smf(0, 480, {trackChunk(noteEvents(notes, 0, OffStyle::NoteOff), false)});
+        const fs::path input = dir.write("dense.mid", file);
+        const fs::path output = dir.path() / "dense.json";
+        const CommandRun r = run({input.string(), output.string()});
+        const std::string what = std::to_string(c.chord) + " notes an eighth";
+        EXPECT_EQ(r.code, kImportOk) << what << ": " << r.err;
+        EXPECT_EQ(r.err.find("notes sound at once") != std::string::npos, c.warned)
+            << what << ": " << r.err;
+        if (c.warned) {
+            EXPECT_NE(r.err.find(std::to_string(c.chord) + " notes sound at once, more than the 5"),
+                      std::string::npos)
+                << r.err;
+        }
+        const MidiImportResult imported = importOk(file);
+        EXPECT_EQ(densityWarning(*imported.song).has_value(), c.warned) << what;
+    }
+}

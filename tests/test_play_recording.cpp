@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "harness/headless_runner.h"
 #include "harness/play_driver.h"
 #include "harness/play_recording.h"
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -177,6 +179,84 @@ TEST(PlayRecording, TheWallClockIsRecordedAsTheSceneOpensAndAtEachJump) {
         std::chrono::duration<double>(runner.engine().platform().clock().now() - recordedEnd)
             .count(),
         0, 1e-3);
+}
+
+// The board writes the day counter ("date", "daysLeft") from the local day as it opens: the
+// replay opens it at the recorded run's moment and offset from UTC, so that its store is the
+// recorded run's, key for key. A recording made before the start was written keeps what it meant:
+// the scene opens at the runner's own moment.
+TEST(PlayRecording, TheSceneOpensAtTheRecordedMomentSoTheStoreIsTheSame) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        std::chrono::seconds utc, offset;
+        int day;  // the local day of month the board counts from
+    };
+    const Case cases[] = {
+        {"another day", engine::kRecordingClockStart + 24h * 13, 0s, 23},
+        {"the offset moves the day", engine::kRecordingClockStart + 14h + 30min, 1h, 11},
+        {"a day behind UTC", engine::kRecordingClockStart - 9h - 30min, -1h, 9},
+    };
+    TempDir dir;
+    const auto file = dir.path / "day.rec";
+    auto openBoard = [](engine::HeadlessRunner& runner) {
+        com::velut::tolvek::scenes::registerScenes(runner.engine());
+        runner.engine().store().setString("Levels", "twinkle");
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, engine::StoredValue>> recorded;
+        {
+            engine::HeadlessOptions o;
+            o.seed = 3;
+            engine::HeadlessRunner runner(std::move(o));
+            openBoard(runner);
+            runner.platform().fakeClock().current = engine::WallClock::TimePoint(c.utc);
+            runner.platform().fakeClock().offset = c.offset;
+            engine::PlayDriver driver(runner.engine(), {}, true);
+            engine::PlayRecorder rec;
+            ASSERT_TRUE(rec.open(file, 3, runner.engine(), kScene));
+            runner.engine().loadSceneNow(kScene);
+            while (runner.elapsed() < 3) {
+                driver.beforeFrame(runner.elapsed());
+                runner.frame();
+                rec.frame(runner.frameTime(), runner.engine().input().frameEvents());
+            }
+            ASSERT_TRUE(rec.close());
+            recorded = runner.engine().store().entries();
+        }
+        const auto date = std::find_if(recorded.begin(), recorded.end(),
+                                       [](const auto& kv) { return kv.first == "date"; });
+        ASSERT_NE(date, recorded.end()) << c.what;
+        EXPECT_EQ(std::get<int32_t>(date->second), c.day) << c.what;
+
+        auto replayed = [&](const std::string& text) {
+            std::string error;
+            auto rec = engine::parsePlayRecording(text, &error);
+            EXPECT_TRUE(rec) << error;
+            engine::HeadlessOptions o;
+            o.seed = rec->seed;
+            engine::HeadlessRunner runner(std::move(o));
+            openBoard(runner);
+            engine::prepareReplay(runner, *rec);
+            runner.engine().loadSceneNow(rec->scene);
+            for (const engine::RecordedFrame& f : rec->frames) engine::replayFrame(runner, f);
+            return runner.engine().store().entries();
+        };
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(replayed(text), recorded) << c.what;
+
+        // Without its start line the scene opens on the runner's own day, the 10th.
+        const std::size_t start = text.find("\nstart ");
+        ASSERT_NE(start, std::string::npos);
+        const std::string old = text.substr(0, start) + text.substr(text.find('\n', start + 1));
+        const auto oldStore = replayed(old);
+        const auto oldDate = std::find_if(oldStore.begin(), oldStore.end(),
+                                          [](const auto& kv) { return kv.first == "date"; });
+        ASSERT_NE(oldDate, oldStore.end()) << c.what;
+        EXPECT_EQ(std::get<int32_t>(oldDate->second), 10) << c.what;
+    }
 }
 
 // Asks the first advert network for a rewarded advert every tenth frame and logs what came back.

@@ -1,12 +1,16 @@
-// The song loader on any bytes: it never throws, a song it yields goes through the checker, and
-// saving that song and loading it again gives the same song.
+// The song loader on any bytes: it never throws, the report of what it loaded prints as JSON (an
+// error may quote a stray byte), a song it yields goes through the checker, and saving that song
+// and loading it again gives the same song.
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
+#include "engine/report.h"
 #include "fuzz/fuzz_check.h"
 #include "song/SongChecker.h"
+#include "song/SongReport.h"
 #include "song/SongTileData.h"
 #include "song_equality.h"
 
@@ -16,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
     const auto song = parseSong(text, &error);
+    const std::string report = engine::jsonText(songReportFields(song ? &*song : nullptr, error));
+    fuzz::require(nlohmann::json::accept(report), "the report is not JSON: " + report);
     if (!song) {
         fuzz::require(!error.empty(), "no song and no reason");
         return 0;

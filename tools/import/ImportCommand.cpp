@@ -159,6 +159,8 @@ int checkSongs(const Command& cmd, std::vector<std::string> keys, std::ostream& 
             continue;
         }
         const std::vector<SongProblem> problems = checkSong(*song);
+        if (const auto dense = densityWarning(*song))
+            err << key << ": warning: " << describeProblem(*dense) << "\n";
         int longRows = 0;
         for (const auto& row : *song->titledata) {
             if (row && row->type == TileType::LongNote) ++longRows;
@@ -280,6 +282,8 @@ int importFile(const Command& cmd, std::ostream& out, std::ostream& err) {
     for (const std::string& w : result->summary.warnings) {
         err << "tolvek-import: " << input << ": warning: " << w << "\n";
     }
+    if (const auto dense = densityWarning(*result->song))
+        err << "tolvek-import: " << input << ": warning: " << describeProblem(*dense) << "\n";
     const std::vector<SongProblem> problems = checkSong(*result->song);
     if (!problems.empty()) {
         for (const SongProblem& p : problems) {

@@ -23,6 +23,7 @@
 #include "engine/log.h"
 #include "engine/mixer.h"
 #include "engine/play_targets.h"
+#include "engine/report.h"
 #include "engine/watched_store.h"
 #include "fail/RunPanelsReport.h"
 #include "fakes/ad_networks_inprocess.h"
@@ -779,7 +780,7 @@ int runSoak(const SoakOptions& options) {
     const json summary = player.report(failures, wall);
     if (options.reportFile) {
         std::ofstream out(*options.reportFile);
-        out << summary.dump(2) << "\n";
+        out << engine::jsonText(summary, 2) << "\n";
         if (!out) {
             std::cerr << "soak: cannot write the report to " << *options.reportFile << "\n";
             failures.push_back("the report could not be written");
