@@ -13,6 +13,7 @@
 #include "engine/resources.h"
 #include "engine/tween_animation.h"
 #include "engine/ui_events.h"
+#include "meta/SongRowButtons.h"
 #include "meta/SongRowStack.h"
 
 namespace com::velut::tolvek {
@@ -190,6 +191,11 @@ RowParts buildRow(engine::Engine& e, GameObject& rows, Mosueover& list, const Ca
     clicks(*r.advert).add(target, "GamePlayAds", row);
 
     markGroup(e, "Crowns", o, "crown", kViolet).setActive(false);  // 9
+
+    auto& buttons = o.addComponent<SongRowButtons>();
+    buttons.play = r.play->ref();
+    buttons.gems = r.gems->ref();
+    buttons.advert = r.advert->ref();
     return r;
 }
 
