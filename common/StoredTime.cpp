@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "engine/log.h"
 
@@ -40,6 +41,23 @@ int64_t offsetTicksAt(int64_t utcTicks, const engine::WallClock& clock) {
     return std::chrono::duration_cast<Ticks>(clock.utcOffsetAt(instantOf(utcTicks))).count();
 }
 
+// The UTC ticks a stored text names, without the offset: none when it is no stored time.
+std::optional<int64_t> storedUtcTicks(std::string_view text) {
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    auto utcTicks = static_cast<int64_t>(static_cast<uint64_t>(value) & kTicksMask);
+    if (utcTicks > kMaxDateTimeTicks) return std::nullopt;
+    return utcTicks;
+}
+
+void warnNoStoredTime(TimeKey key, std::string text) {
+    constexpr size_t shown = 40;
+    if (text.size() > shown) text = text.substr(0, shown) + "...";
+    engine::logWarning("stored time \"" + std::string(key.text) + "\" holds \"" + text +
+                       "\", which is not a stored time; it counts as absent");
+}
+
 std::string formatUtcTicks(int64_t utcTicks) {
     assert(utcTicks >= 0 && utcTicks <= kMaxDateTimeTicks);
     // Two's complement since C++20, so the cast keeps every bit.
@@ -65,6 +83,14 @@ LocalDateTime LocalDateTime::fromCivil(const CivilDateTime& c) {
     int64_t seconds = int64_t{day.time_since_epoch().count()} * 86'400 + c.hour * 3'600 +
                       c.minute * 60 + c.second;
     return {kUnixEpochTicks + seconds * kTicksPerSecond};
+}
+
+UtcDateTime UtcDateTime::now(const engine::WallClock& clock) {
+    return fromUtc(clock.now());
+}
+
+UtcDateTime UtcDateTime::fromUtc(TimePoint utc) {
+    return {utcTicksOf(utc)};
 }
 
 CivilDateTime LocalDateTime::civil() const {
@@ -110,14 +136,17 @@ std::string formatStoredTime(LocalDateTime local, const engine::WallClock& clock
 
 std::optional<LocalDateTime> parseStoredTime(std::string_view text,
                                              const engine::WallClock& clock) {
-    int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    auto utcTicks = static_cast<int64_t>(static_cast<uint64_t>(value) & kTicksMask);
-    if (utcTicks > kMaxDateTimeTicks) return std::nullopt;
-    int64_t localTicks = utcTicks + offsetTicksAt(utcTicks, clock);
+    auto utcTicks = storedUtcTicks(text);
+    if (!utcTicks) return std::nullopt;
+    int64_t localTicks = *utcTicks + offsetTicksAt(*utcTicks, clock);
     if (localTicks < 0 || localTicks > kMaxDateTimeTicks) return std::nullopt;
     return LocalDateTime{localTicks};
+}
+
+std::optional<UtcDateTime> parseStoredUtc(std::string_view text) {
+    auto utcTicks = storedUtcTicks(text);
+    if (!utcTicks) return std::nullopt;
+    return UtcDateTime{*utcTicks};
 }
 
 std::optional<LocalDateTime> readStoredTime(const engine::KeyValueStore& store, TimeKey key,
@@ -125,12 +154,15 @@ std::optional<LocalDateTime> readStoredTime(const engine::KeyValueStore& store, 
     if (!store.hasKey(key.text)) return std::nullopt;
     std::string text = store.getString(key.text);
     auto moment = parseStoredTime(text, clock);
-    if (!moment) {
-        constexpr size_t shown = 40;
-        if (text.size() > shown) text = text.substr(0, shown) + "...";
-        engine::logWarning("stored time \"" + std::string(key.text) + "\" holds \"" + text +
-                           "\", which is not a stored time; it counts as absent");
-    }
+    if (!moment) warnNoStoredTime(key, std::move(text));
+    return moment;
+}
+
+std::optional<UtcDateTime> readStoredUtc(const engine::KeyValueStore& store, TimeKey key) {
+    if (!store.hasKey(key.text)) return std::nullopt;
+    std::string text = store.getString(key.text);
+    auto moment = parseStoredUtc(text);
+    if (!moment) warnNoStoredTime(key, std::move(text));
     return moment;
 }
 
@@ -139,6 +171,12 @@ LocalDateTime storeTimeNow(engine::KeyValueStore& store, TimeKey key,
     TimePoint utc = clock.now();
     store.setString(key.text, formatStoredTime(utc));
     return LocalDateTime::fromUtc(utc, clock);
+}
+
+UtcDateTime storeUtcNow(engine::KeyValueStore& store, TimeKey key, const engine::WallClock& clock) {
+    TimePoint utc = clock.now();
+    store.setString(key.text, formatStoredTime(utc));
+    return UtcDateTime::fromUtc(utc);
 }
 
 }  // namespace com::velut::tolvek

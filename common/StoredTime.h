@@ -54,6 +54,20 @@ struct LocalDateTime {
     auto operator<=>(const LocalDateTime&) const = default;
 };
 
+// A moment in UTC, in ticks since 0001-01-01 00:00:00 UTC. Waits are measured between these, so
+// a change of the clock's offset (daylight saving, another time zone) is no time passing.
+struct UtcDateTime {
+    int64_t ticks = 0;
+
+    static UtcDateTime now(const engine::WallClock& clock);
+    static UtcDateTime fromUtc(engine::WallClock::TimePoint utc);
+
+    // From `earlier` to this moment; negative when the clock was set back before `earlier`.
+    Ticks operator-(UtcDateTime earlier) const { return Ticks{ticks - earlier.ticks}; }
+
+    auto operator<=>(const UtcDateTime&) const = default;
+};
+
 // Parts of an elapsed time, each truncated toward zero (as a countdown shows them): 9 min 59.9 s
 // has 9 whole minutes and 59 seconds of the minute; hours and days count in the minutes.
 int64_t wholeMinutes(Ticks span);
@@ -67,6 +81,9 @@ std::string formatStoredTime(LocalDateTime local, const engine::WallClock& clock
 // names no moment between 0001-01-01 and 9999-12-31.
 std::optional<LocalDateTime> parseStoredTime(std::string_view text, const engine::WallClock& clock);
 
+// The UTC moment a stored text names; none as for parseStoredTime.
+std::optional<UtcDateTime> parseStoredUtc(std::string_view text);
+
 // The timers' reads and writes. Reading yields none when the key is absent or its text is not a
 // stored time (logged: the timer then starts afresh). Storing writes the current time and
 // returns it as local time.
@@ -74,5 +91,8 @@ std::optional<LocalDateTime> readStoredTime(const engine::KeyValueStore& store, 
                                             const engine::WallClock& clock);
 LocalDateTime storeTimeNow(engine::KeyValueStore& store, TimeKey key,
                            const engine::WallClock& clock);
+// The same reads and writes as UTC moments, for measuring waits.
+std::optional<UtcDateTime> readStoredUtc(const engine::KeyValueStore& store, TimeKey key);
+UtcDateTime storeUtcNow(engine::KeyValueStore& store, TimeKey key, const engine::WallClock& clock);
 
 }  // namespace com::velut::tolvek

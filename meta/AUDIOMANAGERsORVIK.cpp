@@ -31,7 +31,8 @@ void AUDIOMANAGERsORVIK::BGSOUND() {
 }
 
 void AUDIOMANAGERsORVIK::soundon() {
-    if (engine::AudioSource* bg = BG.get()) bg->play();
+    // Music that plays goes on where it is: a play would start it again from its beginning.
+    if (engine::AudioSource* bg = BG.get(); bg && !bg->isPlaying()) bg->play();
 }
 
 void AUDIOMANAGERsORVIK::soundoff() {

@@ -21,7 +21,7 @@ class AUDIOMANAGERsORVIK : public engine::Component {
     void start() override;
 
     void BGSOUND();  // plays BG when "Sound" is 1, else stops it
-    void soundon();
+    void soundon();  // leaves music that already plays playing
     void soundoff();
 
     ENGINE_OPERATIONS(AUDIOMANAGERsORVIK, engine::Component,

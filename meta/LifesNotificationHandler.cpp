@@ -11,10 +11,10 @@ void LifesNotificationHandler::start() {
     engine::Time::setTimeScale(1);
     const engine::WallClock& clock = engine().platform().clock();
     // A stamp that is not a stored time counts as absent: the wait starts afresh.
-    if (auto stamp = readStoredTime(engine().store(), StoredKeys::timeSet2, clock))
+    if (auto stamp = readStoredUtc(engine().store(), StoredKeys::timeSet2))
         oldDate = *stamp;
     else
-        oldDate = storeTimeNow(engine().store(), StoredKeys::timeSet2, clock);
+        oldDate = storeUtcNow(engine().store(), StoredKeys::timeSet2, clock);
 }
 
 void LifesNotificationHandler::fixedUpdate() {
@@ -35,7 +35,7 @@ void LifesNotificationHandler::lateUpdate() {
 }
 
 bool LifesNotificationHandler::IsTimeCompleted() {
-    timeGap = LocalDateTime::now(engine().platform().clock()) - oldDate;
+    timeGap = UtcDateTime::now(engine().platform().clock()) - oldDate;
     if (wholeMinutes(timeGap) < kMinutesPerLife) return false;
     DeAct();
     return true;
@@ -60,7 +60,7 @@ void LifesNotificationHandler::DeAct() {
     } else {
         store.setAll(nextWait);
     }
-    oldDate = LocalDateTime::fromUtc(stamped, clock);
+    oldDate = UtcDateTime::fromUtc(stamped);
 }
 
 std::string LifesNotificationHandler::countdownText(Ticks elapsed) {

@@ -1,7 +1,8 @@
 #pragma once
 // The lives regeneration timer: one life back for every 10 whole minutes since the stamp in
-// "timeSet2", up to 10. Its text shows the lives, or at none the countdown to the next one.
-// Despite the name it schedules no notification.
+// "timeSet2", up to 10, measured in UTC so that a change of the clock's offset is no time passing.
+// Its text shows the lives, or at none the countdown to the next one. Despite the name it schedules
+// no notification.
 #include <string>
 
 #include "common/StoredTime.h"
@@ -17,8 +18,8 @@ class LifesNotificationHandler : public engine::Component {
     static constexpr int kMinutesPerLife = 10;
 
     engine::Ref<engine::Text> box_Timer_Text;
-    LocalDateTime oldDate;  // the stamp the next lives are counted from
-    Ticks timeGap{0};       // elapsed since the stamp at the last check
+    UtcDateTime oldDate;  // the stamp the next lives are counted from, in UTC
+    Ticks timeGap{0};     // elapsed since the stamp at the last check
 
     void start() override;
     void fixedUpdate() override;

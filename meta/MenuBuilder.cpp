@@ -207,6 +207,8 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     bindTo(shopBack, store, "shopback");
     bindTo(shopBack, panelToggle(shopPanel), "Hide");
     bindTo(shop, panelToggle(shopPanel), "Show");
+    // The shop's panel shows the banner only before its first frame; its back hides it each time.
+    bindTo(shop, ctl, "ShowBanner");
     shopPanel.setActive(false);
 
     GameObject& noInternet = panel(e, "NoInternetPanel", canvas);

@@ -41,7 +41,7 @@ void NotificationHandler::start() {
     auto& store = engine().store();
     const engine::WallClock& clock = engine().platform().clock();
     // A stamp that is not a stored time counts as absent: a new wait begins.
-    if (auto stamp = readStoredTime(store, StoredKeys::timeSet, clock)) {
+    if (auto stamp = readStoredUtc(store, StoredKeys::timeSet)) {
         oldDate = *stamp;
         if (isReady())
             readyLook();
@@ -49,13 +49,13 @@ void NotificationHandler::start() {
             waitingLook();
     } else {
         waitingLook();
-        oldDate = storeTimeNow(store, StoredKeys::timeSet, clock);
+        oldDate = storeUtcNow(store, StoredKeys::timeSet, clock);
         scheduleNotification();
     }
 }
 
 bool NotificationHandler::isReady() {
-    timeGap = LocalDateTime::now(engine().platform().clock()) - oldDate;
+    timeGap = UtcDateTime::now(engine().platform().clock()) - oldDate;
     return timeGap >= kWait;
 }
 
@@ -120,7 +120,7 @@ void NotificationHandler::ClaimRewardAnim() {
     engine().platform().notifications().scheduleInto(also, kWaitHours * 3600.0, kNotificationTitle,
                                                      kNotificationMessage, kNotificationIconColor,
                                                      kNotificationIcon);
-    oldDate = LocalDateTime::fromUtc(claimed, clock);
+    oldDate = UtcDateTime::fromUtc(claimed);
     Wallet wallet(engine().store());
     shownGems_ = wallet.gems();
     wallet.payGems(diamonds, also);

@@ -29,7 +29,7 @@ class NotificationHandler : public engine::Component {
     engine::Ref<engine::Text> Coinstext;
     engine::Ref<engine::Text> gameDiamondText;
     int32_t diamonds = 0;
-    LocalDateTime oldDate;
+    UtcDateTime oldDate;  // when the wait began, in UTC: an offset change is no time passing
     Ticks timeGap{0};
     bool startTween = false;
     engine::Template diamondPrefab;

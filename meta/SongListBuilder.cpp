@@ -13,6 +13,7 @@
 #include "engine/resources.h"
 #include "engine/tween_animation.h"
 #include "engine/ui_events.h"
+#include "meta/SongRowButtons.h"
 #include "meta/SongRowStack.h"
 
 namespace com::velut::tolvek {
@@ -44,9 +45,12 @@ constexpr std::array<const char*, 5> kTabNames = {"All", "Songs", "Easy", "Timel
 
 // Layout, in the units of the 1080 x 1920 canvas (origin at its centre).
 constexpr float kTabsY = 610;
-constexpr Vec2 kTabSize{180, 84};
+constexpr Vec2 kTabSize{166, 84};
 constexpr float kTabsLeft = -420;
 constexpr float kTabGap = 10;
+// The back control, right of the tabs.
+constexpr Vec2 kBackSize{76, 84};
+constexpr float kBackX = 492;
 constexpr float kRowsTop = 556;
 constexpr float kRowsBottom = -764;
 constexpr float kRowStride = 132;
@@ -190,6 +194,11 @@ RowParts buildRow(engine::Engine& e, GameObject& rows, Mosueover& list, const Ca
     clicks(*r.advert).add(target, "GamePlayAds", row);
 
     markGroup(e, "Crowns", o, "crown", kViolet).setActive(false);  // 9
+
+    auto& buttons = o.addComponent<SongRowButtons>();
+    buttons.play = r.play->ref();
+    buttons.gems = r.gems->ref();
+    buttons.advert = r.advert->ref();
     return r;
 }
 
@@ -234,7 +243,9 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
 
     GameObject& tabs =
         uiObject(e, "SongTabs", &root, {engine::kReferenceResolution.x, kTabSize.y}, {0, kTabsY});
-    engine::Image& disc = sprite(e, "cdImage", &tabs, {88, 88}, {-482, 0}, "disc", kWhite);
+    // The disc shows the last chosen song and starts it.
+    engine::Image& disc = sprite(e, "cdImage", &tabs, {88, 88}, {-482, 0}, "disc", kWhite, true);
+    disc.gameObject().addComponent<engine::Button>().onClick.add(target, "DirectGamePlay");
     list.cdImage = disc.ref<engine::Image>();
     parts.disc = disc.gameObject().ref();
     for (int i = 0; i < static_cast<int>(kTabNames.size()); ++i) {
@@ -248,6 +259,10 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
         marker.setActive(i == 0);  // the list opens on all rows
         list.Lines.push_back(marker.ref());
     }
+    // Back to the menu as it opens: the list built afresh on its first tab.
+    GameObject& back = roundedButton(e, "BackButton", &tabs, kBackSize, {kBackX, 0}, kTab);
+    uiLabel(e, "Caption", &back, kBackSize, {}, "Back", 24);
+    clicks(back).add(target, "Backbutton");
 
     GameObject& rows = uiObject(e, "SongRows", &root, {kRowSize.x, kRowsTop - kRowsBottom},
                                 {0, (kRowsTop + kRowsBottom) * 0.5f});

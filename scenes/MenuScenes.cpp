@@ -55,8 +55,13 @@ void buildMenuScene(engine::Engine& e) {
     const MenuParts menu = buildMenu(e, canvas);
     engine::GameObject& panel = *menu.mainmenu;
     buildMenuDecorations(e, panel);
-    buildSongList(e, panel);
+    const SongListParts songs = buildSongList(e, panel);
     buildGift(e, panel, menu.gemsBox, menu.gemsText);
+    // The not-enough-gems message covers the whole menu, the gift box built after it included.
+    if (engine::GameObject* message = songs.nocoins.get()) {
+        message->transform().setParent(&panel.transform(), false);
+        message->transform().setAsLastSibling();
+    }
     addLivesTimer(*menu.lifesText);
 }
 

@@ -171,6 +171,32 @@ TEST_F(Gift, TheWaitingBoxLightsUpWhenTheTwelveHoursAreOver) {
     EXPECT_TRUE(boxTweenPlaying());
 }
 
+// The twelve hours are real ones, whatever the clock's offset from UTC did meanwhile.
+TEST_F(Gift, AChangeOfTheClocksOffsetIsNoTimePassing) {
+    struct Case {
+        std::chrono::seconds offsetChange;
+        std::chrono::seconds realWait;
+        bool ready;
+    };
+    const std::vector<Case> cases = {
+        {1h, 11h, false},          {1h, 12h, true},  {-1h, 12h, true},
+        {-1h, 11h + 59min, false}, {13h, 1h, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.offsetChange.count()) + " s offset, " +
+                                 std::to_string(c.realWait.count()) + " s";
+        clock().offset = -5h;
+        startedAgo(0s);
+        open();
+        ASSERT_FALSE(boxInteractable()) << what;
+        clock().offset += c.offsetChange;
+        clock().advance(c.realWait);
+        runner.frames(3);
+        EXPECT_EQ(boxInteractable(), c.ready) << what;
+        EXPECT_EQ(report()["gift"]["ready"], c.ready) << what;
+    }
+}
+
 TEST_F(Gift, AStartThatIsNoStoredTimeBeginsANewWait) {
     store().setString(StoredKeys::timeSet.text, "soon");
     open();

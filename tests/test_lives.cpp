@@ -166,6 +166,33 @@ TEST_F(LivesTimer, AClockSetBackKeepsWaiting) {
     EXPECT_EQ(lifes(), 4);
 }
 
+// Daylight saving and travel change the clock's offset from UTC, not the time that passed.
+TEST_F(LivesTimer, AChangeOfTheClocksOffsetIsNoTimePassing) {
+    struct Case {
+        std::chrono::seconds offsetChange;
+        std::chrono::seconds realWait;
+        int after;
+    };
+    const std::vector<Case> cases = {
+        {1h, 1min, 3},    {1h, 10min, 4},  // clocks forward: no six lives for a minute
+        {-1h, 10min, 4},  {-1h, 9min, 3},  // clocks back: the life still comes in 10 minutes
+        {-14h, 20min, 5}, {12h, 0s, 3},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.offsetChange.count()) + " s offset, " +
+                                 std::to_string(c.realWait.count()) + " s";
+        clock().offset = 2h;
+        setLifes(3);
+        stampAgo(0s);
+        open();
+        ASSERT_EQ(lifes(), 3) << what;
+        clock().offset += c.offsetChange;
+        clock().advance(c.realWait);
+        runner.frames(2);
+        EXPECT_EQ(lifes(), c.after) << what;
+    }
+}
+
 TEST_F(LivesTimer, AStampThatIsNoStoredTimeCountsAsAbsent) {
     std::vector<std::string> warnings;
     engine::setLogSink([&](engine::LogLevel level, std::string_view line) {

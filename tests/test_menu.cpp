@@ -90,6 +90,34 @@ TEST_F(Menu, SoundOffStopsTheMusicAtOnceAndStaysOffAfterARestart) {
     EXPECT_EQ(readInt(again.e.store(), StoredKeys::Sound), 1);
 }
 
+// The music the start-up screen starts plays on into the menu, and switching on music that plays
+// (the menu's start, the sound button, BGSOUND) leaves it playing where it was.
+TEST_F(Menu, TheMusicPlaysOnFromTheStartUpScreenIntoTheMenu) {
+    Launch game({});
+    game.open(scenes::kLoadingScene);
+    engine::AudioSource* music = AUDIOMANAGERsORVIK::instance->BG.get();
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(music->isPlaying());
+    const engine::VoiceId voice = music->voice();
+    ASSERT_TRUE(game.runner.runUntil(
+        [&] { return game.e.activeSceneIndex() == scenes::kMenuScene; }, 60 * 30));
+    game.runner.frames(2);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(music->voice(), voice);  // the same playing, not a new one from the beginning
+    const float before = music->time();
+    EXPECT_GT(before, 6.0f);
+    AUDIOMANAGERsORVIK::instance->BGSOUND();
+    AUDIOMANAGERsORVIK::instance->soundon();
+    game.runner.frames(2);
+    EXPECT_EQ(music->voice(), voice);
+    EXPECT_GT(music->time(), before);
+    // Off and on again does start it afresh.
+    game.click("SoundOff");
+    game.click("SoundOn");
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_NE(music->voice(), voice);
+}
+
 // The vibration buttons' operations are named the other way round: the button shown while it is
 // off calls VibrationOff, which switches it on.
 TEST_F(Menu, VibrationStoredOffShowsItsOffButtonWhichSwitchesItOn) {

@@ -459,3 +459,61 @@ TEST_F(GameplaySongList, TheHiddenListStartsSongsOrOpensThePanelsNoMoreLivesPane
     EXPECT_FALSE(before);  // a new gameplay scene with a list of its own
     EXPECT_TRUE(Mosueover::instance);
 }
+
+// The disc picture starts the last chosen song, the list's back control brings the menu back as it
+// opens, and the shop shows the banner each time it opens (its back control hides it).
+TEST_F(SongList, TheDiscTheBackControlAndTheShopsBannerAreBound) {
+    struct Case {
+        std::optional<int> lastSelected;
+        int lifes;
+        std::string song;
+        bool starts;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, 5, "twinkle", true},
+        {2, 5, kCatalogueKeys[2], true},
+        {2, 0, kCatalogueKeys[2], false},  // no life: the menu's no-more-lives panel
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.song + ", " + std::to_string(c.lifes) + " lives";
+        writeInt(store(), StoredKeys::Lifes, c.lifes);
+        if (c.lastSelected) {
+            writeInt(store(), StoredKeys::Gpb, *c.lastSelected, 1);
+            writeInt(store(), StoredKeys::LastSelected, *c.lastSelected);
+        }
+        open();
+        click("DirectGamePlay");
+        EXPECT_EQ(readText(store(), StoredKeys::Levels), c.song) << what;
+        EXPECT_EQ(e().activeSceneIndex(), c.starts ? scenes::kGameplayScene : scenes::kMenuScene)
+            << what;
+        if (!c.starts) {
+            const auto* menu = e().findObjectOfType<MainGameController>();
+            ASSERT_TRUE(menu && menu->nomorelifepan) << what;
+            EXPECT_TRUE(menu->nomorelifepan->activeInHierarchy()) << what;
+        }
+    }
+
+    writeInt(store(), StoredKeys::Lifes, 5);
+    open();
+    click("Buttonclick", "4");
+    ASSERT_EQ(activeTab(), 4);
+    const Mosueover* before = list;
+    click("Backbutton");
+    runner.frame();
+    EXPECT_EQ(e().activeSceneIndex(), scenes::kMenuScene);
+    list = Mosueover::instance.get();
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list, before);  // built afresh
+    EXPECT_EQ(activeTab(), 0);
+
+    std::vector<std::string>& calls = AdsManager::Instance()->calls;
+    for (int opening = 0; opening < 2; ++opening) {
+        calls.clear();
+        click("ShowBanner");
+        EXPECT_TRUE(shown(e().findObject("ShopPanel")->ref())) << opening;
+        EXPECT_FALSE(calls.empty()) << opening;
+        for (const std::string& call : calls) EXPECT_EQ(call, "ShowFirstBanner") << opening;
+        click("shopback");
+        EXPECT_EQ(calls.back(), "HideFirstBanner") << opening;
+    }
+}

@@ -207,3 +207,28 @@ TEST(LocalDateTime, CalendarParts) {
 }
 
 }  // namespace
+
+// The waits read the same text as UTC: one moment, whatever offset the clock has since taken.
+TEST(StoredTime, TheSameTextReadsAsOneUtcMoment) {
+    const char* texts[] = {"-8602016068854775808", "-8584975396854775808", "621355968000000000",
+                           "-3990330050427387904"};
+    for (const char* text : texts) {
+        auto utc = tolvek::parseStoredUtc(text);
+        ASSERT_TRUE(utc) << text;
+        for (auto offset : {-5h, 0h, 2h}) {
+            FakeWallClock clock = clockAt(utcAt(2024, 1, 1), offset);
+            auto local = tolvek::parseStoredTime(text, clock);
+            ASSERT_TRUE(local) << text;
+            EXPECT_EQ(local->ticks - utc->ticks, Ticks{offset}.count()) << text;
+        }
+    }
+    EXPECT_EQ(tolvek::parseStoredUtc("soon"), std::nullopt);
+    EXPECT_EQ(tolvek::parseStoredUtc("-6067993060854775808"), std::nullopt);  // after 9999
+
+    FakeWallClock clock = clockAt(utcAt(2024, 3, 10), 1h);
+    engine::MemoryStore store;
+    tolvek::UtcDateTime written = tolvek::storeUtcNow(store, tolvek::StoredKeys::timeSet2, clock);
+    EXPECT_EQ(store.getString("timeSet2"), tolvek::formatStoredTime(utcAt(2024, 3, 10)));
+    clock.offset = -7h;
+    EXPECT_EQ(tolvek::readStoredUtc(store, tolvek::StoredKeys::timeSet2), written);
+}
