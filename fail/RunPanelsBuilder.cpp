@@ -263,10 +263,10 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
     r.replay = &replay.gameObject();
     // Why Retry is disabled, above it, where the reward row has ended.
     r.replayReason = &uiLabel(e, "ReplayReason", &results, {900, 50}, {0, -322}, "",
-                              palette::kTypeSmall, kAccent);
+                              palette::kTypeSmall, kAccent);  // 15
     r.replayReason->gameObject().setActive(false);
 
-    burstOnShow(e, results, {0, 620}, kGold, 70);  // 15
+    burstOnShow(e, results, {0, 620}, kGold, 70);  // 16
 
     results.setActive(false);
 
