@@ -33,7 +33,7 @@ constexpr Color kSkip{0.4f, 0.43f, 0.52f, 1};
 constexpr Color kClose = palette::kSecondary;
 constexpr Color kBadge = palette::kAccent;
 constexpr Color kBanner = palette::kBanner;
-constexpr float kMessageY = 420;
+constexpr float kMessageY = kAdvertMessagesMiddle;
 constexpr Vec2 kMessageSize{820, 150};
 constexpr double kMessageTime = 3;    // real seconds a message stays before it shrinks away
 constexpr float kBannerHeight = 160;  // the standard banner, 320 x 50, across the screen
@@ -212,7 +212,20 @@ engine::Ref<AdsManager> buildAdverts(engine::Engine& e) {
     initializer.second_id = kSecondGameId;
     initializer.secondTestMode = kSecondTestMode;
     o.setActive(true);
+    // The overlay outlives the scene that moved its messages: each scene starts from the middle.
+    placeAdvertMessages(kAdvertMessagesMiddle);
     return service;
+}
+
+void placeAdvertMessages(float y) {
+    AdsManager* ads = AdsManager::_instance.get();
+    if (!ads) return;
+    for (const auto& message : {ads->noNet, ads->noAd, ads->nec, ads->loadingAd}) {
+        GameObject* card = message.get();
+        if (!card) continue;
+        const Vec3 p = card->transform().localPosition();
+        card->transform().setLocalPosition({p.x, y, p.z});
+    }
 }
 
 }  // namespace com::velut::tolvek

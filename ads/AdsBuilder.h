@@ -16,6 +16,13 @@ inline constexpr const char* kRewardedUnitId = "ca-app-pub-4829105736214850/5904
 inline constexpr const char* kSecondGameId = "5173906";
 inline constexpr bool kSecondTestMode = true;
 
+// Where the service's messages stand, as the height of their centre on the 1080 x 1920 screen:
+// every buildAdverts puts them in the middle; a scene whose panels fill the middle (the run's
+// results and revive offer) puts them low, over the banner's strip.
+inline constexpr float kAdvertMessagesMiddle = 420;
+inline constexpr float kAdvertMessagesLow = -870;
+void placeAdvertMessages(float y);
+
 // The service, built only when none lives yet (the handle then reads as the living one), and an
 // AdsInitializer of this scene.
 engine::Ref<AdsManager> buildAdverts(engine::Engine& engine);

@@ -4,10 +4,12 @@
 
 #include "ads/AdsManager.h"
 #include "common/NoLifePanel.h"
+#include "common/Palette.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "common/Wallet.h"
 #include "engine/collider2d.h"
+#include "engine/log.h"
 #include "engine/store.h"
 #include "engine/time.h"
 #include "engine/tween.h"
@@ -33,6 +35,7 @@ constexpr float kSkipColliderDelay = 0.1f;  // a skipped countdown's end bar det
 constexpr engine::Vec3 kDigitStartScale{1, 1, 0};
 constexpr engine::Vec3 kDigitEndScale{3, 3, 0};
 constexpr int kCountdownDay = 25;  // the day of the month the day counter counts down to
+constexpr engine::Color kReplayDisabled = palette::withAlpha(palette::kQuiet, 0.45f);
 
 void setShown(const engine::Ref<engine::GameObject>& o, bool shown) {
     if (engine::GameObject* g = o.get()) g->setActive(shown);
@@ -74,6 +77,38 @@ void PannelsManager::start() {
     // Past the day counted down to there are no days left, never fewer.
     const int32_t daysLeft = readInt(engine().store(), StoredKeys::daysLeft);
     if (engine::Text* days = Days.get()) days->text = std::to_string(std::max(daysLeft, 0));
+    if (engine::GameObject* replay = Replaybutton.get())
+        if (const auto* face = replay->getComponent<engine::Image>()) replayColour_ = face->color;
+}
+
+void PannelsManager::lateUpdate() {
+    holdTheWayOutForTheGemChoice();
+    showRetryAsTheLivesAllow();
+}
+
+void PannelsManager::holdTheWayOutForTheGemChoice() {
+    // The offer (collect or double) is up while its row is shown and no choice has closed it.
+    const engine::GameObject* offer = Nothanks.get();
+    const bool choosing = offer && offer->activeInHierarchy();
+    if (choosing) {
+        setShown(Homebutton, false);
+        setShown(Replaybutton, false);
+    }
+    for (const auto& control : nextSongsControls) setShown(control, !choosing);
+    setShown(gemChoiceHint, choosing);
+}
+
+void PannelsManager::showRetryAsTheLivesAllow() {
+    engine::GameObject* replay = Replaybutton.get();
+    if (!replay) return;
+    const bool canRetry = Wallet(engine().store()).lifes() > 0;
+    if (auto* button = replay->getComponent<engine::Button>()) button->interactable = canRetry;
+    if (auto* face = replay->getComponent<engine::Image>())
+        face->color = canRetry ? replayColour_ : kReplayDisabled;
+    if (engine::Text* reason = replayReason.get()) {
+        reason->gameObject().setActive(!canRetry && replay->activeInHierarchy());
+        reason->text = canRetry ? std::string() : "No lives left: one comes back every 10 minutes";
+    }
 }
 
 void PannelsManager::revivebygems() {
@@ -202,9 +237,7 @@ void PannelsManager::nothanksrevive() {
     const DeadLandTouchScript* ended = DeadLandTouchScript::instance.get();
     const RunEvents* run = ended ? ended->events.get() : nullptr;
     if (!run || !run->songCompleted()) wallet.takeLife();
-    if (wallet.lifes() == 0)
-        if (engine::GameObject* replay = Replaybutton.get())
-            if (auto* button = replay->getComponent<engine::Button>()) button->interactable = false;
+    showRetryAsTheLivesAllow();
     setShown(revivepan, false);
     setShown(gameOverPanel, true);
     if (DeadLandTouchScript* deadLand = DeadLandTouchScript::instance.get()) deadLand->GameOver();
@@ -216,6 +249,9 @@ void PannelsManager::nothanksrevive() {
 void PannelsManager::NothanksFunc() {
     // The results pay once: declined, a doubling advert still to come pays nothing more.
     AdsManager::Instance()->CancelRewardRequest(kDoubleReward);
+    if (rewardText)
+        rewardText->text =
+            "Song complete! " + std::to_string(Wallet::kSongReward) + " gems collected";
     setShown(Homebutton, true);
     setShown(Replaybutton, true);
     Wallet(engine().store()).payGems(Wallet::kSongReward);
@@ -238,6 +274,9 @@ void PannelsManager::doubleupreward() {
 
 void PannelsManager::doubleupfunc() {
     if (stageDiamondText) stageDiamondText->text = std::to_string(kDoubledReward);
+    // The row said 25 were the player's: it now says what was paid, as the gems line does.
+    if (rewardText)
+        rewardText->text = "Song complete! " + std::to_string(kDoubledReward) + " gems are yours";
     Wallet(engine().store()).payGems(Wallet::kDoubledReward);
     setShown(Nothanks, false);
     setShown(Xbutton, false);
@@ -295,7 +334,17 @@ void PannelsManager::AddLifes() {
     setShown(nomorelifepan, false);
 }
 
+bool SongSuggestion::playersSong() const {
+    // The song list unlocks its first song every time it starts.
+    return row == 0 || Wallet(engine().store()).unlocked(row);
+}
+
 void SongSuggestion::gameplaytoplay() {
+    // A locked song is bought in the song list, never started free from the results.
+    if (!playersSong()) {
+        engine::logWarning("results: " + songKey + " is locked; it is not started from here");
+        return;
+    }
     if (PannelsManager* panels = PannelsManager::instance.get()) panels->gameplaytoplay(songKey);
 }
 

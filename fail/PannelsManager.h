@@ -33,9 +33,18 @@ class PannelsManager : public engine::Component {
     int countNo = 2;
     engine::Ref<engine::Text> Days;  // the day counter
     LocalDateTime now;               // when the scene was made
+    // The reward row's line, which says what was paid once the player has chosen.
+    engine::Ref<engine::Text> rewardText;
+    // Why Retry cannot be pressed (no life left); hidden while it can.
+    engine::Ref<engine::Text> replayReason;
+    // The final results' suggestions and play again, held back until the gem choice is made,
+    // and the line that says so meanwhile.
+    std::vector<engine::Ref<engine::GameObject>> nextSongsControls;
+    engine::Ref<engine::GameObject> gemChoiceHint;
 
     void awake() override;
     void start() override;
+    void lateUpdate() override;
 
     // The revive offer's controls.
     void revivebygems();
@@ -94,14 +103,23 @@ class PannelsManager : public engine::Component {
 
   private:
     void resume(bool payWithGems);
+    // While the reward row asks, it is the only way on: home, retry and the final results wait.
+    void holdTheWayOutForTheGemChoice();
+    // Retry starts a run, which needs a life: without one it is shown disabled, with the reason.
+    void showRetryAsTheLivesAllow();
+
+    engine::Color replayColour_;  // the Retry face's colour while it can be pressed
 };
 
 // A suggested song of the results: its control calls gameplaytoplay with the song key it holds.
 class SongSuggestion : public engine::Component {
   public:
     std::string songKey;
+    int row = 0;  // the song's row in the song list (the catalogue's order), whose unlock it needs
 
     void gameplaytoplay();
+    // Whether the player has the song: unlocked, or the first one.
+    bool playersSong() const;
 
     ENGINE_OPERATIONS(SongSuggestion, engine::Component,
                       {"gameplaytoplay", &SongSuggestion::gameplaytoplay})

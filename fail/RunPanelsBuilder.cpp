@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads/AdsBuilder.h"
 #include "common/BoardGeometry.h"
 #include "common/Palette.h"
 #include "common/PlayOnShow.h"
@@ -147,6 +148,8 @@ struct ResultsParts {
     GameObject* xbutton = nullptr;
     GameObject* home = nullptr;
     GameObject* replay = nullptr;
+    engine::Text* reward = nullptr;
+    engine::Text* replayReason = nullptr;
 };
 
 // The results panel. Its children 2 (with 0 and 1), 6, 7, 8 and 9 are addressed by index when the
@@ -159,7 +162,8 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
     r.panel = &results;
 
     uiScreenLayer(e, "Backdrop", &results, palette::kBackdropResults);  // 0
-    GameObject& card = uiObject(e, "Card", &results, {940, 1320}, {0, 140});
+    // The card ends above the songs offered after the final stage (from -535 down).
+    GameObject& card = uiObject(e, "Card", &results, {940, 1300}, {0, 150});
     uiRounded(card, kCard, palette::kRadiusCard);  // 1
     popOnShow(card, 0.9f);
 
@@ -224,7 +228,8 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
     // The song-completed part: the gem reward and its double-up offer.
     GameObject& compan = uiObject(e, "Compan", &results, {860, 300}, {0, -120});  // 12
     uiRounded(compan, {0.93f, 0.9f, 0.99f, 1}, 32);
-    uiLabel(e, "Title", &compan, {760, 60}, {0, 95}, "Song complete! 25 gems are yours", 38);
+    r.reward =
+        &uiLabel(e, "Title", &compan, {760, 60}, {0, 95}, "Song complete! 25 gems are yours", 38);
     GameObject& offer = uiObject(e, "Nothanks", &compan, {820, 120}, {0, -45});
     engine::Button& doubleUp = button(e, "DoubleButton", &offer, {420, 110}, {-205, 0},
                                       "Double to 50 (advert)", kViolet, 36);
@@ -256,8 +261,12 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
     replay.onClick.add(ctl.ref<engine::Component>(), "Retry");
     r.home = &home.gameObject();
     r.replay = &replay.gameObject();
+    // Why Retry is disabled, above it, where the reward row has ended.
+    r.replayReason = &uiLabel(e, "ReplayReason", &results, {900, 50}, {0, -322}, "",
+                              palette::kTypeSmall, kAccent);  // 15
+    r.replayReason->gameObject().setActive(false);
 
-    burstOnShow(e, results, {0, 620}, kGold, 70);  // 15
+    burstOnShow(e, results, {0, 620}, kGold, 70);  // 16
 
     results.setActive(false);
 
@@ -275,26 +284,36 @@ ResultsParts buildResults(engine::Engine& e, GameObject& canvas, TolvekGameUICon
 // The songs offered after the final stage: one entry per song, one or two shown.
 GameObject& buildSuggestions(engine::Engine& e, GameObject& canvas, const RunPanelsFromHud& hud,
                              PannelsManager& panels) {
-    GameObject& panel = uiObject(e, "NextSongs", &canvas, {980, 380}, {0, -700});
+    // Below the results card (which ends at -500), clear of it.
+    GameObject& panel = uiObject(e, "NextSongs", &canvas, {980, 340}, {0, -705});
     uiRounded(panel, kCard, 40, true);
-    uiLabel(e, "Title", &panel, {900, 60}, {0, 135}, "Play another song", 46);
-    GameObject& content = uiObject(e, "Songs", &panel, {940, 120}, {0, 20});
+    uiLabel(e, "Title", &panel, {900, 60}, {0, 125}, "Play another song", 46);
+    GameObject& content = uiObject(e, "Songs", &panel, {940, 120}, {0, 15});
     content.addComponent<SuggestionRow>();
+    int row = 0;
     for (const SongEntry& song : songCatalogue(e)) {
         engine::Button& entry = button(e, ("Suggestion_" + song.key).c_str(), &content, {440, 110},
                                        {}, song.title, kPrimary, 32);
         auto& suggestion = entry.gameObject().addComponent<SongSuggestion>();
         suggestion.songKey = song.key;
+        suggestion.row = row++;
         entry.onClick.add(suggestion.ref<engine::Component>(), "gameplaytoplay");
     }
     engine::Button& again =
-        button(e, "PlayagainButton", &panel, {400, 90}, {0, -120}, "Play again", kSecondary, 40);
+        button(e, "PlayagainButton", &panel, {400, 90}, {0, -110}, "Play again", kSecondary, 40);
     again.onClick.add(panels.ref<engine::Component>(), "Playagain");
-    GameObject& confetti = uiObject(e, "Confetti", &panel, {10, 10}, {0, 200});
+    GameObject& confetti = uiObject(e, "Confetti", &panel, {10, 10}, {0, 170});
     auto& sparks = confetti.addComponent<engine::ParticleSystem>();
     sparks.playOnStart = true;
     sparks.realTime = true;
     sparks.startColor = kGold;
+
+    // Until the gems are collected or doubled the panel says so instead of offering a way on.
+    engine::Text& hint = uiLabel(e, "GemChoiceHint", &panel, {900, 110}, {0, -40},
+                                 "Collect your gems to play on", 40, kMuted);
+    hint.gameObject().setActive(false);
+    panels.nextSongsControls = {content.ref(), again.gameObject().ref()};
+    panels.gemChoiceHint = hint.gameObject().ref();
 
     auto& pan = panel.addComponent<gameoverpan>();
     pan.songsContent = content.ref();
@@ -409,7 +428,8 @@ RunResultsParts buildRunPanels(engine::Engine& engine, const BoardParts& board,
     gameOverPanel.addComponent<failpan>();
     gameOverPanel.setActive(false);
 
-    shown.finalResults = buildSuggestions(engine, *canvas, hud, panels).ref();
+    GameObject& nextSongs = buildSuggestions(engine, *canvas, hud, panels);
+    shown.finalResults = nextSongs.ref();
 
     // No life left for the song picked from the results.
     GameObject& noLives = uiObject(engine, "NoMoreLives", canvas, kScreen);
@@ -457,6 +477,12 @@ RunResultsParts buildRunPanels(engine::Engine& engine, const BoardParts& board,
     panels.defender = defender.ref();
     panels.countingText = digits;
     panels.stageDiamondText = results.gems->ref<engine::Text>();
+    panels.rewardText = results.reward->ref<engine::Text>();
+    panels.replayReason = results.replayReason->ref<engine::Text>();
+
+    // The results and the offer fill the middle of the screen: the advert service's messages
+    // ("Your advert is on its way") stand low, clear of their cards.
+    placeAdvertMessages(kAdvertMessagesLow);
 
     // The end bar watches for tiles that leave the board unplayed.
     if (GameObject* endBar = board.endBar.get()) {

@@ -42,6 +42,11 @@ void addRunPanelsReport(engine::Report& report) {
             {"best", d ? textOf(d->HighScoreText) : std::string()},
             {"gems", d ? textOf(d->DiamondsText) : std::string()},
             {"days", p ? textOf(p->Days) : std::string()},
+            {"reward", p ? textOf(p->rewardText) : std::string()},
+            {"replayReason",
+             p && p->replayReason && p->replayReason->gameObject().activeInHierarchy()
+                 ? p->replayReason->text
+                 : std::string()},
         };
     });
 }

@@ -150,6 +150,7 @@ TEST_F(Road, AfterACompletedSongTheNextOneNeedsALifeAndPlayAgainGoesThroughTheSt
     }
     ASSERT_TRUE(finalResults());
     runner.seconds(1);
+    click("NothanksFunc");  // the 25 gems collected: the way on is offered from then
     EXPECT_EQ(readInt(e.store(), StoredKeys::Lifes), 1);  // a completed song costs none
 
     writeInt(e.store(), StoredKeys::Lifes, 0);  // spent meanwhile

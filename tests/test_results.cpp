@@ -1,19 +1,37 @@
 // The results: the gem reward of a completed song (25, doubled to 50 by an advert, none for a
-// song not completed), the home, replay and play-again controls, and the songs suggested after
-// the final stage.
+// song not completed) chosen before the way out, the home, replay and play-again controls, the
+// songs suggested after the final stage (the player's own), and nothing laid over another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "ads/AdsBuilder.h"
+#include "common/Wallet.h"
 #include "engine/particle_system.h"
 #include "engine/random.h"
+#include "engine/shown_controls.h"
 #include "fail/gameoverpan.h"
 #include "run_scene.h"
 
 using namespace runtest;
 
 namespace {
+
+// A rect in screen pixels, as it is drawn now.
+engine::Rect screenRect(engine::HeadlessRunner& runner, const GameObject& o) {
+    const engine::Rect local = engine::localRect(o.transform());
+    const engine::Vec2 a = runner.screenPointOf(o, {local.xMin, local.yMin, 0});
+    const engine::Vec2 b = runner.screenPointOf(o, {local.xMax, local.yMax, 0});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+bool overlapOnScreen(engine::HeadlessRunner& runner, const GameObject& a, const GameObject& b) {
+    return !screenRect(runner, a).intersect(screenRect(runner, b)).empty();
+}
 
 struct Results : RunScene {
     void endRun(bool completed) {
@@ -28,11 +46,18 @@ struct Results : RunScene {
             if (s->activeSelf()) out.push_back(s);
         return out;
     }
-    // The final stage's end: the suggestions shown on the frozen board, started a frame later.
+    // The final stage's end: the suggestions shown on the frozen board, started a frame later,
+    // once the gems are collected.
     void showSuggestions() {
         endRun(true);
         hud->gameoverpan->setActive(true);
         runner.frame();
+        click("CollectButton");
+    }
+    bool overlap(const GameObject& a, const GameObject& b) { return overlapOnScreen(runner, a, b); }
+    GameObject& card() { return deadLand->results->child(1); }  // the results card
+    bool pressable(const char* operation) {
+        return engine::controlPoint(e(), operation).has_value();
     }
 };
 
@@ -113,6 +138,7 @@ TEST_F(Results, ControlsLeadHomeAndBackIntoTheGame) {
 }
 
 TEST_F(Results, TheSuggestionsShowOneOrTwoSongs) {
+    for (int row : {0, 3, 9}) Wallet(store()).unlockSong(row);  // the player has three songs
     std::set<std::size_t> counts;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         engine::Random::seed(seed);
@@ -146,6 +172,172 @@ TEST_F(Results, ASuggestionStartsItsSongWhileALifeIsLeft) {
         } else {
             EXPECT_TRUE(shown(panels->nomorelifepan));
             EXPECT_TRUE(shown(hud->gameoverpan));  // still this scene
+        }
+    }
+}
+
+// While the reward row asks, it is the only way on: home, retry, the suggestions and play again
+// come once the player has collected, doubled or closed it, on the results and the final results.
+TEST_F(Results, TheGemChoiceComesBeforeTheWayOut) {
+    struct Choice {
+        const char* name;
+        std::function<void(Results&)> make;
+    };
+    const std::vector<Choice> choices = {
+        {"collect", [](Results& t) { t.click("CollectButton"); }},
+        {"close", [](Results& t) { t.click("Xbutton"); }},
+        {"double",
+         [](Results& t) {
+             t.click("DoubleButton");
+             t.panels->doubleupfunc();  // the advert watched
+             t.runner.frame();
+         }},
+    };
+    for (bool final : {false, true}) {
+        for (const Choice& choice : choices) {
+            const std::string what = std::string(choice.name) + (final ? " final" : "");
+            open();
+            endRun(true);
+            if (final) hud->gameoverpan->setActive(true);  // the final stage's end
+            runner.seconds(1);
+            EXPECT_TRUE(shown(panels->Nothanks)) << what;
+            EXPECT_FALSE(shown(panels->Homebutton)) << what;
+            EXPECT_FALSE(shown(panels->Replaybutton)) << what;
+            EXPECT_EQ(shown(hud->gameoverpan), final) << what;  // its way on waits
+            for (const char* operation : {"HomeButtonFunc", "Retry", "Playagain", "gameplaytoplay"})
+                EXPECT_FALSE(pressable(operation)) << what << " " << operation;
+            EXPECT_TRUE(pressable("NothanksFunc")) << what;
+            EXPECT_EQ(report()["panels"]["home"], false) << what;
+
+            choice.make(*this);
+            EXPECT_TRUE(pressable("HomeButtonFunc")) << what;
+            EXPECT_TRUE(pressable("Retry")) << what;
+            EXPECT_EQ(shown(hud->gameoverpan), final) << what;
+            EXPECT_EQ(pressable("Playagain"), final) << what;
+            EXPECT_EQ(pressable("gameplaytoplay"), final) << what;
+        }
+    }
+    // A song not completed has no reward to choose: the way out is there at once.
+    open();
+    endRun(false);
+    EXPECT_TRUE(pressable("HomeButtonFunc"));
+    EXPECT_TRUE(pressable("Retry"));
+}
+
+// After the choice the reward row says what was paid, as the gems line does.
+TEST_F(Results, TheRewardRowSaysWhatWasPaid) {
+    struct Case {
+        const char* control;
+        bool doubled;
+        const char* gems;
+        const char* paid;
+        const char* notPaid;
+    };
+    for (Case c :
+         {Case{"CollectButton", false, "25", "25", "50"}, Case{"Xbutton", false, "25", "25", "50"},
+          Case{"DoubleButton", true, "50", "50", "25"}}) {
+        open();
+        endRun(true);
+        EXPECT_NE(report()["resultsTexts"]["reward"].get<std::string>().find("25"),
+                  std::string::npos);
+        click(c.control);
+        if (c.doubled) panels->doubleupfunc();
+        runner.frame();
+        const auto r = report();
+        const std::string reward = r["resultsTexts"]["reward"];
+        EXPECT_EQ(r["resultsTexts"]["gems"], c.gems) << c.control;
+        EXPECT_NE(reward.find(c.paid), std::string::npos) << c.control << ": " << reward;
+        EXPECT_EQ(reward.find(c.notPaid), std::string::npos) << c.control << ": " << reward;
+    }
+}
+
+// The suggestions and every advert message stand beside the results card, never over it.
+TEST_F(Results, NothingIsLaidOverTheResultsCard) {
+    showSuggestions();
+    runner.seconds(1);  // the card has popped in
+    ASSERT_TRUE(shown(hud->gameoverpan));
+    EXPECT_FALSE(overlap(card(), *hud->gameoverpan));
+}
+
+// On the real board, with the advert service every scene builds: its messages ("Your advert is on
+// its way" and the others) stand clear of the results card, and back in the middle elsewhere.
+TEST(ResultsMessages, TheAdvertMessagesStandClearOfTheResultsCard) {
+    engine::HeadlessRunner runner;
+    engine::Engine& e = runner.engine();
+    scenes::registerScenes(e);
+    writeText(e.store(), StoredKeys::Levels, "twinkle");
+    e.loadSceneNow(scenes::kGameplayScene);
+    runner.frame();
+    e.findObjectOfType<RunProgress>()->setSongCompleted(true);
+    DeadLandTouchScript::instance->GameOver();
+    runner.seconds(1);  // the card has popped in
+    GameObject& card = DeadLandTouchScript::instance->results->child(1);
+    AdsManager* ads = AdsManager::Instance();
+    const std::vector<engine::Ref<GameObject>> messages = {ads->loadingAd, ads->noNet, ads->noAd,
+                                                           ads->nec};
+    for (const auto& message : messages) {
+        ASSERT_TRUE(message);
+        ads->msgPanel->setActive(true);  // as the service shows each
+        message->setActive(true);
+        runner.frame();
+        ASSERT_TRUE(message->activeInHierarchy());
+        EXPECT_FALSE(overlapOnScreen(runner, card, *message)) << message->name();
+        message->setActive(false);
+    }
+    ads->msgPanel->setActive(false);
+    e.loadSceneNow(scenes::kMenuScene);
+    runner.frame();
+    for (const auto& message : messages)
+        EXPECT_EQ(message->transform().localPosition().y, kAdvertMessagesMiddle) << message->name();
+}
+
+// Retry with no life left is shown disabled with the reason; a life back brings it back.
+TEST_F(Results, RetryWithoutALifeIsShownDisabledWithTheReason) {
+    open();
+    endRun(false);
+    const engine::Color working = panels->Replaybutton->getComponent<engine::Image>()->color;
+    for (int lives : {0, 1}) {
+        setStored(StoredKeys::Lifes, lives);
+        runner.frame();
+        const auto* retry = panels->Replaybutton->getComponent<engine::Button>();
+        const auto* face = panels->Replaybutton->getComponent<engine::Image>();
+        const auto r = report();
+        const std::string reason = r["resultsTexts"]["replayReason"];
+        EXPECT_EQ(retry->interactable, lives > 0) << lives;
+        EXPECT_EQ(r["panels"]["replayInteractable"], lives > 0) << lives;
+        EXPECT_EQ(face->color == working, lives > 0) << lives;
+        EXPECT_EQ(reason.empty(), lives > 0) << lives << ": " << reason;
+        if (lives == 0) {
+            EXPECT_NE(reason.find("No lives"), std::string::npos) << reason;
+            click("Replaybutton");
+            EXPECT_EQ(report()["panels"]["results"], true);  // still this run's results
+        }
+    }
+}
+
+// The results suggest the songs the player has: a locked song is never shown, nor started free.
+TEST_F(Results, TheSuggestionsAreThePlayersSongs) {
+    // Only the first song: Toccata (the catalogue's last, 150 gems) is not played from here.
+    open();
+    showSuggestions();
+    ASSERT_EQ(shownSongs().size(), 1u);
+    EXPECT_EQ(shownSongs().front()->getComponent<SongSuggestion>()->row, 0);
+    GameObject& toccata = songs().child(9);
+    EXPECT_EQ(toccata.getComponent<SongSuggestion>()->songKey, "tocca");
+    toccata.getComponent<SongSuggestion>()->gameplaytoplay();
+    runner.frame();
+    EXPECT_EQ(readText(store(), StoredKeys::Levels), "twinkle");
+    EXPECT_TRUE(shown(hud->gameoverpan));  // still this scene
+    EXPECT_FALSE(Wallet(store()).unlocked(9));
+
+    Wallet(store()).unlockSong(4);
+    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+        engine::Random::seed(seed);
+        open();
+        showSuggestions();
+        for (GameObject* song : shownSongs()) {
+            const int row = song->getComponent<SongSuggestion>()->row;
+            EXPECT_TRUE(row == 0 || row == 4) << "seed " << seed << ": row " << row;
         }
     }
 }
