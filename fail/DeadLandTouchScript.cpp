@@ -50,6 +50,9 @@ void DeadLandTouchScript::listenTo(RunEvents& runEvents) {
 }
 
 void DeadLandTouchScript::revive() {
+    // Between the sets and once the run's end is on its way there is nothing to miss: a press on
+    // the empty board is no wrong tap, and must not sell a revive.
+    if (const RunEvents* run = events.get(); run && !run->inPlay()) return;
     if (!Detection::dontCheckFail) {
         if (PannelsManager* panels = PannelsManager::instance.get())
             if (panels->defender) panels->defender->setActive(true);

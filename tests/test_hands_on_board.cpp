@@ -221,6 +221,49 @@ TEST_F(HandsOnBoard, AWrongTapOnTheEmptyBoardOpensTheOffer) {
     EXPECT_EQ(report()["runsScored"], 0);
 }
 
+// Between the sets (a stage's announcement) and during the final celebration no set is on the
+// board: a press on the empty board there is no wrong tap. No offer opens, no gem is spent, and the
+// run goes through its stages to its results.
+TEST_F(HandsOnBoard, APressOnTheBoardWithNoSetOnItIsNoWrongTap) {
+    tv::writeInt(eng().store(), tv::StoredKeys::Gems, 50);
+    open("twinkle", "", shortRows(4));
+    int setsPlayed = 0;
+    controller->events->lastTilePlayed.subscribe(*controller,
+                                                 [&](const tv::LastTilePlayed&) { ++setsPlayed; });
+    const auto tapEmptyBoard = [&](const std::string& when) {
+        const std::optional<engine::Vec2> p = targets().columnPoint(1);
+        ASSERT_TRUE(p) << when;
+        runner.press(7, *p);
+        frame();
+        runner.release(7, *p);
+        frame();
+        EXPECT_FALSE(panel("reviveOffer")) << when;
+        EXPECT_EQ(stored(tv::StoredKeys::Gems), 50) << when;
+        EXPECT_GT(engine::Time::timeScale(), 0) << when;
+    };
+    for (int set = 1; set <= 4; ++set) {
+        ASSERT_TRUE(runUntil([&] { return setsPlayed == set; }, 60 * 40)) << set;
+        seconds(0.5);
+        tapEmptyBoard("set " + std::to_string(set) + ", just played");
+        seconds(1);
+        // Four seconds into an announcement its text is up; the celebration ends at two.
+        if (set < 4) {
+            seconds(2);
+            tapEmptyBoard("set " + std::to_string(set) + ", announced");
+        }
+    }
+    const auto resultsShown = [&] {
+        const engine::GameObject* r = progress->gameOver.get();
+        return r && r->activeInHierarchy();
+    };
+    ASSERT_TRUE(runUntil(resultsShown, 60 * 5));
+    const nlohmann::json r = report();
+    EXPECT_FALSE(r["panels"]["reviveOffer"]);
+    EXPECT_EQ(r["runsScored"], 1);
+    EXPECT_EQ(r["lastRun"]["crowns"], 3);
+    EXPECT_EQ(stored(tv::StoredKeys::Gems), 50);
+}
+
 TEST_F(HandsOnBoard, AMissedTileOpensTheOffer) {
     open("twinkle", "0 miss 0 3\n", shortRows(8));
     ASSERT_TRUE(runUntil([&] { return panel("reviveOffer"); }, 60 * 20));
