@@ -1,5 +1,6 @@
 #include "fail/RunPanelsBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -119,6 +120,18 @@ engine::TweenAnimation& punch(GameObject& o, double duration = 0.5, int loops = 
     t.vibrato = 5;
     t.loops = loops;
     return t;
+}
+
+// Moves `o`, a sibling of `below` made after it, to just above it: the siblings between them move
+// over `o`, in their order.
+void placeJustAbove(GameObject& o, GameObject& below) {
+    GameObject* parent = below.parent();
+    if (!parent || o.parent() != parent) return;
+    const std::vector<GameObject*> siblings = parent->children();
+    const auto at = std::find(siblings.begin(), siblings.end(), &below);
+    if (at == siblings.end()) return;
+    for (auto it = at + 1; it != siblings.end(); ++it)
+        if (*it != &o) (*it)->transform().setAsLastSibling();
 }
 
 struct SongEntry {
@@ -358,8 +371,11 @@ RunResultsParts buildRunPanels(engine::Engine& engine, const BoardParts& board,
         startPrompt = prompt.gameObject().ref();
     }
 
-    // Shown from an interruption until a second after play restarts: no press reaches the board.
+    // Shown from an interruption until a second after play restarts. It lies just over the board's
+    // background, under the tiles (as the start guard does): a press on the empty board is no
+    // wrong tap then, and the tiles coming down still take theirs.
     GameObject& defender = uiScreenLayer(engine, "Defender", canvas, Color::clear());
+    if (GameObject* background = board.background.get()) placeJustAbove(defender, *background);
     defender.setActive(false);
 
     // The revive offer. Its children 1 and 2 and child 1 of its child 0 animate as it opens.

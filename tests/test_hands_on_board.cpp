@@ -11,6 +11,7 @@
 #include "board_scene.h"
 #include "engine/play_targets.h"
 #include "engine/time.h"
+#include "fail/PannelsManager.h"
 #include "harness/play_driver.h"
 #include "scenes/HeadlessReport.h"
 
@@ -309,6 +310,47 @@ TEST_F(HandsOnBoard, TenGemsReviveAndPlayResumesAfterThreeSeconds) {
     EXPECT_NEAR(runner.elapsed() - paid, 3.0, 0.1);
     EXPECT_FALSE(panel("countdown"));
     EXPECT_EQ(report()["runsScored"], 0);
+}
+
+// The second after play resumes forgives misses; it does not stop play. A tile pressed on the
+// screen in it takes the press and scores.
+TEST_F(HandsOnBoard, TheSecondAfterAReviveForgivesMissesAndLetsTilesBePlayed) {
+    tv::writeInt(eng().store(), tv::StoredKeys::Gems, 10);
+    open("twinkle", "0 miss 0 3\n", shortRows(16));
+    ASSERT_TRUE(runUntil([&] { return panel("reviveOffer"); }, 60 * 20));
+    click("revivebygems");
+    tv::MovePanel& board = *controller->lineRoot->getComponent<tv::MovePanel>();
+    ASSERT_TRUE(runUntil([&] { return board.gameStarted; }, 60 * 5));
+    driver->autoplayer().setEnabled(false);  // the presses are the test's own, on the screen
+    const engine::GameObject* defender = tv::PannelsManager::instance->defender.get();
+    ASSERT_TRUE(defender && defender->activeInHierarchy());
+    const float middle = static_cast<float>(eng().screenHeight()) / 2;
+    const auto lowestToPress = [&]() -> std::optional<engine::PlayTile> {
+        std::optional<engine::PlayTile> low;
+        for (const engine::PlayTile& t : targets().tiles())
+            if (t.pressable && !t.pressed && t.screen.y > 0 && (!low || t.screen.y < low->screen.y))
+                low = t;
+        return low;
+    };
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const std::optional<engine::PlayTile> t = lowestToPress();
+            return t && t->screen.y < middle;
+        },
+        30));
+    ASSERT_TRUE(defender->activeInHierarchy());
+    const engine::PlayTile tile = *lowestToPress();
+    const int before = report()["score"].get<int>();
+    runner.press(3, tile.screen);
+    frame();
+    runner.release(3, tile.screen);
+    frame();
+    EXPECT_EQ(report()["score"].get<int>(), before + 1);
+    bool pressed = false;
+    for (const engine::PlayTile& t : targets().tiles())
+        if (t.pass == tile.pass && t.index == tile.index) pressed = t.pressed;
+    EXPECT_TRUE(pressed) << tile.index;
+    EXPECT_FALSE(panel("reviveOffer"));
 }
 
 }  // namespace
