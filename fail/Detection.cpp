@@ -51,7 +51,7 @@ void Detection::onTriggerEnter2D(engine::Collider2D& other) {
     if (entered.compareTag(kTileTag) && !lastTile) {
         entered.broadcastMessage("DeActCollider");
         setColliderOn(endbar, false);
-        if (RunEvents* run = events.get()) run->tileMissed.emit();
+        if (RunEvents* run = events.get()) run->tileMissed.emit(entered);
         engine::Time::setTimeScale(0);
     }
     if (lastTile) {

@@ -48,6 +48,9 @@ constexpr Color kPrimary = palette::kPrimary;
 constexpr Color kSecondary = palette::kSecondary;
 constexpr Color kQuiet = palette::kQuiet;
 constexpr Color kWhite = palette::kWhite;
+// A warning's red, told apart from the offer's own.
+constexpr Color kMissMark = palette::withAlpha(palette::kAccent, 0.96f);
+constexpr Color kMissColumn = palette::withAlpha(palette::kAccent, 0.3f);
 
 // The board's three backgrounds: light, so the black tiles stand out; they cross-fade in turn.
 constexpr std::array<Color, 3> kBoardBackgrounds = palette::kBoardBackgrounds;
@@ -378,6 +381,22 @@ RunResultsParts buildRunPanels(engine::Engine& engine, const BoardParts& board,
     if (GameObject* background = board.background.get()) placeJustAbove(defender, *background);
     defender.setActive(false);
 
+    // What interrupted the run, over the board and under the offer, whose backdrop lets it
+    // through: the missed tile marked in red where it stands, or a red flash where the wrong tap
+    // landed. The dead land places and shows them as the offer opens.
+    GameObject& marks = uiObject(engine, "MissMarks", canvas, kScreen);
+    marks.transform().stretchToParent = true;
+    // Less than a quarter of a missed tile is left on the board, and the banner may cover that: its
+    // column is lit as well.
+    GameObject& columnMark = uiObject(engine, "MissedColumnMark", &marks, {kColumnWidth, 100});
+    uiImage(columnMark, kMissColumn);
+    GameObject& tileMark = uiObject(engine, "MissedTileMark", &marks, {kColumnWidth, 100});
+    uiImage(tileMark, kMissMark);
+    GameObject& tapMark = uiObject(engine, "WrongTapMark", &marks, {200, 200});
+    uiImage(tapMark, kMissMark).shape = engine::DrawShape::Circle;
+    popOnShow(tapMark, 0.3f, 0, 0.3);
+    marks.setActive(false);
+
     // The revive offer. Its children 1 and 2 and child 1 of its child 0 animate as it opens.
     GameObject& offer = uiScreenLayer(engine, "ReviveOffer", canvas, palette::kBackdropOffer);
     GameObject& offerCard = uiObject(engine, "Card", &offer, {860, 620}, {0, 330});
@@ -465,6 +484,14 @@ RunResultsParts buildRunPanels(engine::Engine& engine, const BoardParts& board,
     deadLand.HighScoreText = results.best->ref<engine::Text>();
     deadLand.DiamondsText = results.gems->ref<engine::Text>();
     deadLand.revivepannel = offer.ref();
+    deadLand.boardBackground = board.background;
+    deadLand.boardCanvas = canvas->getComponent<engine::Canvas>()
+                               ? canvas->getComponent<engine::Canvas>()->ref<engine::Canvas>()
+                               : engine::Ref<engine::Canvas>{};
+    deadLand.missMarks = marks.ref();
+    deadLand.missedTileMark = tileMark.ref();
+    deadLand.missedColumnMark = columnMark.ref();
+    deadLand.wrongTapMark = tapMark.ref();
     if (hud.boardParticles) deadLand.animobjs.push_back(hud.boardParticles);
     deadLand.results = shown.results;
     deadLand.finalResults = shown.finalResults;

@@ -36,8 +36,9 @@ class RunEvents : public engine::Component {
     // A tile was pressed. The listeners' order is the order of what a press does: the score's
     // punch and the score itself (progress/), before the tile plays its notes.
     Signal<const TilePress&> tilePressed;
-    // An unplayed tile reached the end bar (fail/Detection): the run stops for the revive offer.
-    Signal<> tileMissed;
+    // An unplayed tile (the part of it that entered) reached the end bar (fail/Detection): the run
+    // stops for the revive offer, which shows the tile.
+    Signal<engine::GameObject&> tileMissed;
     // The set's last tile was pressed: the next stage is announced, or the final celebration plays.
     Signal<const LastTilePlayed&> lastTilePlayed;
     Signal<RunStage> stageChanged;

@@ -10,6 +10,7 @@
 
 #include "board_scene.h"
 #include "engine/play_targets.h"
+#include "engine/render.h"
 #include "engine/time.h"
 #include "fail/PannelsManager.h"
 #include "harness/play_driver.h"
@@ -351,6 +352,88 @@ TEST_F(HandsOnBoard, TheSecondAfterAReviveForgivesMissesAndLetsTilesBePlayed) {
         if (t.pass == tile.pass && t.index == tile.index) pressed = t.pressed;
     EXPECT_TRUE(pressed) << tile.index;
     EXPECT_FALSE(panel("reviveOffer"));
+}
+
+// What interrupted the run is shown under the offer, from the frame it opens: the missed tile
+// marked in red over the tile where it stands, or a red flash where the wrong tap landed; both are
+// drawn over the board and under the offer's backdrop, which lets them through. Paying for the
+// revive takes the mark away with the offer.
+TEST_F(HandsOnBoard, TheMissIsShownUnderTheOffer) {
+    struct Case {
+        const char* what;
+        const char* mark;
+        bool wrongTap;
+    };
+    for (const Case c :
+         {Case{"missed tile", "MissedTileMark", false}, Case{"wrong tap", "WrongTapMark", true}}) {
+        SCOPED_TRACE(c.what);
+        tv::writeInt(eng().store(), tv::StoredKeys::Gems, 10);
+        open("twinkle", c.wrongTap ? "" : "0 miss 0 3\n", shortRows(8));
+        engine::Rect cause;  // where the mark must stand, in screen pixels
+        if (c.wrongTap) {
+            ASSERT_TRUE(runUntil([&] { return running(); }, 240));
+            seconds(0.2);
+            const std::optional<engine::Vec2> p = targets().columnPoint(2);
+            ASSERT_TRUE(p);
+            cause = {p->x, p->y, p->x, p->y};
+            runner.press(7, *p);
+            frame();
+            runner.release(7, *p);
+        } else {
+            ASSERT_TRUE(runUntil([&] { return panel("reviveOffer"); }, 60 * 20));
+            for (const auto& t : controller->listNoteActive)
+                if (t && t->tileIndex == 3 && t->pass == 0) {
+                    const auto corners =
+                        t->gameObject().getComponent<engine::Image>()->screenCorners();
+                    cause = {corners[0].x, corners[0].y, corners[2].x, corners[2].y};
+                }
+            ASSERT_FALSE(cause.empty());
+        }
+        ASSERT_TRUE(panel("reviveOffer"));
+        const engine::GameObject* markObject = eng().findObject(c.mark);
+        ASSERT_NE(markObject, nullptr);
+        const engine::Color markColor = markObject->getComponent<engine::Image>()->color;
+        const engine::Color backdrop =
+            tv::PannelsManager::instance->revivepan->getComponent<engine::Image>()->color;
+        EXPECT_LT(backdrop.a, 1.0f);
+        const auto same = [](engine::Color a, engine::Color b) {
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        };
+        const engine::DrawList list = engine::buildDrawList(eng());
+        int markAt = -1, backdropAt = -1, boardAt = -1;
+        for (int i = 0; i < static_cast<int>(list.items.size()); ++i) {
+            const engine::DrawItem& item = list.items[i];
+            if (item.kind != engine::DrawItem::Kind::Quad) continue;
+            if (same(item.color, markColor) && markAt < 0) markAt = i;
+            if (same(item.color, backdrop) && backdropAt < 0) backdropAt = i;
+            if (boardAt < 0 && item.bounds().width() >= eng().screenWidth() - 1) boardAt = i;
+        }
+        ASSERT_GE(markAt, 0);
+        EXPECT_GT(markAt, boardAt);
+        EXPECT_LT(markAt, backdropAt);
+        const engine::Rect shown = list.items[markAt].bounds();
+        EXPECT_NEAR(shown.center().x, cause.center().x, 1);
+        EXPECT_NEAR(shown.center().y, cause.center().y, 1);
+        if (c.wrongTap) {
+            EXPECT_GT(shown.width(), 60);  // as wide as a fingertip, at least
+        } else {
+            EXPECT_NEAR(shown.width(), cause.width(), 1);
+            EXPECT_NEAR(shown.height(), cause.height(), 1);
+            // Its column is lit from the bottom of the screen to the top, under the backdrop too.
+            const engine::GameObject* column = eng().findObject("MissedColumnMark");
+            ASSERT_TRUE(column && column->activeInHierarchy());
+            const auto corners = column->getComponent<engine::Image>()->screenCorners();
+            const engine::Rect lit{corners[0].x, corners[0].y, corners[2].x, corners[2].y};
+            EXPECT_NEAR(lit.center().x, cause.center().x, 1);
+            EXPECT_LE(lit.yMin, 0);
+            EXPECT_GE(lit.yMax, eng().screenHeight());
+            EXPECT_LT(column->parent()->transform().siblingIndex(),
+                      tv::PannelsManager::instance->revivepan->transform().siblingIndex());
+        }
+
+        click("revivebygems");
+        EXPECT_FALSE(markObject->activeInHierarchy());
+    }
 }
 
 }  // namespace
