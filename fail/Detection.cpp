@@ -49,6 +49,8 @@ void Detection::onTriggerEnter2D(engine::Collider2D& other) {
     // tile that happens to enter first: a missed last tile never opens the revive offer.
     engine::GameObject* lastTile = lastTileOf(entered);
     if (entered.compareTag(kTileTag) && !lastTile) {
+        // With no set on the board, or the run's end on its way, there is nothing to miss.
+        if (const RunEvents* run = events.get(); run && !run->inPlay()) return;
         entered.broadcastMessage("DeActCollider");
         setColliderOn(endbar, false);
         if (RunEvents* run = events.get()) run->tileMissed.emit(entered);
