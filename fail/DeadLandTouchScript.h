@@ -46,7 +46,8 @@ class DeadLandTouchScript : public engine::Component {
     void awake() override;
     void start() override;
     void lateUpdate() override;
-    // The wrong tap (the background's press), and the offer's opening for any interruption.
+    // The wrong tap, bound to the background's press: opens the offer, or only vibrates while it
+    // is open.
     void revive();
     void GameOver();
     void ActiveAnim();

@@ -485,9 +485,8 @@ RunResultsParts buildRunPanels(engine::Engine& engine, const BoardParts& board,
     deadLand.DiamondsText = results.gems->ref<engine::Text>();
     deadLand.revivepannel = offer.ref();
     deadLand.boardBackground = board.background;
-    deadLand.boardCanvas = canvas->getComponent<engine::Canvas>()
-                               ? canvas->getComponent<engine::Canvas>()->ref<engine::Canvas>()
-                               : engine::Ref<engine::Canvas>{};
+    if (auto* boardCanvas = canvas->getComponent<engine::Canvas>())
+        deadLand.boardCanvas = boardCanvas->ref<engine::Canvas>();
     deadLand.missMarks = marks.ref();
     deadLand.missedTileMark = tileMark.ref();
     deadLand.missedColumnMark = columnMark.ref();
