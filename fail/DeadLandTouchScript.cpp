@@ -1,5 +1,6 @@
 #include "fail/DeadLandTouchScript.h"
 
+#include <cmath>
 #include <string>
 
 #include "ads/AdsManager.h"
@@ -8,12 +9,15 @@
 #include "engine/time.h"
 #include "engine/tween.h"
 #include "engine/tween_animation.h"
+#include "engine/ui_events.h"
 #include "fail/Detection.h"
 #include "fail/PannelsManager.h"
 
 namespace com::velut::tolvek {
 
 namespace {
+
+using engine::GameObject;
 
 constexpr double kBackgroundHold = 30;  // seconds of play each background stays
 constexpr double kBackgroundFade = 1;
@@ -41,7 +45,7 @@ void DeadLandTouchScript::start() {
 
 void DeadLandTouchScript::listenTo(RunEvents& runEvents) {
     events = runEvents.ref<RunEvents>();
-    runEvents.tileMissed.subscribe(*this, [this] { revive(); });
+    runEvents.tileMissed.subscribe(*this, [this](engine::GameObject& tile) { interrupt(&tile); });
     runEvents.playStarted.subscribe(*this, [this] {
         active = false;
         ActiveAnim();
@@ -49,7 +53,27 @@ void DeadLandTouchScript::listenTo(RunEvents& runEvents) {
     runEvents.retrying.subscribe(*this, [this] { active = false; });
 }
 
+void DeadLandTouchScript::lateUpdate() {
+    GameObject* marks = missMarks.get();
+    if (!marks || !marks->activeSelf()) return;
+    // The marks go with the offer, however it closes.
+    if (GameObject* offer = revivepannel.get(); !offer || !offer->activeInHierarchy()) {
+        marks->setActive(false);
+        missedTile_.reset();
+        return;
+    }
+    // The board comes to rest over a few frames once frozen: the mark follows its tile.
+    if (const GameObject* tile = missedTile_.get()) placeTileMark(*tile);
+}
+
 void DeadLandTouchScript::revive() {
+    interrupt(nullptr);
+}
+
+void DeadLandTouchScript::interrupt(GameObject* missedTile) {
+    // Between the sets and once the run's end is on its way there is nothing to miss: a press on
+    // the empty board is no wrong tap, and must not sell a revive.
+    if (const RunEvents* run = events.get(); run && !run->inPlay()) return;
     if (!Detection::dontCheckFail) {
         if (PannelsManager* panels = PannelsManager::instance.get())
             if (panels->defender) panels->defender->setActive(true);
@@ -60,6 +84,7 @@ void DeadLandTouchScript::revive() {
                 restartTween(childOf(offer, 1));
                 restartTween(childOf(offer, 2));
             }
+            showCause(missedTile);
             Detection::dontCheckFail = true;
             active = true;
             engine::Time::setTimeScale(0);
@@ -68,6 +93,52 @@ void DeadLandTouchScript::revive() {
     }
     if (readInt(engine().store(), StoredKeys::Vibration) == 1)
         engine().platform().vibrator().vibrate();
+}
+
+void DeadLandTouchScript::placeTileMark(const GameObject& tile) {
+    GameObject* marks = missMarks.get();
+    GameObject* mark = missedTileMark.get();
+    if (!marks || !mark) return;
+    const engine::Transform& layer = marks->transform();
+    const engine::Transform& t = tile.transform();
+    const engine::Rect r = t.rect();
+    const engine::Vec3 low = layer.inverseTransformPoint(t.transformPoint({r.xMin, r.yMin, 0}));
+    const engine::Vec3 high = layer.inverseTransformPoint(t.transformPoint({r.xMax, r.yMax, 0}));
+    mark->transform().setLocalPosition({(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, 0});
+    mark->transform().sizeDelta = {std::abs(high.x - low.x), std::abs(high.y - low.y)};
+    if (GameObject* column = missedColumnMark.get()) {
+        column->transform().setLocalPosition({(low.x + high.x) * 0.5f, 0, 0});
+        column->transform().sizeDelta = {std::abs(high.x - low.x), layer.rectSize().y};
+    }
+}
+
+void DeadLandTouchScript::showCause(GameObject* missedTile) {
+    GameObject* marks = missMarks.get();
+    GameObject* tileMark = missedTileMark.get();
+    GameObject* tapMark = wrongTapMark.get();
+    if (!marks || !tileMark || !tapMark) return;
+    missedTile_ = missedTile ? missedTile->ref() : engine::Ref<GameObject>{};
+    bool shown = false;
+    if (missedTile) {
+        placeTileMark(*missedTile);
+        shown = true;
+    } else if (const engine::Canvas* canvas = boardCanvas.get()) {
+        // Only a press that landed on the board's background is a wrong tap to show.
+        const engine::PointerEvent& press = engine().events().currentEvent();
+        const GameObject* background = boardBackground.get();
+        const GameObject* pressed = press.pressed.get();
+        while (pressed && pressed != background) pressed = pressed->parent();
+        if (pressed && background) {
+            const engine::Vec3 at = marks->transform().inverseTransformPoint(
+                canvas->screenToWorld(press.pressPosition));
+            tapMark->transform().setLocalPosition({at.x, at.y, 0});
+            shown = true;
+        }
+    }
+    tileMark->setActive(shown && missedTile);
+    if (GameObject* column = missedColumnMark.get()) column->setActive(shown && missedTile);
+    tapMark->setActive(shown && !missedTile);
+    marks->setActive(shown);
 }
 
 void DeadLandTouchScript::GameOver() {

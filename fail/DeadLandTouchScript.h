@@ -31,12 +31,23 @@ class DeadLandTouchScript : public engine::Component {
     // report.
     engine::Ref<engine::GameObject> results;
     engine::Ref<engine::GameObject> finalResults;
+    // What interrupted the run, shown while the offer is open on a layer under it, over the board:
+    // the missed tile in red, or a red flash where the wrong tap landed on the board's background.
+    engine::Ref<engine::GameObject> boardBackground;
+    engine::Ref<engine::Canvas> boardCanvas;
+    engine::Ref<engine::GameObject> missMarks;
+    engine::Ref<engine::GameObject> missedTileMark;
+    engine::Ref<engine::GameObject> missedColumnMark;  // the missed tile's column, lit
+    engine::Ref<engine::GameObject> wrongTapMark;
 
     // Answers the run's misses and its start, and tells the run's end through runEnded.
     void listenTo(RunEvents& runEvents);
 
     void awake() override;
     void start() override;
+    void lateUpdate() override;
+    // The wrong tap, bound to the background's press: opens the offer, or only vibrates while it
+    // is open.
     void revive();
     void GameOver();
     void ActiveAnim();
@@ -47,6 +58,11 @@ class DeadLandTouchScript : public engine::Component {
                       {"ActiveAnim", &DeadLandTouchScript::ActiveAnim})
 
   private:
+    // Opens the offer (once) for a missed tile, or for a wrong tap when `missedTile` is none.
+    void interrupt(engine::GameObject* missedTile);
+    void showCause(engine::GameObject* missedTile);
+    void placeTileMark(const engine::GameObject& tile);
+    engine::Ref<engine::GameObject> missedTile_;  // the tile the mark stands over
     engine::Routine backgroundCycle();
 };
 

@@ -49,9 +49,11 @@ void Detection::onTriggerEnter2D(engine::Collider2D& other) {
     // tile that happens to enter first: a missed last tile never opens the revive offer.
     engine::GameObject* lastTile = lastTileOf(entered);
     if (entered.compareTag(kTileTag) && !lastTile) {
+        // With no set on the board, or the run's end on its way, there is nothing to miss.
+        if (const RunEvents* run = events.get(); run && !run->inPlay()) return;
         entered.broadcastMessage("DeActCollider");
         setColliderOn(endbar, false);
-        if (RunEvents* run = events.get()) run->tileMissed.emit();
+        if (RunEvents* run = events.get()) run->tileMissed.emit(entered);
         engine::Time::setTimeScale(0);
     }
     if (lastTile) {

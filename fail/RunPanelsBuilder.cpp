@@ -1,5 +1,6 @@
 #include "fail/RunPanelsBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,6 +41,9 @@ using engine::Vec3;
 constexpr Vec2 kScreen = engine::kReferenceResolution;
 // Colours by the palette's own names (its kBoardBackgrounds cross-fade in turn behind the board).
 using namespace palette;
+// A warning's red, told apart from the offer's own.
+constexpr Color kMissMark = palette::withAlpha(palette::kAccent, 0.96f);
+constexpr Color kMissColumn = palette::withAlpha(palette::kAccent, 0.3f);
 
 // The ten songs when the catalogue cannot be read: their keys stand for their titles.
 constexpr std::array<const char*, 10> kSongKeys = {"christmas", "faded",     "coldwin", "kiss",
@@ -109,6 +113,18 @@ engine::TweenAnimation& punch(GameObject& o, double duration = 0.5, int loops = 
     t.vibrato = 5;
     t.loops = loops;
     return t;
+}
+
+// Moves `o`, a sibling of `below` made after it, to just above it: the siblings between them move
+// over `o`, in their order.
+void placeJustAbove(GameObject& o, GameObject& below) {
+    GameObject* parent = below.parent();
+    if (!parent || o.parent() != parent) return;
+    const std::vector<GameObject*> siblings = parent->children();
+    const auto at = std::find(siblings.begin(), siblings.end(), &below);
+    if (at == siblings.end()) return;
+    for (auto it = at + 1; it != siblings.end(); ++it)
+        if (*it != &o) (*it)->transform().setAsLastSibling();
 }
 
 struct SongEntry {
@@ -366,9 +382,28 @@ RunResultsParts buildRunPanels(engine::Engine& engine, const BoardParts& board,
         startPrompt = prompt.gameObject().ref();
     }
 
-    // Shown from an interruption until a second after play restarts: no press reaches the board.
+    // Shown from an interruption until a second after play restarts. It lies just over the board's
+    // background, under the tiles (as the start guard does): a press on the empty board is no
+    // wrong tap then, and the tiles coming down still take theirs.
     GameObject& defender = uiScreenLayer(engine, "Defender", canvas, Color::clear());
+    if (GameObject* background = board.background.get()) placeJustAbove(defender, *background);
     defender.setActive(false);
+
+    // What interrupted the run, over the board and under the offer, whose backdrop lets it
+    // through: the missed tile marked in red where it stands, or a red flash where the wrong tap
+    // landed. The dead land places and shows them as the offer opens.
+    GameObject& marks = uiObject(engine, "MissMarks", canvas, kScreen);
+    marks.transform().stretchToParent = true;
+    // Less than a quarter of a missed tile is left on the board, and the banner may cover that: its
+    // column is lit as well.
+    GameObject& columnMark = uiObject(engine, "MissedColumnMark", &marks, {kColumnWidth, 100});
+    uiImage(columnMark, kMissColumn);
+    GameObject& tileMark = uiObject(engine, "MissedTileMark", &marks, {kColumnWidth, 100});
+    uiImage(tileMark, kMissMark);
+    GameObject& tapMark = uiObject(engine, "WrongTapMark", &marks, {200, 200});
+    uiImage(tapMark, kMissMark).shape = engine::DrawShape::Circle;
+    popOnShow(tapMark, 0.3f, 0, 0.3);
+    marks.setActive(false);
 
     // The revive offer. Its children 1 and 2 and child 1 of its child 0 animate as it opens.
     GameObject& offer = uiScreenLayer(engine, "ReviveOffer", canvas, palette::kBackdropOffer);
@@ -458,6 +493,13 @@ RunResultsParts buildRunPanels(engine::Engine& engine, const BoardParts& board,
     deadLand.HighScoreText = results.best->ref<engine::Text>();
     deadLand.DiamondsText = results.gems->ref<engine::Text>();
     deadLand.revivepannel = offer.ref();
+    deadLand.boardBackground = board.background;
+    if (auto* boardCanvas = canvas->getComponent<engine::Canvas>())
+        deadLand.boardCanvas = boardCanvas->ref<engine::Canvas>();
+    deadLand.missMarks = marks.ref();
+    deadLand.missedTileMark = tileMark.ref();
+    deadLand.missedColumnMark = columnMark.ref();
+    deadLand.wrongTapMark = tapMark.ref();
     if (hud.boardParticles) deadLand.animobjs.push_back(hud.boardParticles);
     deadLand.results = shown.results;
     deadLand.finalResults = shown.finalResults;

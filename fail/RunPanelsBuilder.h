@@ -27,7 +27,7 @@ struct RunResultsParts {
 };
 
 // The board's three backgrounds and its dead land (the background's press is the wrong tap), the
-// end bar's detection, the start prompt, the defender over the board, the revive offer, the
+// end bar's detection, the start prompt, the defender under the tiles, the revive offer, the
 // countdown, the results with the gem reward and their controls, the songs suggested after the
 // final stage and the no-more-lives panel. The dead land and the end bar listen to the run's
 // signals; the results are handed back for the run's progress.

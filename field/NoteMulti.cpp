@@ -33,16 +33,17 @@ void coverTopQuarter(const engine::Ref<engine::BoxCollider2D>& box, float h) {
 void NoteMulti::Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 _spawnPos,
                       int _tileIndex, int _column, int _height, float lnPos, float lnHeight) {
     height = _height;
-    double length = (_data ? _data->duration : 0.0f) * kLongTileUnitsPerSecond;
-    if (length > kMaxLength) length = kMaxLength;
-    const auto l = static_cast<float>(length);
+    // In single precision, as the tile's fields hold it, so that its height and its rectangle
+    // agree (in double, 0.54084015 s is 643.99999 units: a 644-unit rectangle 643 high).
+    float l = (_data ? _data->duration : 0.0f) * static_cast<float>(kLongTileUnitsPerSecond);
+    if (l > static_cast<float>(kMaxLength)) l = static_cast<float>(kMaxLength);
     const float width =
         longTileRect ? longTileRect->transform().sizeDelta->x : static_cast<float>(kColumnWidth);
     setHeight(longTileRect, width, l);
     setHeight(sliderRect, width, l);
     setHeight(blocker, width, l * 0.5f);
     // Finite and at most 700 here, so the conversion is defined; a negative duration gives none.
-    height = std::isfinite(length) && length > 0 ? static_cast<int>(length) : 0;
+    height = std::isfinite(l) && l > 0 ? static_cast<int>(l) : 0;
     coverTopQuarter(tileBx, static_cast<float>(height));
     coverTopQuarter(ownBx, static_cast<float>(height));
     NoteSimple::Setup(_data, _spawnPos, _tileIndex, _column, height, lnPos, lnHeight);

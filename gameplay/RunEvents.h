@@ -36,8 +36,9 @@ class RunEvents : public engine::Component {
     // A tile was pressed. The listeners' order is the order of what a press does: the score's
     // punch and the score itself (progress/), before the tile plays its notes.
     Signal<const TilePress&> tilePressed;
-    // An unplayed tile reached the end bar (fail/Detection): the run stops for the revive offer.
-    Signal<> tileMissed;
+    // An unplayed tile (the part of it that entered) reached the end bar (fail/Detection): the run
+    // stops for the revive offer, which shows the tile.
+    Signal<engine::GameObject&> tileMissed;
     // The set's last tile was pressed: the next stage is announced, or the final celebration plays.
     Signal<const LastTilePlayed&> lastTilePlayed;
     Signal<RunStage> stageChanged;
@@ -71,6 +72,15 @@ class RunEvents : public engine::Component {
     RunStage stage() const { return stage_; }
     // The song's last tile has been played (its stages were announced): a completed song.
     bool songCompleted() const { return songCompleted_; }
+    // A set's tiles are on the board: the song's from the scene's start, each endless stage's
+    // from its setStarting, until that set's last tile is played.
+    bool setOnBoard() const { return setOnBoard_; }
+    // The run's end is on its way: the final stage's last tile was played (the final celebration
+    // plays), or the run has ended.
+    bool endPending() const { return endPending_; }
+    // Only then can the player miss: a press on the empty board between the sets or after the
+    // last one is no wrong tap.
+    bool inPlay() const { return setOnBoard_ && !endPending_; }
 
   private:
     friend class RunProgress;
@@ -78,6 +88,8 @@ class RunEvents : public engine::Component {
     TileField* field_ = nullptr;  // read only while fieldOwner_ lives
     RunStage stage_ = RunStage::Song;
     bool songCompleted_ = false;
+    bool setOnBoard_ = true;
+    bool endPending_ = false;
 };
 
 }  // namespace com::velut::tolvek

@@ -121,6 +121,9 @@ void RunProgress::listenTo(RunEvents& runEvents) {
     runEvents.lastTilePlayed.subscribe(*this,
                                        [this](const LastTilePlayed& l) { onLastTilePlayed(l); });
     runEvents.runEnded.subscribe(*this, [this](StoreBatch& results) { completeRun(results); });
+    runEvents.setStarting.subscribe(*this, [this] {
+        if (RunEvents* e = events.get()) e->setOnBoard_ = true;
+    });
     runEvents.tileLeftBoard.subscribe(
         *this, [](const TilePress& p) { Counter::AddNote(std::to_string(p.tileIndex), p.points); });
     runEvents.runReset.subscribe(*this, [] { Counter::Clear(); });
@@ -152,6 +155,10 @@ void RunProgress::onTilePressed(const TilePress& press) {
 }
 
 void RunProgress::onLastTilePlayed(const LastTilePlayed& last) {
+    if (RunEvents* e = events.get()) {
+        e->setOnBoard_ = false;
+        if (isFinal(last.stage)) e->endPending_ = true;
+    }
     switch (last.stage) {
         case RunStage::Song:
             texttoshoe();
@@ -311,6 +318,7 @@ void RunProgress::GameComplete() {
 }
 
 void RunProgress::completeRun(StoreBatch& results) {
+    if (RunEvents* e = events.get()) e->endPending_ = true;
     // A run is scored once, whichever of its ends comes first.
     if (runsScored > 0) return;
     scoreRun(results);

@@ -85,6 +85,26 @@ TEST_F(FailRevive, APressOnTheEmptyBoardIsAWrongTap) {
     EXPECT_EQ(vibrations(), 0);
 }
 
+// Once a set's last tile is played (the next stage's announcement, the final celebration) no set is
+// on the board: a tile reaching the end bar and a press on the empty board interrupt nothing.
+TEST_F(FailRevive, WithNoSetOnTheBoardNothingIsMissed) {
+    setStored(StoredKeys::Vibration, 0);
+    for (RunStage stage : {RunStage::Song, RunStage::Endless3}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        open();
+        RunEvents& run = *deadLand->events;
+        run.lastTilePlayed.emit({stage, false});
+        EXPECT_FALSE(run.inPlay());
+        missTile(tile("Tile", 300));
+        runner.pressAt(0, *object("BoardBackground"), {300, 0, 0});
+        runner.frame();
+        EXPECT_FALSE(shown(panels->revivepan));
+        EXPECT_FALSE(deadLand->active);
+        EXPECT_EQ(timeScale(), 1);
+        EXPECT_EQ(stored(StoredKeys::Gems), 50);
+    }
+}
+
 // A missed last tile ends the run with its results, even with gems for a revive; a part of it
 // tagged as a plain tile that enters first opens no offer.
 TEST_F(FailRevive, AMissedLastTileEndsTheRunAtOnce) {

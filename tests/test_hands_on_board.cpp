@@ -10,7 +10,9 @@
 
 #include "board_scene.h"
 #include "engine/play_targets.h"
+#include "engine/render.h"
 #include "engine/time.h"
+#include "fail/PannelsManager.h"
 #include "harness/play_driver.h"
 #include "scenes/HeadlessReport.h"
 
@@ -221,6 +223,49 @@ TEST_F(HandsOnBoard, AWrongTapOnTheEmptyBoardOpensTheOffer) {
     EXPECT_EQ(report()["runsScored"], 0);
 }
 
+// Between the sets (a stage's announcement) and during the final celebration no set is on the
+// board: a press on the empty board there is no wrong tap. No offer opens, no gem is spent, and the
+// run goes through its stages to its results.
+TEST_F(HandsOnBoard, APressOnTheBoardWithNoSetOnItIsNoWrongTap) {
+    tv::writeInt(eng().store(), tv::StoredKeys::Gems, 50);
+    open("twinkle", "", shortRows(4));
+    int setsPlayed = 0;
+    controller->events->lastTilePlayed.subscribe(*controller,
+                                                 [&](const tv::LastTilePlayed&) { ++setsPlayed; });
+    const auto tapEmptyBoard = [&](const std::string& when) {
+        const std::optional<engine::Vec2> p = targets().columnPoint(1);
+        ASSERT_TRUE(p) << when;
+        runner.press(7, *p);
+        frame();
+        runner.release(7, *p);
+        frame();
+        EXPECT_FALSE(panel("reviveOffer")) << when;
+        EXPECT_EQ(stored(tv::StoredKeys::Gems), 50) << when;
+        EXPECT_GT(engine::Time::timeScale(), 0) << when;
+    };
+    for (int set = 1; set <= 4; ++set) {
+        ASSERT_TRUE(runUntil([&] { return setsPlayed == set; }, 60 * 40)) << set;
+        seconds(0.5);
+        tapEmptyBoard("set " + std::to_string(set) + ", just played");
+        seconds(1);
+        // Four seconds into an announcement its text is up; the celebration ends at two.
+        if (set < 4) {
+            seconds(2);
+            tapEmptyBoard("set " + std::to_string(set) + ", announced");
+        }
+    }
+    const auto resultsShown = [&] {
+        const engine::GameObject* r = progress->gameOver.get();
+        return r && r->activeInHierarchy();
+    };
+    ASSERT_TRUE(runUntil(resultsShown, 60 * 5));
+    const nlohmann::json r = report();
+    EXPECT_FALSE(r["panels"]["reviveOffer"]);
+    EXPECT_EQ(r["runsScored"], 1);
+    EXPECT_EQ(r["lastRun"]["crowns"], 3);
+    EXPECT_EQ(stored(tv::StoredKeys::Gems), 50);
+}
+
 TEST_F(HandsOnBoard, AMissedTileOpensTheOffer) {
     open("twinkle", "0 miss 0 3\n", shortRows(8));
     ASSERT_TRUE(runUntil([&] { return panel("reviveOffer"); }, 60 * 20));
@@ -266,6 +311,129 @@ TEST_F(HandsOnBoard, TenGemsReviveAndPlayResumesAfterThreeSeconds) {
     EXPECT_NEAR(runner.elapsed() - paid, 3.0, 0.1);
     EXPECT_FALSE(panel("countdown"));
     EXPECT_EQ(report()["runsScored"], 0);
+}
+
+// The second after play resumes forgives misses; it does not stop play. A tile pressed on the
+// screen in it takes the press and scores.
+TEST_F(HandsOnBoard, TheSecondAfterAReviveForgivesMissesAndLetsTilesBePlayed) {
+    tv::writeInt(eng().store(), tv::StoredKeys::Gems, 10);
+    open("twinkle", "0 miss 0 3\n", shortRows(16));
+    ASSERT_TRUE(runUntil([&] { return panel("reviveOffer"); }, 60 * 20));
+    click("revivebygems");
+    tv::MovePanel& board = *controller->lineRoot->getComponent<tv::MovePanel>();
+    ASSERT_TRUE(runUntil([&] { return board.gameStarted; }, 60 * 5));
+    driver->autoplayer().setEnabled(false);  // the presses are the test's own, on the screen
+    const engine::GameObject* defender = tv::PannelsManager::instance->defender.get();
+    ASSERT_TRUE(defender && defender->activeInHierarchy());
+    const float middle = static_cast<float>(eng().screenHeight()) / 2;
+    const auto lowestToPress = [&]() -> std::optional<engine::PlayTile> {
+        std::optional<engine::PlayTile> low;
+        for (const engine::PlayTile& t : targets().tiles())
+            if (t.pressable && !t.pressed && t.screen.y > 0 && (!low || t.screen.y < low->screen.y))
+                low = t;
+        return low;
+    };
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const std::optional<engine::PlayTile> t = lowestToPress();
+            return t && t->screen.y < middle;
+        },
+        30));
+    ASSERT_TRUE(defender->activeInHierarchy());
+    const engine::PlayTile tile = *lowestToPress();
+    const int before = report()["score"].get<int>();
+    runner.press(3, tile.screen);
+    frame();
+    runner.release(3, tile.screen);
+    frame();
+    EXPECT_EQ(report()["score"].get<int>(), before + 1);
+    bool pressed = false;
+    for (const engine::PlayTile& t : targets().tiles())
+        if (t.pass == tile.pass && t.index == tile.index) pressed = t.pressed;
+    EXPECT_TRUE(pressed) << tile.index;
+    EXPECT_FALSE(panel("reviveOffer"));
+}
+
+// What interrupted the run is shown under the offer, from the frame it opens: the missed tile
+// marked in red over the tile where it stands, or a red flash where the wrong tap landed; both are
+// drawn over the board and under the offer's backdrop, which lets them through. Paying for the
+// revive takes the mark away with the offer.
+TEST_F(HandsOnBoard, TheMissIsShownUnderTheOffer) {
+    struct Case {
+        const char* what;
+        const char* mark;
+        bool wrongTap;
+    };
+    for (const Case c :
+         {Case{"missed tile", "MissedTileMark", false}, Case{"wrong tap", "WrongTapMark", true}}) {
+        SCOPED_TRACE(c.what);
+        tv::writeInt(eng().store(), tv::StoredKeys::Gems, 10);
+        open("twinkle", c.wrongTap ? "" : "0 miss 0 3\n", shortRows(8));
+        engine::Rect cause;  // where the mark must stand, in screen pixels
+        if (c.wrongTap) {
+            ASSERT_TRUE(runUntil([&] { return running(); }, 240));
+            seconds(0.2);
+            const std::optional<engine::Vec2> p = targets().columnPoint(2);
+            ASSERT_TRUE(p);
+            cause = {p->x, p->y, p->x, p->y};
+            runner.press(7, *p);
+            frame();
+            runner.release(7, *p);
+        } else {
+            ASSERT_TRUE(runUntil([&] { return panel("reviveOffer"); }, 60 * 20));
+            for (const auto& t : controller->listNoteActive)
+                if (t && t->tileIndex == 3 && t->pass == 0) {
+                    const auto corners =
+                        t->gameObject().getComponent<engine::Image>()->screenCorners();
+                    cause = {corners[0].x, corners[0].y, corners[2].x, corners[2].y};
+                }
+            ASSERT_FALSE(cause.empty());
+        }
+        ASSERT_TRUE(panel("reviveOffer"));
+        const engine::GameObject* markObject = eng().findObject(c.mark);
+        ASSERT_NE(markObject, nullptr);
+        const engine::Color markColor = markObject->getComponent<engine::Image>()->color;
+        const engine::Color backdrop =
+            tv::PannelsManager::instance->revivepan->getComponent<engine::Image>()->color;
+        EXPECT_LT(backdrop.a, 1.0f);
+        const auto same = [](engine::Color a, engine::Color b) {
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        };
+        const engine::DrawList list = engine::buildDrawList(eng());
+        int markAt = -1, backdropAt = -1, boardAt = -1;
+        for (int i = 0; i < static_cast<int>(list.items.size()); ++i) {
+            const engine::DrawItem& item = list.items[i];
+            if (item.kind != engine::DrawItem::Kind::Quad) continue;
+            if (same(item.color, markColor) && markAt < 0) markAt = i;
+            if (same(item.color, backdrop) && backdropAt < 0) backdropAt = i;
+            if (boardAt < 0 && item.bounds().width() >= eng().screenWidth() - 1) boardAt = i;
+        }
+        ASSERT_GE(markAt, 0);
+        EXPECT_GT(markAt, boardAt);
+        EXPECT_LT(markAt, backdropAt);
+        const engine::Rect shown = list.items[markAt].bounds();
+        EXPECT_NEAR(shown.center().x, cause.center().x, 1);
+        EXPECT_NEAR(shown.center().y, cause.center().y, 1);
+        if (c.wrongTap) {
+            EXPECT_GT(shown.width(), 60);  // as wide as a fingertip, at least
+        } else {
+            EXPECT_NEAR(shown.width(), cause.width(), 1);
+            EXPECT_NEAR(shown.height(), cause.height(), 1);
+            // Its column is lit from the bottom of the screen to the top, under the backdrop too.
+            const engine::GameObject* column = eng().findObject("MissedColumnMark");
+            ASSERT_TRUE(column && column->activeInHierarchy());
+            const auto corners = column->getComponent<engine::Image>()->screenCorners();
+            const engine::Rect lit{corners[0].x, corners[0].y, corners[2].x, corners[2].y};
+            EXPECT_NEAR(lit.center().x, cause.center().x, 1);
+            EXPECT_LE(lit.yMin, 0);
+            EXPECT_GE(lit.yMax, eng().screenHeight());
+            EXPECT_LT(column->parent()->transform().siblingIndex(),
+                      tv::PannelsManager::instance->revivepan->transform().siblingIndex());
+        }
+
+        click("revivebygems");
+        EXPECT_FALSE(markObject->activeInHierarchy());
+    }
 }
 
 }  // namespace

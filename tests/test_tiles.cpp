@@ -56,7 +56,9 @@ TEST_F(BoardScene, LongTileLengthFollowsItsRowUpTo700) {
         float duration;
         int height;
     };
-    const Case cases[] = {{0.25f, 297}, {0.5f, 595}, {0.5879f, 700}, {0.8f, 700}, {0, 0}};
+    // Twinkle's first row: 644 units in the tile's own single precision (643.99999 in double).
+    const Case cases[] = {{0.25f, 297},   {0.5f, 595}, {0.54084015f, 644},
+                          {0.5879f, 700}, {0.8f, 700}, {0, 0}};
     Rows rows;
     for (const Case& c : cases) rows.push_back(longRow(c.duration));
     openRows(rows);
