@@ -555,12 +555,7 @@ int run(sqlite3_stmt* s) {
 
 void SqliteStore::setAll(const StoreWrites& writes) {
     if (writes.empty()) return;
-    for (const auto& [key, value] : writes) {
-        if (const auto* number = std::get_if<int32_t>(&value))
-            values_.setInt(key, *number);
-        else
-            values_.setString(key, std::get<std::string>(value));
-    }
+    for (const auto& [key, value] : writes) values_.set(key, value);
     if (!db_) return;
     sqlite3* db = db_->connection.get();
     if (run(db_->begin.get()) != SQLITE_DONE) {

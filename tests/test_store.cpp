@@ -24,6 +24,7 @@
 
 #include "engine/log.h"
 #include "engine/store.h"
+#include "store_folder.h"
 
 namespace fs = std::filesystem;
 using engine::KeyValueStore;
@@ -51,27 +52,6 @@ std::vector<fs::path> setAside(const fs::path& dir) {
             found.push_back(e.path());
     return found;
 }
-
-// A fresh folder under TMPDIR, and the log lines written while the test runs.
-class StoreFolder : public testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tolvek-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        file = dir / "progress.db";
-        engine::setLogSink(
-            [this](engine::LogLevel, std::string_view line) { logs.emplace_back(line); });
-    }
-    void TearDown() override {
-        engine::setLogSink({});
-        fs::remove_all(dir);
-    }
-
-    fs::path dir;
-    fs::path file;
-    std::vector<std::string> logs;
-};
 
 // ---------------------------------------------------------------------------------------------
 // What the game sees, on both backends.

@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/store.h"
 #include "engine/watched_store.h"
+#include "store_folder.h"
 
 namespace {
 
@@ -24,24 +25,7 @@ using engine::SqliteStore;
 using engine::StoredValue;
 using engine::StoreWrites;
 
-class StoreBatch : public testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tolvek-batch-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        file = dir / "progress.db";
-        engine::setLogSink(
-            [this](engine::LogLevel, std::string_view line) { logs.emplace_back(line); });
-    }
-    void TearDown() override {
-        engine::setLogSink({});
-        fs::remove_all(dir);
-    }
-
-    fs::path dir, file;
-    std::vector<std::string> logs;
-};
+class StoreBatch : public StoreFolder {};
 
 // Each value fills about a page, so the batch's commit writes one journal frame after another and
 // a file-size limit lands inside it.
