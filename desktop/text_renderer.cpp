@@ -43,7 +43,6 @@ struct Match {
     bool dejaVu = false;  // fontconfig may offer any face when the family is not installed
 };
 
-// A configuration of our own rather than fontconfig's global one, so nothing is left behind.
 std::optional<Match> fontconfigMatch(FcConfig* config, bool bold) {
     const std::string name = std::string(kFamily) + (bold ? ":bold" : "");
     PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())));
@@ -65,9 +64,12 @@ std::optional<Match> fontconfigMatch(FcConfig* config, bool bold) {
     return m;
 }
 
-FontFile findFontFile(bool bold) {
+}  // namespace
+
+FontFile findTextFont(bool bold) {
     std::optional<Match> match;
     {
+        // A configuration of our own rather than fontconfig's global one, so nothing is left.
         std::unique_ptr<FcConfig, ConfigDestroyer> config(FcInitLoadConfigAndFonts());
         match = fontconfigMatch(config.get(), bold);
     }
@@ -83,11 +85,9 @@ FontFile findFontFile(bool bold) {
     return {};
 }
 
-}  // namespace
-
 const FontFile& textFontFile(bool bold) {
-    static const FontFile regular = findFontFile(false);
-    static const FontFile boldFace = findFontFile(true);
+    static const FontFile regular = findTextFont(false);
+    static const FontFile boldFace = findTextFont(true);
     return bold ? boldFace : regular;
 }
 

@@ -30,8 +30,9 @@ struct FontFile {
 };
 
 // The regular or bold DejaVu Sans: fontconfig's match, else the fixed path if it is there, else
-// the face fontconfig offers in its place (logged once). Empty path when there is no font at all.
-// Found once a run.
+// the face fontconfig offers in its place (logged). Empty path when there is no font at all.
+FontFile findTextFont(bool bold);
+// findTextFont, asked once a run: what the text renderers open.
 const FontFile& textFontFile(bool bold);
 
 class TextRenderer {
