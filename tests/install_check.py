@@ -123,6 +123,10 @@ def main():
             metainfo = os.path.join(share, "metainfo", app_id + ".metainfo.xml")
             r = run(["appstreamcli", "validate", "--no-net", metainfo])
             check(r.returncode == 0, f"appstreamcli validate: {(r.stdout + r.stderr).strip()}")
+            # The tree as a software centre reads it: the launcher the metadata names is there.
+            r = run(["appstreamcli", "validate-tree", "--no-net", prefix])
+            check(r.returncode == 0,
+                  f"appstreamcli validate-tree: {(r.stdout + r.stderr).strip()}")
             for size in ICON_SIZES:
                 icon = os.path.join(share, "icons", "hicolor", f"{size}x{size}", "apps",
                                     app_id + ".png")
