@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,7 @@ constexpr const char* kFamily = "DejaVu Sans";
 struct ConfigDestroyer {
     void operator()(FcConfig* c) const { FcConfigDestroy(c); }
 };
+using ConfigPtr = std::unique_ptr<FcConfig, ConfigDestroyer>;
 struct PatternDestroyer {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
@@ -64,15 +66,13 @@ std::optional<Match> fontconfigMatch(FcConfig* config, bool bold) {
     return m;
 }
 
-}  // namespace
+// A configuration of our own rather than fontconfig's global one, so nothing is left behind.
+ConfigPtr loadFontconfig() {
+    return ConfigPtr(FcInitLoadConfigAndFonts());
+}
 
-FontFile findTextFont(bool bold) {
-    std::optional<Match> match;
-    {
-        // A configuration of our own rather than fontconfig's global one, so nothing is left.
-        std::unique_ptr<FcConfig, ConfigDestroyer> config(FcInitLoadConfigAndFonts());
-        match = fontconfigMatch(config.get(), bold);
-    }
+FontFile findTextFontIn(FcConfig* config, bool bold) {
+    const std::optional<Match> match = fontconfigMatch(config, bold);
     if (match && match->dejaVu) return match->file;
     const char* fixed = bold ? kBoldFontPath : kRegularFontPath;
     if (std::error_code ec; std::filesystem::is_regular_file(fixed, ec)) return {fixed, 0};
@@ -85,10 +85,20 @@ FontFile findTextFont(bool bold) {
     return {};
 }
 
+}  // namespace
+
+FontFile findTextFont(bool bold) {
+    return findTextFontIn(loadFontconfig().get(), bold);
+}
+
 const FontFile& textFontFile(bool bold) {
-    static const FontFile regular = findTextFont(false);
-    static const FontFile boldFace = findTextFont(true);
-    return bold ? boldFace : regular;
+    // Loading fontconfig's configuration is most of the cost: once for both faces.
+    static const std::array<FontFile, 2> faces = [] {
+        const ConfigPtr config = loadFontconfig();
+        return std::array<FontFile, 2>{findTextFontIn(config.get(), false),
+                                       findTextFontIn(config.get(), true)};
+    }();
+    return faces[bold ? 1 : 0];
 }
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer, Tinting tinting)
