@@ -14,7 +14,8 @@ Plays Tolvek in a window. Options:
   --help                 show this help and exit
   --data-dir DIR         keep the player's progress in DIR (default $XDG_DATA_HOME/tolvek, else
                          ~/.local/share/tolvek)
-  --assets DIR           read the game's assets from DIR (default: "assets" beside the program)
+  --assets DIR           read the game's assets from DIR (default: $TOLVEK_ASSETS, else "assets"
+                         beside the program, else ../share/tolvek from it, as installed)
   --scene N              open scene N: 0 the start-up screen (the window's default), 1 the menu
                          and song list, 2 the board (with the song of --song, else the last one
                          chosen; the default of --headless), 3 the advert screen

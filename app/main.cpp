@@ -493,9 +493,18 @@ int runCommand(int argc, char** argv) {
         return 0;
     }
     if (options->seed) engine::Random::seed(*options->seed);
-    const std::filesystem::path assets = options->assetsDir
-                                             ? std::filesystem::path(*options->assetsDir)
-                                             : engine::Resources::findAssetsDir(argv[0]);
+    const std::optional<std::filesystem::path> found =
+        options->assetsDir ? std::filesystem::path(*options->assetsDir)
+                           : engine::Resources::locateAssetsDir(argv[0]);
+    if (!found) {
+        // A program copied away from its files: nothing can be played, so say where they go.
+        std::cerr << "tolvek: no game files found (no assets/ beside this program, no "
+                  << engine::Resources::kInstalledAssets
+                  << " from its folder): install the game with `./dev install PREFIX` (or "
+                     "`cmake --install`), or give --assets DIR\n";
+        return 1;
+    }
+    const std::filesystem::path& assets = *found;
     if (options->listen) return runListen(*options, assets);
     if (options->monkey) {
         std::unique_ptr<engine::KeyValueStore> store;

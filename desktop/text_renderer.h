@@ -1,8 +1,9 @@
 #pragma once
-// Text through SDL2_ttf with DejaVu Sans (regular and bold). Each laid-out string is rendered once
-// in white and kept as a tinted texture (least recently used go first past kCacheSize entries or
-// kCacheBytes); colour and alpha are applied when it is drawn, so a fading label costs no new
-// rendering. Without the font files the text is left out and that is logged once.
+// Text through SDL2_ttf with DejaVu Sans (regular and bold), found through fontconfig, else at
+// Debian's paths. Each laid-out string is rendered once in white and kept as a tinted texture
+// (least recently used go first past kCacheSize entries or kCacheBytes); colour and alpha are
+// applied when it is drawn, so a fading label costs no new rendering. Without the font files the
+// text is left out and that is logged once.
 #include <SDL2/SDL_render.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -18,8 +19,21 @@
 
 namespace desktop {
 
+// Where Debian keeps the faces: used when fontconfig finds no DejaVu Sans.
 inline constexpr const char* kRegularFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// A face in a font file (a collection holds several).
+struct FontFile {
+    std::string path;
+    int index = 0;
+};
+
+// The regular or bold DejaVu Sans: fontconfig's match, else the fixed path if it is there, else
+// the face fontconfig offers in its place (logged). Empty path when there is no font at all.
+FontFile findTextFont(bool bold);
+// findTextFont, asked once a run: what the text renderers open.
+const FontFile& textFontFile(bool bold);
 
 class TextRenderer {
   public:

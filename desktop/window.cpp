@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "desktop/app_icon.h"
 #include "desktop/input_mapper.h"
 #include "desktop/letterbox.h"
 #include "desktop/platform_desktop.h"
@@ -84,6 +85,7 @@ bool WindowRun::open() {
         engine::logError(std::string("no window: ") + SDL_GetError());
         return false;
     }
+    setAppIcon(window_.get());
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, rflags));
     if (!sdlRenderer_)

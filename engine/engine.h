@@ -58,7 +58,7 @@ struct Template {
 };
 
 struct EngineConfig {
-    std::filesystem::path assetsDir;       // empty: found beside the executable
+    std::filesystem::path assetsDir;       // empty: Resources::findAssetsDir
     std::unique_ptr<KeyValueStore> store;  // none: an in-memory store
     std::unique_ptr<Platform> platform;    // none: a recording platform (tests, headless)
     std::unique_ptr<Mixer> mixer;          // none: a mixer at 48 kHz, fed by nobody

@@ -54,9 +54,15 @@ void setReason(std::string* reason, std::string_view text) {
 
 }  // namespace
 
+// The build gives the install's own layout (its bin and data folders may be moved).
+#ifndef TOLVEK_INSTALLED_ASSETS
+#define TOLVEK_INSTALLED_ASSETS "../share/tolvek"
+#endif
+const char* const Resources::kInstalledAssets = TOLVEK_INSTALLED_ASSETS;
+
 Resources::Resources(fs::path assetsDir) : assetsDir_(std::move(assetsDir)) {}
 
-fs::path Resources::findAssetsDir(const char* argv0) {
+std::optional<fs::path> Resources::locateAssetsDir(const char* argv0) {
     if (const char* env = std::getenv("TOLVEK_ASSETS"); env && *env) return fs::path(env);
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -67,8 +73,15 @@ fs::path Resources::findAssetsDir(const char* argv0) {
     if (!exe.empty()) {
         fs::path beside = exe.parent_path() / "assets";
         if (fs::is_directory(beside, ec)) return beside;
+        fs::path installed = (exe.parent_path() / kInstalledAssets).lexically_normal();
+        if (fs::is_directory(installed, ec)) return installed;
     }
-    return fs::path("assets");
+    if (fs::is_directory("assets", ec)) return fs::path("assets");
+    return std::nullopt;
+}
+
+fs::path Resources::findAssetsDir(const char* argv0) {
+    return locateAssetsDir(argv0).value_or(fs::path("assets"));
 }
 
 bool Resources::isResourceName(std::string_view name) {

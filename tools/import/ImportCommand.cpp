@@ -34,7 +34,8 @@ constexpr const char* kUsage =
     "  --transpose N    move every note by N semitones\n"
     "  --check KEY...   load songs/KEY from the assets folder and check them\n"
     "  --check-all      check every song in the assets folder's songs/\n"
-    "  --assets DIR     the assets folder (default: TOLVEK_ASSETS, else assets beside the tool)\n";
+    "  --assets DIR     the assets folder (default: TOLVEK_ASSETS, else assets beside the tool,\n"
+    "                   else ../share/tolvek from it, as installed)\n";
 
 constexpr const char* kCatalogueName = "catalogue";
 
