@@ -325,6 +325,15 @@ void BM_DrawScreen(benchmark::State& state) {
                 both.push_back(l + d + p);
                 state.SetIterationTime((l + d + p) / 1000);
             }
+            if (const char* dir = std::getenv("TOLVEK_BENCH_PICTURES")) {
+                std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+                if (SDL_RenderReadPixels(target->sdl(), nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(),
+                                         w * 3) == 0)
+                    desktop::writePng(std::filesystem::path(dir) /
+                                          (std::string("screen_") + screenName(screen) + "_" +
+                                           std::to_string(w) + (whole ? "_whole" : "") + ".png"),
+                                      w, h, rgb);
+            }
             report(state, "draw_list", listMs);
             report(state, "render", drawMs);
             report(state, "present", presentMs);
@@ -336,9 +345,9 @@ void BM_DrawScreen(benchmark::State& state) {
             state.SetLabel(std::string(screenName(screen)) + (whole ? " whole" : " changes"));
         }
         target.reset();
+        engine::Time::setTimeScale(1);
     }
     tv::Detection::dontCheckFail = false;
-    engine::Time::setTimeScale(1);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(BM_DrawScreen)

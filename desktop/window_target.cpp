@@ -110,6 +110,7 @@ bool WindowTarget::draw(const engine::DrawList& list, const PixelRect& picture, 
         areas_ = renderer_->drawChanges(list, picture);
         if (all) areas_.clear();  // present sends the whole window
         valid_ = true;
+        SDL_RenderFlush(sdl_);  // SDL queues the drawing: done here, not in present
         return all || !areas_.empty();
     }
     // The picture is drawn whole on a GPU; a still one is neither drawn nor presented.
@@ -125,8 +126,7 @@ void WindowTarget::present() {
         SDL_RenderPresent(sdl_);
         return;
     }
-    // Drawing is queued until SDL flushes it; then only the changed areas go to the screen.
-    SDL_RenderFlush(sdl_);
+    // Only the changed areas go to the screen.
     if (areas_.empty())
         SDL_UpdateWindowSurface(window_);
     else
