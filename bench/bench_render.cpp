@@ -12,8 +12,9 @@
 //
 // BM_DrawScreen is the window's own path, present included: the menu, the results, the revive
 // offer and play, drawn by desktop::WindowTarget into a real window and shown, each frame whole
-// ("whole": what a changed screen costs, the first frame of a scene or a resize) and as the window
-// draws it ("changes": only what changed since the last frame). It opens a window on the video
+// ("whole": what a changed screen costs, as after a resize) and as the window draws it ("changes":
+// only what changed since the last frame). The first frame, which makes the pictures of every
+// text and figure, is timed apart (first_frame_ms). It opens a window on the video
 // driver of the environment: run it under Xvfb for the X11 framebuffer the game uses without a
 // GPU, e.g.
 //   xvfb-run -a -s "-screen 0 1200x2000x24" ./bench_render --benchmark_filter=Screen
@@ -307,6 +308,12 @@ void BM_DrawScreen(benchmark::State& state) {
             engine::DrawList list;
             std::vector<double> listMs, drawMs, presentMs, both;
             int presented = 0;
+            // The first frame makes every text's and figure's picture: timed apart.
+            e.step(1.0 / 60);
+            const auto cold = Clock::now();
+            engine::buildDrawList(e, list);
+            if (target->draw(list, {0, 0, w, h}, true)) target->present();
+            state.counters["first_frame_ms"] = msSince(cold);
             for (auto _ : state) {
                 e.step(1.0 / 60);
                 const auto t0 = Clock::now();

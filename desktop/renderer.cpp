@@ -270,6 +270,11 @@ const std::vector<SDL_Rect>& Renderer::drawChanges(const engine::DrawList& list,
         damage_[bi] = unite(damage_[bi], damage_[bj]);
         damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(bj));
     }
+    // Most of the picture changed (the board scrolls): one pass over all of it costs less.
+    long long changed = 0;
+    for (const SDL_Rect& a : damage_) changed += area(a);
+    if (changed * 10 > static_cast<long long>(picture.w) * picture.h * 6)
+        damage_.assign(1, SDL_Rect{0, 0, picture.w, picture.h});
     SDL_RenderSetClipRect(renderer_, nullptr);
     clip_.reset();
     const SDL_Rect viewport{picture.x, picture.y, picture.w, picture.h};

@@ -31,9 +31,10 @@ class Renderer {
     explicit Renderer(SDL_Renderer* renderer);
     Renderer(SDL_Renderer* renderer, Tinting tinting);
 
-    // Clears the whole target to black, the picture to the list's colour, and draws every item
-    // into the picture: `picture` is where the engine's screen sits in the drawable. The viewport
-    // is the whole target again afterwards (a screenshot reads all of it).
+    // Fills the target black beside the picture, the picture with the list's colour (unless an
+    // opaque item covers it), and draws every item into the picture: `picture` is where the
+    // engine's screen sits in the drawable. The viewport is the whole target again afterwards (a
+    // screenshot reads all of it).
     void draw(const engine::DrawList& list, const PixelRect& picture);
     // The same picture on a target that still holds the last one drawn: only where an item differs
     // from the last list drawn (where it was and where it is) is drawn again. Returns those areas,
