@@ -209,8 +209,9 @@ int WindowRun::run() {
         if (options_.maxFrames > 0 && frame >= options_.maxFrames) break;
 
         // Without a working vsync (software drawing, Xvfb, a frame not presented) the loop would
-        // spin: hold the frame rate.
-        if (const int fps = targetFps(); fps > 0) {
+        // spin: hold the frame rate. Uncapped, a frame not presented waits as vsync would have.
+        const int fps = targetFps() > 0 ? targetFps() : (options_.vsync && !changed ? 60 : 0);
+        if (fps > 0) {
             const double spent =
                 static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
             const double left = 1.0 / fps - spent;
