@@ -46,7 +46,10 @@ std::optional<SDL_Rect> sdlClipRect(const engine::Rect& screen, int height) {
 Renderer::Renderer(SDL_Renderer* renderer) : Renderer(renderer, tintingFor(renderer)) {}
 
 Renderer::Renderer(SDL_Renderer* renderer, Tinting tinting)
-    : renderer_(renderer), text_(renderer, tinting), sprites_(renderer, tinting) {}
+    : renderer_(renderer),
+      text_(renderer, tinting),
+      sprites_(renderer, tinting),
+      foldDims_(tinting == Tinting::Bake) {}
 
 SDL_Vertex Renderer::vertex(Vec2 p, SDL_Color c) const {
     return {SDL_FPoint{p.x, static_cast<float>(height_) - p.y}, c, SDL_FPoint{0, 0}};
@@ -130,7 +133,7 @@ void Renderer::prepare(const engine::DrawList& list, const PixelRect& picture) {
                 break;
             }
             if (c.a == 0) continue;  // shows nothing
-            if (fold.count < Fold::kMost) {
+            if (foldDims_ && fold.count < Fold::kMost) {
                 fold.dims[static_cast<std::size_t>(fold.count++)] = c;
                 continue;  // folded away
             }

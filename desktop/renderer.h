@@ -9,8 +9,8 @@
 // opaque quad that covers the whole picture is drawn, and a translucent plain quad over the whole
 // picture (the dim layer behind a panel) is not blended over it but folded into the colours of
 // everything under it (blending is linear, so the dimmed picture is the same to within a level of
-// rounding). A target that keeps its pixels (a window's framebuffer) is redrawn only where the list
-// changed (drawChanges).
+// rounding) on SDL's software renderer. A target that keeps its pixels (a window's framebuffer) is
+// redrawn only where the list changed (drawChanges).
 #include <SDL2/SDL_render.h>
 
 #include <array>
@@ -88,6 +88,7 @@ class Renderer {
     TextRenderer text_;
     FigureSprites sprites_;
     bool figurePictures_ = true;
+    bool foldDims_;  // where blending is dear: SDL's software renderer (a GPU blends for free)
     int height_ = 0;
     FrameStats stats_;
     std::optional<SDL_Rect> clip_;
