@@ -312,7 +312,8 @@ void BM_DrawScreen(benchmark::State& state) {
             e.step(1.0 / 60);
             const auto cold = Clock::now();
             engine::buildDrawList(e, list);
-            if (target->draw(list, {0, 0, w, h}, true)) target->present();
+            target->invalidate();
+            if (target->draw(list, {0, 0, w, h})) target->present();
             state.counters["first_frame_ms"] = msSince(cold);
             for (auto _ : state) {
                 e.step(1.0 / 60);
@@ -320,7 +321,8 @@ void BM_DrawScreen(benchmark::State& state) {
                 engine::buildDrawList(e, list);
                 const double l = msSince(t0);
                 const auto t1 = Clock::now();
-                const bool changed = target->draw(list, {0, 0, w, h}, whole);
+                if (whole) target->invalidate();
+                const bool changed = target->draw(list, {0, 0, w, h});
                 const double d = msSince(t1);
                 const auto t2 = Clock::now();
                 if (changed) target->present();

@@ -103,9 +103,9 @@ void WindowTarget::invalidate() {
     renderer_->forget();
 }
 
-bool WindowTarget::draw(const engine::DrawList& list, const PixelRect& picture, bool whole) {
-    if (whole) invalidate();
+bool WindowTarget::draw(const engine::DrawList& list, const PixelRect& picture, bool toBeRead) {
     if (kind_ == Kind::Framebuffer) {
+        // The framebuffer holds what the window shows: a screenshot reads it as it is.
         const bool all = !valid_;
         areas_ = renderer_->drawChanges(list, picture);
         if (all) areas_.clear();  // present sends the whole window
@@ -113,8 +113,9 @@ bool WindowTarget::draw(const engine::DrawList& list, const PixelRect& picture, 
         SDL_RenderFlush(sdl_);  // SDL queues the drawing: done here, not in present
         return all || !areas_.empty();
     }
-    // The picture is drawn whole on a GPU; a still one is neither drawn nor presented.
-    if (valid_ && list == shown_) return false;
+    // The picture is drawn whole on a GPU; a still one is neither drawn nor presented, unless
+    // it is to be read (what a GPU presented is gone from its drawing buffer).
+    if (valid_ && !toBeRead && list == shown_) return false;
     renderer_->draw(list, picture);
     shown_ = list;
     valid_ = true;

@@ -41,8 +41,9 @@ class WindowTarget {
     const std::string& description() const { return description_; }
 
     // Draws the frame's list where it differs from what the window shows; false when nothing did
-    // (there is nothing to present). `whole`: draw it all (a screenshot reads the target).
-    bool draw(const engine::DrawList& list, const PixelRect& picture, bool whole = false);
+    // (there is nothing to present). `toBeRead`: the target is about to be read (a screenshot), so
+    // it must hold the picture even where a GPU presented it last.
+    bool draw(const engine::DrawList& list, const PixelRect& picture, bool toBeRead = false);
     // Shows what the last draw drew: on the framebuffer only its changed areas.
     void present();
     // The window lost its pixels or changed size: the next draw draws everything.
