@@ -212,21 +212,36 @@ TextRenderer::Entry* TextRenderer::texture(std::string_view text, int pixelSize,
     return &entries_.front();
 }
 
-bool TextRenderer::draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
-                        engine::TextAlign align, SDL_Color color) {
-    if (!available() || text.empty() || color.a == 0 || !(fontSize >= 1)) return false;
+std::optional<SDL_Rect> TextRenderer::place(std::string_view text, float fontSize, bool bold,
+                                            const SDL_FRect& box, engine::TextAlign align) {
+    Entry* e = laidOut(text, fontSize, bold, box, align);
+    if (!e) return std::nullopt;
+    return placeIn(*e, box, align);
+}
+
+TextRenderer::Entry* TextRenderer::laidOut(std::string_view text, float fontSize, bool bold,
+                                           const SDL_FRect& box, engine::TextAlign align) {
+    if (!available() || text.empty() || !(fontSize >= 1)) return nullptr;
     const int px = std::clamp(static_cast<int>(std::lround(fontSize)), 1, 512);
     const int wrapWidth = std::max(0, static_cast<int>(std::ceil(box.w)));
+    return texture(text, px, bold, wrapWidth, horizontal(align));
+}
+
+SDL_Rect TextRenderer::placeIn(const Entry& e, const SDL_FRect& box, engine::TextAlign align) {
     const int h = horizontal(align), v = vertical(align);
-    Entry* e = texture(text, px, bold, wrapWidth, h);
-    if (!e) return false;
-    const int width = e->picture.width(), height = e->picture.height();
+    const int width = e.picture.width(), height = e.picture.height();
     const float x = h == 0 ? box.x : h == 1 ? box.x + (box.w - width) / 2 : box.x + box.w - width;
     const float y = v == 0 ? box.y : v == 1 ? box.y + (box.h - height) / 2 : box.y + box.h - height;
     // Whole pixels keep the glyphs sharp.
-    const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), width,
-                       height};
-    return e->picture.draw(renderer_, dst, color);
+    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), width, height};
+}
+
+bool TextRenderer::draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
+                        engine::TextAlign align, SDL_Color color) {
+    if (color.a == 0) return false;
+    Entry* e = laidOut(text, fontSize, bold, box, align);
+    if (!e) return false;
+    return e->picture.draw(renderer_, placeIn(*e, box, align), color);
 }
 
 }  // namespace desktop

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,6 +54,9 @@ class TextRenderer {
     // than the box overflows it evenly as the alignment says. True when something was drawn.
     bool draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
               engine::TextAlign align, SDL_Color color);
+    // Where draw would put that text (SDL pixels); none when it would draw nothing.
+    std::optional<SDL_Rect> place(std::string_view text, float fontSize, bool bold,
+                                  const SDL_FRect& box, engine::TextAlign align);
 
     std::size_t cachedCount() const { return entries_.size(); }
     std::size_t cachedBytes() const { return bytes_; }
@@ -70,6 +74,9 @@ class TextRenderer {
     TTF_Font* font(bool bold, int pixelSize);
     std::string wrap(TTF_Font* font, std::string_view text, int width) const;
     Entry* texture(std::string_view text, int pixelSize, bool bold, int wrapWidth, int hAlign);
+    Entry* laidOut(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
+                   engine::TextAlign align);
+    static SDL_Rect placeIn(const Entry& e, const SDL_FRect& box, engine::TextAlign align);
 
     SDL_Renderer* renderer_;
     Tinting tinting_;

@@ -13,7 +13,7 @@
 #include "desktop/letterbox.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/png_file.h"
-#include "desktop/renderer.h"
+#include "desktop/window_target.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -26,9 +26,6 @@ namespace {
 
 struct WindowDestroyer {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-};
-struct RendererDestroyer {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 };
 
 // Keeps the video subsystem up for the run (counted, so the audio side may use SDL too).
@@ -55,8 +52,7 @@ class WindowRun {
     engine::Engine& engine_;
     const WindowOptions& options_;
     std::unique_ptr<SDL_Window, WindowDestroyer> window_;
-    std::unique_ptr<SDL_Renderer, RendererDestroyer> sdlRenderer_;
-    std::unique_ptr<Renderer> renderer_;  // before sdlRenderer_ in destruction
+    std::unique_ptr<WindowTarget> target_;  // before window_ in destruction
     InputMapper mapper_;
     std::vector<engine::InputEvent> events_;
     engine::DrawList drawList_;  // kept, so each frame reuses its storage
@@ -86,19 +82,10 @@ bool WindowRun::open() {
         return false;
     }
     setAppIcon(window_.get());
-    Uint32 rflags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, rflags));
-    if (!sdlRenderer_)
-        sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!sdlRenderer_) {
-        engine::logError(std::string("no renderer for the window: ") + SDL_GetError());
-        return false;
-    }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(sdlRenderer_.get(), &info);
+    target_ = WindowTarget::open(window_.get(), options_.vsync);
+    if (!target_) return false;
     engine::logInfo(std::string("window on the ") + SDL_GetCurrentVideoDriver() +
-                    " video driver, drawn by " + (info.name ? info.name : "?"));
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_.get());
+                    " video driver, drawn by " + target_->description());
     return true;
 }
 
@@ -107,7 +94,7 @@ void WindowRun::updateSize() {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_.get(), &ww, &wh);
     int pw = 0, ph = 0;
-    if (SDL_GetRendererOutputSize(sdlRenderer_.get(), &pw, &ph) != 0) {
+    if (SDL_GetRendererOutputSize(target_->sdl(), &pw, &ph) != 0) {
         pw = ww;
         ph = wh;
     }
@@ -117,6 +104,7 @@ void WindowRun::updateSize() {
     mapper_.setWindowSize(ww, wh, pw, ph);
     mapper_.setViewport(picture);
     if (pw == pixelW_ && ph == pixelH_ && picture == picture_) return;
+    target_->invalidate();
     pixelW_ = pw;
     pixelH_ = ph;
     picture_ = picture;
@@ -150,6 +138,8 @@ void WindowRun::pollEvents() {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     updateSize();
+                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    target_->invalidate();  // what the window showed may be gone
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
                     focused_ = true;
                     if (options_.recording.focus) options_.recording.focus(true);
@@ -175,7 +165,7 @@ void WindowRun::saveScreenshot() {
         return;
     }
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pixelW_) * pixelH_ * 3);
-    if (SDL_RenderReadPixels(sdlRenderer_.get(), nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(),
+    if (SDL_RenderReadPixels(target_->sdl(), nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(),
                              pixelW_ * 3) != 0) {
         engine::logError(std::string("screenshot not taken: ") + SDL_GetError());
         return;
@@ -210,16 +200,20 @@ int WindowRun::run() {
         if (options_.afterFrame) options_.afterFrame(delta);
         if (engine_.platform().app().quitRequested()) break;
 
+        // A frame that shows what the last one showed is neither drawn nor presented; the loop
+        // still runs at its rate below, so timers and tweens go on.
         engine::buildDrawList(engine_, drawList_);
-        renderer_->draw(drawList_, picture_);
-        if (frame == shotFrame || shotRequested_) saveScreenshot();
+        const bool shot = frame == shotFrame || shotRequested_;
+        const bool changed = target_->draw(drawList_, picture_, shot);
+        if (shot) saveScreenshot();
         shotRequested_ = false;
-        SDL_RenderPresent(sdlRenderer_.get());
+        if (changed) target_->present();
         if (options_.maxFrames > 0 && frame >= options_.maxFrames) break;
 
-        // Without a working vsync (software drawing, Xvfb) the loop would spin: hold the frame
-        // rate.
-        if (const int fps = targetFps(); fps > 0) {
+        // Without a working vsync (software drawing, Xvfb, a frame not presented) the loop would
+        // spin: hold the frame rate. Uncapped, a frame not presented waits as vsync would have.
+        const int fps = targetFps() > 0 ? targetFps() : (options_.vsync && !changed ? 60 : 0);
+        if (fps > 0) {
             const double spent =
                 static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
             const double left = 1.0 / fps - spent;

@@ -2,9 +2,9 @@
 // The game in an SDL window: feeds the engine the screen size, the mouse, the touches, the playing
 // keys (desktop/input_mapper.h) and the focus, steps it with the measured frame time and draws its
 // draw list, until the window is closed, Escape is pressed, the game asks to quit, a stop is
-// requested (engine/stop_request.h) or maxFrames have been drawn. The picture keeps the game's
-// aspect at any window size, letterboxed (desktop/letterbox.h); the engine's screen is that
-// picture.
+// requested (engine/stop_request.h) or maxFrames have run. The picture keeps the game's aspect at
+// any window size, letterboxed (desktop/letterbox.h); the engine's screen is that picture. A frame
+// whose picture did not change is neither drawn nor presented (desktop/window_target.h).
 #include <functional>
 #include <string>
 #include <vector>
