@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <ctime>
@@ -83,6 +84,11 @@ struct SqliteConnection {
     Connection connection;
     Statement upsert;
     Statement begin, commit, rollback;
+    // The journal's pages as the last commit left them, and how many of them are in the file.
+    int journalPages = 0;
+    int copiedPages = 0;
+    bool restarts = false;  // all of it is in the file: the next commit starts it over
+    int pending() const { return journalPages - copiedPages; }
 };
 }  // namespace detail
 
@@ -316,11 +322,12 @@ Opened openFile(const std::filesystem::path& file) {
         problem = {Trouble::Other, "could not switch to a write-ahead journal"};
         return out;
     }
-    // A checkpoint flushes the disk, a stall of tens of milliseconds: writes never start one
-    // (only save() does), so the journal grows until the next quiet moment.
+    // A checkpoint flushes the disk: writes never start one (checkpointSome() and save() do,
+    // between frames). A journal that restarts is cut back to 256 KiB, so one that an older game
+    // let grow shrinks at the first checkpoint.
     if (problem = execute(db,
                           "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;"
-                          " PRAGMA journal_size_limit=4194304;");
+                          " PRAGMA journal_size_limit=262144;");
         problem.trouble != Trouble::None)
         return out;
     if (empty) {
@@ -351,6 +358,17 @@ Opened openFile(const std::filesystem::path& file) {
     result->commit = prepare(db, "COMMIT", problem);
     result->rollback = prepare(db, "ROLLBACK", problem);
     if (!result->begin || !result->commit || !result->rollback) return out;
+    // Told after every commit how long the journal is; it replaces the automatic checkpoint.
+    sqlite3_wal_hook(
+        db,
+        [](void* data, sqlite3*, const char*, int pages) {
+            auto* c = static_cast<detail::SqliteConnection*>(data);
+            if (c->restarts || pages < c->journalPages) c->copiedPages = 0;
+            c->restarts = false;
+            c->journalPages = pages;
+            return SQLITE_OK;
+        },
+        result.get());
     result->connection = std::move(connection);
     out.db = std::move(result);
     return out;
@@ -579,22 +597,46 @@ void SqliteStore::setAll(const StoreWrites& writes) {
     if (!sqlite3_get_autocommit(db)) run(db_->rollback.get());
 }
 
-void SqliteStore::save() {
-    if (!db_) return;
-    int logFrames = 0;
-    int checkpointed = 0;
-    int rc = sqlite3_wal_checkpoint_v2(db_->connection.get(), nullptr, SQLITE_CHECKPOINT_FULL,
-                                       &logFrames, &checkpointed);
+bool SqliteStore::checkpoint(int mode, const char* what) {
+    int logPages = 0;
+    int copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_->connection.get(), nullptr, mode, &logPages, &copied);
+    framesWaiting_ = 0;
     if (rc != SQLITE_OK) {
-        reportWriteFailure(std::string("could not save (") + sqlite3_errmsg(db_->connection.get()) +
-                           ")");
-        return;
+        reportWriteFailure(std::string("could not ") + what + " (" +
+                           sqlite3_errmsg(db_->connection.get()) + ")");
+        // Tried again once the journal grows, not every frame.
+        db_->copiedPages = db_->journalPages;
+        return false;
     }
+    db_->journalPages = std::max(logPages, 0);
+    db_->copiedPages = std::max(copied, 0);
+    db_->restarts = db_->copiedPages == db_->journalPages;
     // A new file's name is durable only once its folder is flushed.
     if (!folderFlushed_) {
         flushFolder(file_.parent_path());
         folderFlushed_ = true;
     }
+    return true;
+}
+
+void SqliteStore::save() {
+    if (!db_) return;
+    checkpoint(SQLITE_CHECKPOINT_FULL, "save");
+}
+
+void SqliteStore::checkpointSome() {
+    if (!db_ || db_->pending() <= 0) return;
+    // Only this connection uses the file, so a passive checkpoint copies every page and waits for
+    // nobody; the next write then starts the journal over from its beginning.
+    if (db_->pending() >= kCheckpointPages || ++framesWaiting_ >= kCheckpointFrames)
+        checkpoint(SQLITE_CHECKPOINT_PASSIVE, "move the journal into the file");
+}
+
+std::uintmax_t SqliteStore::journalBytes() const {
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(text(file_) + "-wal", ec);
+    return ec ? 0 : bytes;
 }
 
 void SqliteStore::reportWriteFailure(std::string_view what) {

@@ -34,6 +34,9 @@ class KeyValueStore {
     virtual void setString(std::string_view key, std::string_view value) = 0;
     // Makes every write so far durable, also against power loss.
     virtual void save() = 0;
+    // Once a frame, by the engine: a store that keeps a journal moves a small share of it into its
+    // file, so that neither the journal nor the next save() grows with the writes of a whole run.
+    virtual void checkpointSome() {}
 
     // Every key with its value, sorted by key (for reports and debugging).
     virtual std::vector<std::pair<std::string, StoredValue>> entries() const = 0;
@@ -71,10 +74,13 @@ class MemoryStore : public KeyValueStore {
 
 // A SQLite file. Every write is its own committed transaction in a WAL journal with
 // synchronous=NORMAL: a killed process loses nothing and a write costs no disk flush. A write never
-// checkpoints the journal (that flushes the disk, tens of milliseconds in the middle of a frame):
-// save() does, with flushes, which survives power loss; the engine calls it on scene loads and
-// focus loss. All values are also kept in memory, so reads never touch the disk and a failing disk
-// does not change what the game reads during the session. The file is held exclusively while open.
+// checkpoints the journal (a checkpoint flushes the disk, and a flush costs more the more of the
+// journal is unflushed): checkpointSome(), once a frame at the end of it, checkpoints what a few
+// frames wrote, so each checkpoint flushes little, the journal restarts from its beginning and
+// stays a few pages long. save() checkpoints the rest, with flushes, which survives power loss;
+// the engine calls it on scene loads and focus loss. All values are also kept in memory, so reads
+// never touch the disk and a failing disk does not change what the game reads during the session.
+// The file is held exclusively while open.
 class SqliteStore final : public KeyValueStore {
   public:
     // The store file inside the game's data folder.
@@ -97,6 +103,14 @@ class SqliteStore final : public KeyValueStore {
     std::string getString(std::string_view key) const override;
     void setString(std::string_view key, std::string_view value) override;
     void save() override;
+    // A checkpoint once the journal holds kCheckpointPages pages not yet in the file, or when
+    // kCheckpointFrames calls have passed since the journal last grew from nothing: never more
+    // than what about half a second of play wrote.
+    void checkpointSome() override;
+    static constexpr int kCheckpointPages = 16;
+    static constexpr int kCheckpointFrames = 30;
+    // The journal file's size in bytes (0 when there is none), for tests and the benchmark.
+    std::uintmax_t journalBytes() const;
     std::vector<std::pair<std::string, StoredValue>> entries() const override;
     // One transaction: a kill or a failed write leaves the file with none of the batch. The
     // session's values take every write, as single writes do when the disk fails.
@@ -111,12 +125,14 @@ class SqliteStore final : public KeyValueStore {
     // False when the write did not reach the file (already reported).
     bool write(std::string_view key, const StoredValue& value);
     void reportWriteFailure(std::string_view what);
+    bool checkpoint(int mode, const char* what);
 
     std::filesystem::path file_;
     std::unique_ptr<detail::SqliteConnection> db_;
     MemoryStore values_;
     bool writeFailureLogged_ = false;
     bool folderFlushed_ = false;
+    int framesWaiting_ = 0;  // checkpointSome() calls since the journal got pages to copy
 };
 
 // Where the game keeps its data: $XDG_DATA_HOME/tolvek when that is an absolute path, else

@@ -211,6 +211,58 @@ TEST_F(SqliteFile, WritesNeverCheckpointOnlySaveDoes) {
     EXPECT_FALSE(readFile(file) == saved);
 }
 
+// The file alone, without its journal, as a copy of it opens.
+int32_t scoreInTheFileAlone(const fs::path& file, const fs::path& copyDir) {
+    fs::create_directories(copyDir);
+    fs::copy_file(file, copyDir / "progress.db", fs::copy_options::overwrite_existing);
+    fs::remove(copyDir / "progress.db-wal");
+    return SqliteStore::open(copyDir / "progress.db")->getInt("Score", -1);
+}
+
+TEST_F(SqliteFile, FramesCheckpointTheJournalInSmallStepsAndKeepItShort) {
+    auto store = SqliteStore::open(file);
+    ASSERT_TRUE(store->persistent());
+    store->setInt("Score", 0);
+    store->save();
+    std::uintmax_t longest = 0;
+    // A frame that writes one Score: the file gets it within half a second of frames, and a
+    // frame's checkpoint never has more than 16 pages to copy.
+    for (int32_t score = 1; score <= 5000; ++score) {
+        store->setInt("Score", score);
+        store->checkpointSome();
+        longest = std::max(longest, store->journalBytes());
+    }
+    EXPECT_LT(longest, 100u * 1024) << "the journal grew with the writes";
+    EXPECT_GE(scoreInTheFileAlone(file, dir / "copy"), 5000 - SqliteStore::kCheckpointPages);
+
+    // A single write waits for kCheckpointFrames frames, then is in the file.
+    store->save();
+    store->setInt("Score", 7);
+    for (int frame = 1; frame < SqliteStore::kCheckpointFrames; ++frame) store->checkpointSome();
+    EXPECT_EQ(scoreInTheFileAlone(file, dir / "copy"), 5000);
+    store->checkpointSome();
+    EXPECT_EQ(scoreInTheFileAlone(file, dir / "copy"), 7);
+    EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+TEST_F(SqliteFile, AJournalLeftLongIsCutShortAtTheFirstCheckpoint) {
+    {
+        auto store = SqliteStore::open(file);
+        for (int32_t score = 1; score <= 2000; ++score) store->setInt("Score", score);
+        ASSERT_GT(store->journalBytes(), 1024u * 1024);
+        // Closing checkpoints and removes the journal: keep it as a killed older game left it.
+        fs::copy_file(fs::path(file.string() + "-wal"), dir / "long-wal");
+    }
+    fs::copy_file(dir / "long-wal", fs::path(file.string() + "-wal"),
+                  fs::copy_options::overwrite_existing);
+    auto store = SqliteStore::open(file);
+    EXPECT_EQ(store->getInt("Score"), 2000);
+    store->save();
+    store->setInt("Score", 1);
+    EXPECT_LE(store->journalBytes(), 256u * 1024);
+    EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
 void damagePages(const fs::path& file) {
     std::string bytes = readFile(file);
     ASSERT_GT(bytes.size(), 3 * 4096u);
