@@ -323,11 +323,11 @@ Opened openFile(const std::filesystem::path& file) {
         return out;
     }
     // A checkpoint flushes the disk: writes never start one (checkpointSome() and save() do,
-    // between frames). A journal that restarts is cut back to 256 KiB, so one that an older game
+    // between frames). A journal that restarts is cut back to 64 KiB, so one that an older game
     // let grow shrinks at the first checkpoint.
     if (problem = execute(db,
                           "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;"
-                          " PRAGMA journal_size_limit=262144;");
+                          " PRAGMA journal_size_limit=65536;");
         problem.trouble != Trouble::None)
         return out;
     if (empty) {
@@ -457,13 +457,13 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
     const std::string name = "store " + text(file);
     const std::string memoryOnly = "; progress of this session is kept in memory only";
     if (file.empty()) {
-        logError("store: no data folder is known" + memoryOnly);
+        store->notKept("store: no data folder is known" + memoryOnly);
         return store;
     }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
-        logError(name + ": could not create its folder (" + ec.message() + ")" + memoryOnly);
+        store->notKept(name + ": could not create its folder (" + ec.message() + ")" + memoryOnly);
         return store;
     }
 
@@ -471,15 +471,15 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
     Opened opened = openFile(file);
     if (opened.problem.trouble == Trouble::Unwritable) {
         if (!existed) {
-            logError(name + " does not exist and could not be created (" + opened.problem.reason +
-                     ")" + memoryOnly);
+            store->notKept(name + " does not exist and could not be created (" +
+                           opened.problem.reason + ")" + memoryOnly);
             return store;
         }
         Opened read = readFile(file);
         if (read.problem.trouble == Trouble::None) {
-            logError(name + " " + opened.problem.what +
-                     ": its progress is read, but nothing of this session will be saved; the "
-                     "file is left as it is");
+            store->notKept(name + " " + opened.problem.what +
+                           ": its progress is read, but nothing of this session will be saved; the "
+                           "file is left as it is");
             fill(store->values_, read.values);
             return store;
         }
@@ -490,22 +490,24 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
         std::string moveError;
         auto target = moveAside(file, &moveError);
         if (!target) {
-            logError(name + " " + opened.problem.what + " and could not be moved aside (" +
-                     moveError + ")" + memoryOnly);
+            store->notKept(name + " " + opened.problem.what + " and could not be moved aside (" +
+                           moveError + ")" + memoryOnly);
             return store;
         }
         Opened fresh = openFile(file);
         if (!fresh.db) {
-            logError(name + " " + opened.problem.what + "; moved it to " + text(*target) +
-                     ", but a fresh store could not be started: it " + fresh.problem.what +
-                     memoryOnly);
+            store->notKept(name + " " + opened.problem.what + "; moved it to " + text(*target) +
+                           ", but a fresh store could not be started: it " + fresh.problem.what +
+                           memoryOnly);
             return store;
         }
         logError(name + " " + opened.problem.what + "; moved it to " + text(*target) +
                  " and started a fresh store");
         opened = std::move(fresh);
     } else if (!opened.db) {
-        logError(name + " " + opened.problem.what + "; the file is left as it is" + memoryOnly);
+        store->inUseElsewhere_ = opened.problem.trouble == Trouble::Busy;
+        store->notKept(name + " " + opened.problem.what + "; the file is left as it is" +
+                       memoryOnly);
         return store;
     }
 
@@ -637,6 +639,11 @@ std::uintmax_t SqliteStore::journalBytes() const {
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(text(file_) + "-wal", ec);
     return ec ? 0 : bytes;
+}
+
+void SqliteStore::notKept(std::string message) {
+    logError(message);
+    notKeptBecause_ = std::move(message);
 }
 
 void SqliteStore::reportWriteFailure(std::string_view what) {

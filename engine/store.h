@@ -103,12 +103,14 @@ class SqliteStore final : public KeyValueStore {
     std::string getString(std::string_view key) const override;
     void setString(std::string_view key, std::string_view value) override;
     void save() override;
-    // A checkpoint once the journal holds kCheckpointPages pages not yet in the file, or when
-    // kCheckpointFrames calls have passed since the journal last grew from nothing: never more
-    // than what about half a second of play wrote.
+    // A checkpoint once the journal holds kCheckpointPages pages (256 KiB) not yet in the file,
+    // or kCheckpointFrames calls (ten seconds) after it began to hold any. Every checkpoint
+    // flushes the disk twice, and a flush now and then takes milliseconds when other programs
+    // write: few checkpoints of a few hundred kilobytes stall fewer frames than many small ones
+    // (bench_store).
     void checkpointSome() override;
-    static constexpr int kCheckpointPages = 16;
-    static constexpr int kCheckpointFrames = 30;
+    static constexpr int kCheckpointPages = 64;
+    static constexpr int kCheckpointFrames = 600;
     // The journal file's size in bytes (0 when there is none), for tests and the benchmark.
     std::uintmax_t journalBytes() const;
     std::vector<std::pair<std::string, StoredValue>> entries() const override;
@@ -118,6 +120,10 @@ class SqliteStore final : public KeyValueStore {
 
     // False when nothing of this session is saved.
     bool persistent() const { return db_ != nullptr; }
+    // Why nothing of this session is saved, as the log said it (empty while it is); whether the
+    // reason is another process that holds the file, another copy of the game most likely.
+    const std::string& notKeptBecause() const { return notKeptBecause_; }
+    bool inUseElsewhere() const { return inUseElsewhere_; }
     const std::filesystem::path& file() const { return file_; }
 
   private:
@@ -125,6 +131,7 @@ class SqliteStore final : public KeyValueStore {
     // False when the write did not reach the file (already reported).
     bool write(std::string_view key, const StoredValue& value);
     void reportWriteFailure(std::string_view what);
+    void notKept(std::string message);  // logged once, and kept for notKeptBecause()
     bool checkpoint(int mode, const char* what);
 
     std::filesystem::path file_;
@@ -132,6 +139,8 @@ class SqliteStore final : public KeyValueStore {
     MemoryStore values_;
     bool writeFailureLogged_ = false;
     bool folderFlushed_ = false;
+    std::string notKeptBecause_;
+    bool inUseElsewhere_ = false;
     int framesWaiting_ = 0;  // checkpointSome() calls since the journal got pages to copy
 };
 

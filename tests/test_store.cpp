@@ -225,14 +225,14 @@ TEST_F(SqliteFile, FramesCheckpointTheJournalInSmallStepsAndKeepItShort) {
     store->setInt("Score", 0);
     store->save();
     std::uintmax_t longest = 0;
-    // A frame that writes one Score: the file gets it within half a second of frames, and a
-    // frame's checkpoint never has more than 16 pages to copy.
+    // A frame that writes one Score: the file gets it within kCheckpointPages writes, and the
+    // journal never holds much more than that.
     for (int32_t score = 1; score <= 5000; ++score) {
         store->setInt("Score", score);
         store->checkpointSome();
         longest = std::max(longest, store->journalBytes());
     }
-    EXPECT_LT(longest, 100u * 1024) << "the journal grew with the writes";
+    EXPECT_LT(longest, 300u * 1024) << "the journal grew with the writes";
     EXPECT_GE(scoreInTheFileAlone(file, dir / "copy"), 5000 - SqliteStore::kCheckpointPages);
 
     // A single write waits for kCheckpointFrames frames, then is in the file.
