@@ -282,7 +282,8 @@ std::optional<CommandLine> Parser::parse() {
                 h = parseWholeNumber(std::string_view(*v).substr(x + 1), kMaxWindowSide);
             }
             if (!w || !h || *w < kMinWindowSide || *h < kMinWindowSide) {
-                error_ = "--size takes a size like 540x960, 100 to 10000 a side, not " + quotedText(*v);
+                error_ =
+                    "--size takes a size like 540x960, 100 to 10000 a side, not " + quotedText(*v);
                 return std::nullopt;
             }
             o.window.width = static_cast<int>(*w);
