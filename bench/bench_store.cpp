@@ -113,8 +113,6 @@ class Samples {
     void add(double v) { values_.push_back(v); }
     double median() { return at(0.5); }
     double worst() { return at(1.0); }
-
-  private:
     double at(double q) {
         if (values_.empty()) return 0;
         std::sort(values_.begin(), values_.end());
@@ -162,6 +160,9 @@ void playRun(benchmark::State& state, bool checkpoints) {
             std::chrono::duration<double, std::micro>(WriteTimes::Clock::now() - start).count());
     }
     state.counters["frame_median_us"] = frameUs.median();
+    // The worst frame of a loaded machine is often the scheduler's, not the store's: the 99th
+    // percentile shows which.
+    state.counters["frame_p99_us"] = frameUs.at(0.99);
     const double worstFrame = frameUs.worst();
     state.counters["frame_worst_us"] = worstFrame;
     state.counters["journal_median_kb"] = journalBytes.median() / 1024;

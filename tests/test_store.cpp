@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "store_folder.h"
@@ -243,6 +244,28 @@ TEST_F(SqliteFile, FramesCheckpointTheJournalInSmallStepsAndKeepItShort) {
     store->checkpointSome();
     EXPECT_EQ(scoreInTheFileAlone(file, dir / "copy"), 7);
     EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+// The engine hands the store its quiet moment at the end of every frame, after all of the frame's
+// writes, and saves it whole when a scene loads.
+TEST(EngineStore, EveryFrameEndsWithACheckpointStepAndASceneLoadSaves) {
+    struct Counting : MemoryStore {
+        int* steps;
+        int* saves;
+        Counting(int* s, int* v) : steps(s), saves(v) {}
+        void checkpointSome() override { ++*steps; }
+        void save() override { ++*saves; }
+    };
+    int steps = 0, saves = 0;
+    engine::EngineConfig config;
+    config.store = std::make_unique<Counting>(&steps, &saves);
+    engine::Engine e(std::move(config));
+    e.registerScene(0, [](engine::Engine&) {});
+    e.loadSceneNow(0);
+    EXPECT_EQ(saves, 1);
+    for (int frame = 0; frame < 3; ++frame) e.step(1.0 / 60);
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(saves, 1);
 }
 
 TEST_F(SqliteFile, AJournalLeftLongIsCutShortAtTheFirstCheckpoint) {
