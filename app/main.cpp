@@ -76,8 +76,8 @@ std::unique_ptr<engine::KeyValueStore> openStore(const std::optional<std::filesy
     return std::make_unique<engine::MemoryStore>();
 }
 
-// The store of a run that must keep its progress (--data-dir, headless or the monkey): none, the
-// reason printed, when it keeps nothing.
+// Whether the store of a run given --data-dir without a window (headless, the monkey) keeps its
+// progress; when not, a line says so and the run does not start.
 bool keepsProgress(const engine::KeyValueStore& store, const std::filesystem::path& dir) {
     const auto* file = dynamic_cast<const engine::SqliteStore*>(&store);
     if (!file || file->persistent()) return true;
@@ -592,12 +592,15 @@ int runCommand(int argc, char** argv) {
     const std::filesystem::path assets = options->assetsDir
                                              ? std::filesystem::path(*options->assetsDir)
                                              : engine::Resources::findAssetsDir(argv[0]);
-    for (const std::string& problem :
-         {assetsProblem(*options, assets), songProblem(*options, assets), dataDirProblem(*options)})
-        if (!problem.empty()) {
-            std::cerr << "tolvek: " << problem << "\n";
-            return 1;
-        }
+    // In this order, each only once the one before holds: the song is looked for in the assets,
+    // and the data folder is made only for a run that can start.
+    std::string problem = assetsProblem(*options, assets);
+    if (problem.empty()) problem = songProblem(*options, assets);
+    if (problem.empty()) problem = dataDirProblem(*options);
+    if (!problem.empty()) {
+        std::cerr << "tolvek: " << problem << "\n";
+        return 1;
+    }
     if (options->listen) return runListen(*options, assets);
     if (options->monkey) {
         std::unique_ptr<engine::KeyValueStore> store;
