@@ -594,11 +594,11 @@ int runCommand(int argc, char** argv) {
                                              : engine::Resources::findAssetsDir(argv[0]);
     // In this order, each only once the one before holds: the song is looked for in the assets,
     // and the data folder is made only for a run that can start.
-    std::string problem = assetsProblem(*options, assets);
-    if (problem.empty()) problem = songProblem(*options, assets);
-    if (problem.empty()) problem = dataDirProblem(*options);
-    if (!problem.empty()) {
-        std::cerr << "tolvek: " << problem << "\n";
+    std::string refusal = assetsProblem(*options, assets);
+    if (refusal.empty()) refusal = songProblem(*options, assets);
+    if (refusal.empty()) refusal = dataDirProblem(*options);
+    if (!refusal.empty()) {
+        std::cerr << "tolvek: " << refusal << "\n";
         return 1;
     }
     if (options->listen) return runListen(*options, assets);
