@@ -73,14 +73,15 @@ class MemoryStore : public KeyValueStore {
 };
 
 // A SQLite file. Every write is its own committed transaction in a WAL journal with
-// synchronous=NORMAL: a killed process loses nothing and a write costs no disk flush. A write never
-// checkpoints the journal (a checkpoint flushes the disk, and a flush costs more the more of the
-// journal is unflushed): checkpointSome(), once a frame at the end of it, checkpoints what a few
-// frames wrote, so each checkpoint flushes little, the journal restarts from its beginning and
-// stays a few pages long. save() checkpoints the rest, with flushes, which survives power loss;
-// the engine calls it on scene loads and focus loss. All values are also kept in memory, so reads
-// never touch the disk and a failing disk does not change what the game reads during the session.
-// The file is held exclusively while open.
+// synchronous=NORMAL: a killed process loses nothing and a write costs no disk flush, except the
+// first write after a checkpoint, which flushes the restarted journal's header (SQLite's guard
+// against a reordered write). A write never checkpoints the journal (a checkpoint flushes the disk
+// twice, and a flush costs more the more of the journal is unflushed): checkpointSome(), once a
+// frame at the end of it, checkpoints what the last few seconds wrote, so the journal restarts
+// from its beginning and stays a few hundred kilobytes long. save() checkpoints the rest, with
+// flushes, which survives power loss; the engine calls it on scene loads and focus loss. All
+// values are also kept in memory, so reads never touch the disk and a failing disk does not
+// change what the game reads during the session. The file is held exclusively while open.
 class SqliteStore final : public KeyValueStore {
   public:
     // The store file inside the game's data folder.
@@ -104,10 +105,9 @@ class SqliteStore final : public KeyValueStore {
     void setString(std::string_view key, std::string_view value) override;
     void save() override;
     // A checkpoint once the journal holds kCheckpointPages pages (256 KiB) not yet in the file,
-    // or kCheckpointFrames calls (ten seconds) after it began to hold any. Every checkpoint
-    // flushes the disk twice, and a flush now and then takes milliseconds when other programs
-    // write: few checkpoints of a few hundred kilobytes stall fewer frames than many small ones
-    // (bench_store).
+    // or kCheckpointFrames calls (ten seconds) after it began to hold any. A flush now and then
+    // takes milliseconds while other programs write: few checkpoints of a few hundred kilobytes
+    // stall fewer frames than many small ones (bench_store).
     void checkpointSome() override;
     static constexpr int kCheckpointPages = 64;
     static constexpr int kCheckpointFrames = 600;
