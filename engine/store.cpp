@@ -604,6 +604,7 @@ bool SqliteStore::checkpoint(int mode, const char* what) {
     int copied = 0;
     int rc = sqlite3_wal_checkpoint_v2(db_->connection.get(), nullptr, mode, &logPages, &copied);
     framesWaiting_ = 0;
+    journalFlushed_ = false;
     if (rc != SQLITE_OK) {
         reportWriteFailure(std::string("could not ") + what + " (" +
                            sqlite3_errmsg(db_->connection.get()) + ")");
@@ -629,10 +630,21 @@ void SqliteStore::save() {
 
 void SqliteStore::checkpointSome() {
     if (!db_ || db_->pending() <= 0) return;
+    if (!journalFlushed_) {
+        if (db_->pending() < kCheckpointPages && ++framesWaiting_ < kCheckpointFrames) return;
+        // A checkpoint flushes the journal, then the file: the journal's flush, the larger, gets a
+        // frame of its own, and the checkpoint's own flush of it finds little left to write.
+        sqlite3_file* journal = nullptr;
+        if (sqlite3_file_control(db_->connection.get(), "main", SQLITE_FCNTL_JOURNAL_POINTER,
+                                 &journal) == SQLITE_OK &&
+            journal && journal->pMethods)
+            journal->pMethods->xSync(journal, SQLITE_SYNC_NORMAL);
+        journalFlushed_ = true;
+        return;
+    }
     // Only this connection uses the file, so a passive checkpoint copies every page and waits for
     // nobody; the next write then starts the journal over from its beginning.
-    if (db_->pending() >= kCheckpointPages || ++framesWaiting_ >= kCheckpointFrames)
-        checkpoint(SQLITE_CHECKPOINT_PASSIVE, "move the journal into the file");
+    checkpoint(SQLITE_CHECKPOINT_PASSIVE, "move the journal into the file");
 }
 
 std::uintmax_t SqliteStore::journalBytes() const {

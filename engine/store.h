@@ -105,9 +105,10 @@ class SqliteStore final : public KeyValueStore {
     void setString(std::string_view key, std::string_view value) override;
     void save() override;
     // A checkpoint once the journal holds kCheckpointPages pages (256 KiB) not yet in the file,
-    // or kCheckpointFrames calls (ten seconds) after it began to hold any. A flush now and then
-    // takes milliseconds while other programs write: few checkpoints of a few hundred kilobytes
-    // stall fewer frames than many small ones (bench_store).
+    // or kCheckpointFrames calls (ten seconds) after it began to hold any, in two calls: the
+    // journal's flush, then the copy into the file and its flush. A flush now and then takes
+    // milliseconds while other programs write: few checkpoints of a few hundred kilobytes, one
+    // flush a frame, stall fewer frames and less than many small ones (bench_store).
     void checkpointSome() override;
     static constexpr int kCheckpointPages = 64;
     static constexpr int kCheckpointFrames = 600;
@@ -141,7 +142,8 @@ class SqliteStore final : public KeyValueStore {
     bool folderFlushed_ = false;
     std::string notKeptBecause_;
     bool inUseElsewhere_ = false;
-    int framesWaiting_ = 0;  // checkpointSome() calls since the journal got pages to copy
+    int framesWaiting_ = 0;        // checkpointSome() calls since the journal got pages to copy
+    bool journalFlushed_ = false;  // by checkpointSome(), whose next call checkpoints
 };
 
 // Where the game keeps its data: $XDG_DATA_HOME/tolvek when that is an absolute path, else

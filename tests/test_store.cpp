@@ -226,20 +226,22 @@ TEST_F(SqliteFile, FramesCheckpointTheJournalInSmallStepsAndKeepItShort) {
     store->setInt("Score", 0);
     store->save();
     std::uintmax_t longest = 0;
-    // A frame that writes one Score: the file gets it within kCheckpointPages writes, and the
-    // journal never holds much more than that.
+    // A frame that writes one Score: the file gets it within kCheckpointPages writes and a frame,
+    // and the journal never holds much more than that.
     for (int32_t score = 1; score <= 5000; ++score) {
         store->setInt("Score", score);
         store->checkpointSome();
         longest = std::max(longest, store->journalBytes());
     }
     EXPECT_LT(longest, 300u * 1024) << "the journal grew with the writes";
-    EXPECT_GE(scoreInTheFileAlone(file, dir / "copy"), 5000 - SqliteStore::kCheckpointPages);
+    // One frame flushes the journal, the next checkpoints.
+    EXPECT_GE(scoreInTheFileAlone(file, dir / "copy"), 5000 - SqliteStore::kCheckpointPages - 1);
 
-    // A single write waits for kCheckpointFrames frames, then is in the file.
+    // A single write waits for kCheckpointFrames frames, then the journal is flushed, and in the
+    // next frame the write is in the file.
     store->save();
     store->setInt("Score", 7);
-    for (int frame = 1; frame < SqliteStore::kCheckpointFrames; ++frame) store->checkpointSome();
+    for (int frame = 1; frame <= SqliteStore::kCheckpointFrames; ++frame) store->checkpointSome();
     EXPECT_EQ(scoreInTheFileAlone(file, dir / "copy"), 5000);
     store->checkpointSome();
     EXPECT_EQ(scoreInTheFileAlone(file, dir / "copy"), 7);
