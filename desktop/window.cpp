@@ -11,6 +11,7 @@
 #include "desktop/app_icon.h"
 #include "desktop/input_mapper.h"
 #include "desktop/letterbox.h"
+#include "desktop/pictures_folder.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/png_file.h"
 #include "desktop/window_target.h"
@@ -84,8 +85,8 @@ bool WindowRun::open() {
     setAppIcon(window_.get());
     target_ = WindowTarget::open(window_.get(), options_.vsync);
     if (!target_) return false;
-    engine::logInfo(std::string("window on the ") + SDL_GetCurrentVideoDriver() +
-                    " video driver, drawn by " + target_->description());
+    engine::logVerbose(std::string("window on the ") + SDL_GetCurrentVideoDriver() +
+                       " video driver, drawn by " + target_->description());
     return true;
 }
 
@@ -160,9 +161,18 @@ void WindowRun::pollEvents() {
 }
 
 void WindowRun::saveScreenshot() {
-    if (options_.screenshotPath.empty()) {
-        if (shotRequested_) engine::logWarning("F12: no screenshot file was given");
-        return;
+    // Without --screenshot only F12 takes a picture, each in a file of its own.
+    std::string path = options_.screenshotPath;
+    if (path.empty()) {
+        if (!shotRequested_) return;
+        std::string error;
+        const std::filesystem::path folder =
+            options_.picturesFolder.empty() ? picturesFolder() : options_.picturesFolder;
+        path = nextPictureFile(folder, &error).string();
+        if (path.empty()) {
+            engine::logError("F12: picture not saved: " + error);
+            return;
+        }
     }
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pixelW_) * pixelH_ * 3);
     if (SDL_RenderReadPixels(target_->sdl(), nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(),
@@ -170,8 +180,11 @@ void WindowRun::saveScreenshot() {
         engine::logError(std::string("screenshot not taken: ") + SDL_GetError());
         return;
     }
-    if (writePng(options_.screenshotPath, pixelW_, pixelH_, rgb))
-        engine::logInfo("screenshot written to " + options_.screenshotPath);
+    if (!writePng(path, pixelW_, pixelH_, rgb)) return;
+    if (options_.screenshotPath.empty())
+        engine::logInfo("F12: picture saved to " + path);
+    else
+        engine::logInfo("screenshot written to " + path);
 }
 
 int WindowRun::targetFps() const {

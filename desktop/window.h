@@ -5,6 +5,7 @@
 // requested (engine/stop_request.h) or maxFrames have run. The picture keeps the game's aspect at
 // any window size, letterboxed (desktop/letterbox.h); the engine's screen is that picture. A frame
 // whose picture did not change is neither drawn nor presented (desktop/window_target.h).
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,9 +22,11 @@ struct WindowOptions {
     int width = 540, height = 960;  // window size at start; the player may resize it
     bool fullscreen = false;
     double aspect = 9.0 / 16.0;  // width / height of the picture; 0 or less: the whole window
-    // Empty: none. Else a PNG of frame screenshotAfterFrames, and again (overwritten) whenever F12
-    // is pressed.
+    // Empty: F12 saves numbered pictures in picturesFolder (empty: the player's, see
+    // desktop/pictures_folder.h). Else a PNG of frame screenshotAfterFrames, and again
+    // (overwritten) whenever F12 is pressed.
     std::string screenshotPath;
+    std::filesystem::path picturesFolder;
     int screenshotAfterFrames = 1;  // counted from 1 (the first frame drawn)
     int maxFrames = 0;              // 0: no limit
     bool vsync = true;

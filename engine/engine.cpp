@@ -521,6 +521,10 @@ void Engine::step(double realDelta) {
     // 12. Layout: the root canvases are placed over the screen and their cameras, where the draw
     //     list and the next frame's presses find them.
     layOutCanvases();
+
+    // 13. Store: once the frame has written everything it writes, a small share of the store's
+    //     journal goes into its file, so no save has a whole run's journal to flush.
+    store_->checkpointSome();
     inFrame_ = false;
 
     g_current = saved;

@@ -35,7 +35,10 @@ constexpr const char* kUsage =
     "  --check KEY...   load songs/KEY from the assets folder and check them\n"
     "  --check-all      check every song in the assets folder's songs/\n"
     "  --assets DIR     the assets folder (default: TOLVEK_ASSETS, else assets beside the tool,\n"
-    "                   else ../share/tolvek from it, as installed)\n";
+    "                   else ../share/tolvek from it, as installed)\n"
+    "  --version        print the version and exit\n"
+    "Exit codes: 0 done, 1 a song failed its check or could not be written, 2 a command line it\n"
+    "does not take (or an output it will not write), 3 an input that is missing or malformed.\n";
 
 constexpr const char* kCatalogueName = "catalogue";
 
@@ -53,6 +56,7 @@ struct Command {
     bool check = false;
     bool checkAll = false;
     bool help = false;
+    bool version = false;
     std::vector<std::string> positional;
 };
 
@@ -102,6 +106,8 @@ bool parseArgs(const std::vector<std::string>& args, Command& cmd, std::string& 
             cmd.checkAll = true;
         } else if (a == "--help" || a == "-h") {
             cmd.help = true;
+        } else if (a == "--version") {
+            cmd.version = true;
         } else if (a == "--") {
             cmd.positional.insert(cmd.positional.end(), args.begin() + std::ptrdiff_t(i) + 1,
                                   args.end());
@@ -113,7 +119,7 @@ bool parseArgs(const std::vector<std::string>& args, Command& cmd, std::string& 
             cmd.positional.push_back(a);
         }
     }
-    if (cmd.help) return true;
+    if (cmd.help || cmd.version) return true;
     if (cmd.check && cmd.checkAll) {
         problem = "--check and --check-all do not go together";
         return false;
@@ -308,11 +314,15 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& out, st
     Command cmd;
     std::string problem;
     if (!parseArgs(args, cmd, problem)) {
-        err << "tolvek-import: " << problem << "\n" << kUsage;
+        err << "tolvek-import: " << problem << " (see tolvek-import --help)\n";
         return kImportUsage;
     }
     if (cmd.help) {
         out << kUsage;
+        return kImportOk;
+    }
+    if (cmd.version) {
+        out << "tolvek-import " << TOLVEK_VERSION << "\n";
         return kImportOk;
     }
     if (cmd.check) return checkSongs(cmd, cmd.positional, out, err, argv0);

@@ -14,8 +14,8 @@ namespace com::velut::tolvek {
 enum ImportExitCode : int {
     kImportOk = 0,
     kImportFailed = 1,    // a song failed its check, no melody, or the output could not be written
-    kImportBadInput = 2,  // the input is missing, malformed or truncated; nothing is written
-    kImportUsage = 64,
+    kImportUsage = 2,     // a command line it does not take: the same code as the game's
+    kImportBadInput = 3,  // the input is missing, malformed or truncated; nothing is written
 };
 
 // args without the program name; argv0 helps find the assets folder beside the executable.
