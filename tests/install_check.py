@@ -137,7 +137,7 @@ def main():
         copy = os.path.join(work, "copy", "bin", "tolvek")
         os.makedirs(os.path.dirname(copy))
         shutil.copy2(game, copy)
-        r = run([copy, "--headless", "--seconds", "0.1"], env)
+        r = run([copy, "--headless", "--song", "twinkle", "--seconds", "0.1"], env)
         lines = r.stderr.strip().splitlines()
         check(r.returncode != 0 and len(lines) == 1 and "--assets" in lines[0],
               f"a copy without its files: exit {r.returncode}, said {lines}")
