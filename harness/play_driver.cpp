@@ -197,6 +197,20 @@ void PlayDriver::run(const ScriptAction& a) {
         case Kind::FrameTime:
             frameTime_ = a.seconds;
             break;
+        case Kind::Wheel: {
+            NavEvent e{NavEvent::Kind::Wheel};
+            e.wheel = a.notches;
+            e.position = fromScript(a.point);
+            e.timestamp = engine_.realtimeSinceStartup();
+            engine_.input().queue(e);
+            break;
+        }
+        case Kind::Key: {
+            NavEvent e{NavEvent::Kind::Key, a.key};
+            e.timestamp = engine_.realtimeSinceStartup();
+            engine_.input().queue(e);
+            break;
+        }
     }
 }
 

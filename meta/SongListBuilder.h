@@ -1,5 +1,6 @@
 #pragma once
-// The song list as one part of a scene: the ten rows of the songs catalogue with their stars or
+// The song list as one part of a scene: the rows of the songs catalogue, scrolling in their
+// viewport, with their stars or
 // crowns, hearts, play and unlock buttons, the five filter tabs, the disc picture of the last
 // selected song and the not-enough-gems message, wired to a Mosueover.
 #include "engine/engine.h"
@@ -16,7 +17,7 @@ struct SongListOptions {
 struct SongListParts {
     engine::Ref<engine::GameObject> root;  // tabs, rows and message; hidden when built hidden
     engine::Ref<Mosueover> list;           // on an object of its own beside the root
-    engine::Ref<engine::GameObject> rows;  // parent of the rows, in row order
+    engine::Ref<engine::GameObject> rows;  // parent of the rows, in row order; the viewport
     engine::Ref<engine::GameObject> disc;  // the disc picture (cdImage)
     engine::Ref<engine::GameObject> nocoins;
 };

@@ -138,7 +138,8 @@ TEST_F(Results, ControlsLeadHomeAndBackIntoTheGame) {
 }
 
 TEST_F(Results, TheSuggestionsShowOneOrTwoSongs) {
-    for (int row : {0, 3, 9}) Wallet(store()).unlockSong(row);  // the player has three songs
+    for (const char* song : {"twinkle", "spirit2", "tocca"})  // the player has three songs
+        Wallet(store()).unlockSong(song);
     std::set<std::size_t> counts;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         engine::Random::seed(seed);
@@ -328,9 +329,9 @@ TEST_F(Results, TheSuggestionsAreThePlayersSongs) {
     runner.frame();
     EXPECT_EQ(readText(store(), StoredKeys::Levels), "twinkle");
     EXPECT_TRUE(shown(hud->gameoverpan));  // still this scene
-    EXPECT_FALSE(Wallet(store()).unlocked(9));
+    EXPECT_FALSE(Wallet(store()).unlocked("tocca"));
 
-    Wallet(store()).unlockSong(4);
+    Wallet(store()).unlockSong("faded");
     for (std::uint64_t seed = 1; seed <= 30; ++seed) {
         engine::Random::seed(seed);
         open();
