@@ -172,14 +172,15 @@ TEST_F(ControlReach, TheMenuAndItsTabs) {
     click("SoundOff");
     click("VibrationOn");
     expectEveryControlReached("the menu with sound and vibration off");
-    writeInt(e.store(), StoredKeys::FavSelected, 2, 1);
-    writeInt(e.store(), StoredKeys::FavSelected, 7, 1);
+    writeInt(e.store(), StoredKeys::Favourite, Mosueover::instance->songsStrings[2], 1);
+    writeInt(e.store(), StoredKeys::Favourite, Mosueover::instance->songsStrings[7], 1);
     open(scenes::kMenuScene);
     for (int tab = 1; tab <= 4; ++tab) {
         click("Buttonclick", std::to_string(tab));
         expectEveryControlReached("the menu's tab " + std::to_string(tab));
     }
-    for (int row = 0; row < 10; ++row) writeInt(e.store(), StoredKeys::Gpb, row, 1);
+    for (const std::string& song : Mosueover::instance->songsStrings)
+        writeInt(e.store(), StoredKeys::Unlocked, song, 1);
     open(scenes::kMenuScene);
     expectEveryControlReached("the menu with every song unlocked");
 }
@@ -187,7 +188,7 @@ TEST_F(ControlReach, TheMenuAndItsTabs) {
 TEST_F(ControlReach, ASongJustUnlockedWithGemsOrAnAdvert) {
     open(scenes::kMenuScene);
     click("GamePlayGems", "1");
-    ASSERT_TRUE(e.store().hasKey("Gpb1"));
+    ASSERT_TRUE(e.store().hasKey(StoredKeys::Unlocked(Mosueover::instance->songsStrings[1])));
     expectEveryControlReached("the menu after a song bought with gems");
     Mosueover::instance->indexsaver = 2;
     Mosueover::instance->Rewardsong();

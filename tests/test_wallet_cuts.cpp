@@ -33,7 +33,8 @@ using Values = std::map<std::string, engine::StoredValue>;
 // The keys the wallet and the gift keep: what must be before or after, as one.
 bool walletKey(const std::string& key) {
     return key == StoredKeys::Gems.text || key == StoredKeys::Lifes.text ||
-           key.rfind(StoredKeys::Gpb.prefix, 0) == 0 || key == StoredKeys::timeSet.text ||
+           key.rfind(StoredKeys::Gpb.prefix, 0) == 0 ||
+           key.rfind(StoredKeys::Unlocked.prefix, 0) == 0 || key == StoredKeys::timeSet.text ||
            key == StoredKeys::timeSet2.text || key == engine::StoredNotifications::kStoreKey;
 }
 
