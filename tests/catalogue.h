@@ -32,10 +32,11 @@ inline std::vector<std::string> catalogueKeys(const std::filesystem::path& asset
 }
 
 // A folder of the build's assets (linked, not copied) whose catalogue holds the built one's songs
-// and then more of its own ("extra1", "extra2", ...) up to `songs` in all. Removed when it goes.
+// and more of its own ("extra1", "extra2", ...) up to `songs` in all: after them, or from row
+// `insertAt` on (pushing the built songs down). Removed when it goes.
 class LongCatalogue {
   public:
-    explicit LongCatalogue(int songs) {
+    explicit LongCatalogue(int songs, int insertAt = -1) {
         namespace fs = std::filesystem;
         std::string pattern = (fs::temp_directory_path() / "tolvek-catalogue-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return;
@@ -49,11 +50,17 @@ class LongCatalogue {
             if (entry.path().filename() != "catalogue.json")
                 fs::create_symlink(entry.path(), dir_ / "songs" / entry.path().filename());
         nlohmann::json doc = readCatalogue(from);
-        for (int i = 1; static_cast<int>(doc["songs"].size()) < songs; ++i)
-            doc["songs"].push_back({{"key", "extra" + std::to_string(i)},
-                                    {"title", "Extra song " + std::to_string(i)},
-                                    {"composer", "Test"},
-                                    {"price", 10 * i}});
+        nlohmann::json& list = doc["songs"];
+        for (int i = 1; static_cast<int>(list.size()) < songs; ++i) {
+            const nlohmann::json song = {{"key", "extra" + std::to_string(i)},
+                                         {"title", "Extra song " + std::to_string(i)},
+                                         {"composer", "Test"},
+                                         {"price", 10 * i}};
+            if (insertAt >= 0)
+                list.insert(list.begin() + insertAt + i - 1, song);
+            else
+                list.push_back(song);
+        }
         std::ofstream(dir_ / "songs" / "catalogue.json") << doc.dump(1);
     }
     ~LongCatalogue() {
