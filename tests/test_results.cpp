@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ads/AdsBuilder.h"
+#include "catalogue.h"
 #include "common/Wallet.h"
 #include "engine/particle_system.h"
 #include "engine/random.h"
@@ -154,7 +155,7 @@ TEST_F(Results, TheSuggestionsShowOneOrTwoSongs) {
         EXPECT_FALSE(pan->particle->getComponent<engine::ParticleSystem>()->isPlaying());
         EXPECT_FALSE(shown(hud->hooray));
     }
-    EXPECT_EQ(songs().childCount(), 10);
+    EXPECT_EQ(songs().childCount(), static_cast<int>(cataloguetest::catalogueKeys().size()));
     EXPECT_EQ(counts, (std::set<std::size_t>{1, 2}));
 }
 
@@ -323,8 +324,11 @@ TEST_F(Results, TheSuggestionsAreThePlayersSongs) {
     showSuggestions();
     ASSERT_EQ(shownSongs().size(), 1u);
     EXPECT_EQ(shownSongs().front()->getComponent<SongSuggestion>()->row, 0);
-    GameObject& toccata = songs().child(9);
-    EXPECT_EQ(toccata.getComponent<SongSuggestion>()->songKey, "tocca");
+    GameObject* found = nullptr;
+    for (GameObject* song : songs().children())
+        if (song->getComponent<SongSuggestion>()->songKey == "tocca") found = song;
+    ASSERT_TRUE(found);
+    GameObject& toccata = *found;
     toccata.getComponent<SongSuggestion>()->gameplaytoplay();
     runner.frame();
     EXPECT_EQ(readText(store(), StoredKeys::Levels), "twinkle");
@@ -337,8 +341,8 @@ TEST_F(Results, TheSuggestionsAreThePlayersSongs) {
         open();
         showSuggestions();
         for (GameObject* song : shownSongs()) {
-            const int row = song->getComponent<SongSuggestion>()->row;
-            EXPECT_TRUE(row == 0 || row == 4) << "seed " << seed << ": row " << row;
+            const std::string& key = song->getComponent<SongSuggestion>()->songKey;
+            EXPECT_TRUE(key == "twinkle" || key == "faded") << "seed " << seed << ": " << key;
         }
     }
 }

@@ -3,6 +3,7 @@
 // menu scene as the game composes it, driven by presses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "ads/AdsManager.h"
 #include "catalogue.h"
 #include "common/SceneIndex.h"
+#include "common/SongMarks.h"
 #include "common/StoredKeys.h"
 #include "common/UiObject.h"
 #include "common/Wallet.h"
@@ -220,7 +222,7 @@ TEST_F(SongList, TheRowsFitTheScreenBelowTheTotalsAndAboveTheMenuButtons) {
 }
 
 TEST_F(SongList, BuyingASongAtExactlyTheBalanceLeavesNoGems) {
-    writeInt(store(), StoredKeys::Gems, 20);
+    writeInt(store(), StoredKeys::Gems, std::stoi(priceOf(1)));
     click("GamePlayGems", "1");
     EXPECT_EQ(stored(StoredKeys::Gems), 0);
     EXPECT_EQ(store().getInt(unlockKey(1), -1), 1);
@@ -308,7 +310,7 @@ TEST_F(SongList, TabsZeroToThreeShowTheirRowsAtTheTopOfTheList) {
         int tab;
         std::set<int> rows;
     };
-    // The shipped songs each tab shows; the catalogue's "tabs" name them.
+    // The first ten songs each tab shows; the catalogue's "tabs" name them.
     const std::set<std::string> songs = {"christmas", "eyes", "spirit2", "faded"};
     const std::set<std::string> easy = {"twinkle", "eyes", "spirit2", "kiss"};
     const std::set<std::string> timeless = {"eyes", "faded", "coldwin", "moonlight", "tocca"};
@@ -317,7 +319,9 @@ TEST_F(SongList, TabsZeroToThreeShowTheirRowsAtTheTopOfTheList) {
     const auto shippedKeys = [](const std::set<int>& rows) {
         std::set<std::string> keys;
         for (int row : rows)
-            if (const std::string k = keyOf(row); k.rfind("extra", 0) != 0) keys.insert(k);
+            if (const std::string k = keyOf(row);
+                std::find(kRowKeyedSongs.begin(), kRowKeyedSongs.end(), k) != kRowKeyedSongs.end())
+                keys.insert(k);
         return keys;
     };
     const float firstRowY = list->Allsongs[0]->transform().localPosition().y;
@@ -421,7 +425,7 @@ TEST_F(SongList, DirectPlayStartsTheLastSelectedRowOrTheFirst) {
 
 TEST_F(SongList, PlayingRemembersTheRowAndStartsTheSongWhileALifeIsLeft) {
     writeInt(store(), StoredKeys::Lifes, 1);
-    writeInt(store(), StoredKeys::Gems, 20);
+    writeInt(store(), StoredKeys::Gems, std::stoi(priceOf(1)));
     click("GamePlayGems", "1");
     EXPECT_TRUE(musicPlaying());
     click("GamePlay", keyOf(1));

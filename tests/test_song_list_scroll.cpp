@@ -235,12 +235,14 @@ TEST(SongListScroll, TheWheelOverTheListAndTheListKeysScrollIt) {
 
 TEST(SongListScroll, TheListOpensWithTheLastChosenSongInViewAndATabAtItsTop) {
     Menu m(14);
-    writeText(m.e().store(), StoredKeys::LastSong, "extra4");  // the last row
+    const std::vector<std::string> keys = cataloguetest::catalogueKeys(m.catalogue->dir());
+    const int last = static_cast<int>(keys.size()) - 1;
+    writeText(m.e().store(), StoredKeys::LastSong, keys.back());
     m.open();
     EXPECT_GT(m.scroll().offset(), 0);
-    EXPECT_TRUE(m.report()[13]["inView"]);
-    EXPECT_EQ(m.list().cdImage->color, m.list().cdImages[13].color);
-    EXPECT_TRUE(m.reaches(m.gems(13)));
+    EXPECT_TRUE(m.report()[static_cast<std::size_t>(last)]["inView"]);
+    EXPECT_EQ(m.list().cdImage->color, m.list().cdImages[static_cast<std::size_t>(last)].color);
+    EXPECT_TRUE(m.reaches(m.gems(last)));
     m.tap(Menu::centre(*m.e().findObject("Tab0")));
     EXPECT_EQ(m.scroll().offset(), 0);
 }

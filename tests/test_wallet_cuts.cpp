@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "catalogue.h"
 #include "common/StoredKeys.h"
 #include "common/StoredTime.h"
 #include "common/Wallet.h"
@@ -224,7 +225,8 @@ TEST(WalletCuts, EachMomentCutAtAnyWriteLeavesTheStateBeforeOrAfter) {
 // What each moment pays, so that the table above cuts real payments.
 TEST(WalletCuts, TheMomentsPayWhatTheWalletSays) {
     const std::map<std::string, int32_t> gemsAfter = {
-        {"buy a song with gems", 30},
+        {"buy a song with gems",
+         50 - cataloguetest::readCatalogue()["songs"][1].value("price", 0)},  // row 1's price
         {"advert gems", 50 + Wallet::kGemsPerAdvert},
         {"revive with gems", 0},
         {"results gems", 50 + Wallet::kSongReward},
