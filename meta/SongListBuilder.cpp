@@ -47,6 +47,7 @@ constexpr float kTabsY = 610;
 constexpr Vec2 kTabSize{166, 84};
 constexpr float kTabsLeft = -420;
 constexpr float kTabGap = 10;
+constexpr float kTabsRight = kTabsLeft + 5 * kTabSize.x + 4 * kTabGap;  // left of the back control
 // The back control, right of the tabs.
 constexpr Vec2 kBackSize{76, 84};
 constexpr float kBackX = 492;
@@ -281,11 +282,15 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
     parts.disc = disc.gameObject().ref();
     const std::vector<CatalogueSong> songs = readCatalogue(e);
     list.Tabs = songTabs(songs);
+    // Five tabs take their full width; more share the same room.
+    const float count = static_cast<float>(list.Tabs.size());
+    const Vec2 tabSize{
+        std::min(kTabSize.x, (kTabsRight - kTabsLeft - kTabGap * (count - 1)) / count), kTabSize.y};
     for (int i = 0; i < static_cast<int>(list.Tabs.size()); ++i) {
-        const float x = kTabsLeft + kTabSize.x * 0.5f + (kTabSize.x + kTabGap) * i;
+        const float x = kTabsLeft + tabSize.x * 0.5f + (tabSize.x + kTabGap) * i;
         GameObject& tab =
-            roundedButton(e, ("Tab" + std::to_string(i)).c_str(), &tabs, kTabSize, {x, 0}, kTab);
-        uiLabel(e, "Name", &tab, kTabSize, {0, 4}, list.Tabs[static_cast<std::size_t>(i)].name, 28);
+            roundedButton(e, ("Tab" + std::to_string(i)).c_str(), &tabs, tabSize, {x, 0}, kTab);
+        uiLabel(e, "Name", &tab, tabSize, {0, 4}, list.Tabs[static_cast<std::size_t>(i)].name, 28);
         clicks(tab).add(target, "Buttonclick", std::to_string(i));
         GameObject& marker = uiObject(e, "Marker", &tab, {140, 8}, {0, -32});
         uiImage(marker, kAdvert);

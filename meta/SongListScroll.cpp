@@ -142,8 +142,15 @@ void SongListScroll::update() {
             scrolling_ = false;
         }
     } else if (velocity_ != 0) {
-        if (input.pointerDown() && reachable(input.pointerPosition())) {
-            velocity_ = 0;  // a finger on a gliding list stops it
+        // A finger on a gliding list stops it, and that press presses nothing, as on a phone.
+        bool stopped = false;
+        for (const engine::Touch& t : input.touches())
+            if (t.phase == engine::TouchPhase::Began && reachable(t.position)) {
+                engine().events().dropClick(t.fingerId);
+                stopped = true;
+            }
+        if (stopped) {
+            velocity_ = 0;
         } else {
             const float before = offset_;
             offset_ = std::clamp(offset_ + velocity_ * dt, 0.0f, maxOffset());

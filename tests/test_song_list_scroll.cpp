@@ -178,8 +178,17 @@ TEST(SongListScroll, ADragScrollsTheListGlidesOnAndBuysNothingWhileATapStillBuys
     EXPECT_GT(lifted, 150);
     EXPECT_FALSE(m.unlocked(3));  // the press went to the list, not to the gems button
     EXPECT_EQ(readInt(m.e().store(), StoredKeys::Gems), 5000);
-    m.runner->seconds(0.2);
+    m.runner->seconds(0.1);
     EXPECT_GT(m.scroll().offset(), lifted);  // it glides on
+    ASSERT_NE(m.scroll().velocity(), 0);
+    // A tap on the gliding list stops it and presses nothing.
+    int gliding = -1;
+    for (int row = 0; row < m.rows() && gliding < 0; ++row)
+        if (m.reaches(m.gems(row))) gliding = row;
+    ASSERT_GE(gliding, 0);
+    m.tap(Menu::centre(m.gems(gliding)));
+    EXPECT_EQ(m.scroll().velocity(), 0);
+    EXPECT_FALSE(m.unlocked(gliding));
     m.runner->seconds(5);
     EXPECT_EQ(m.scroll().velocity(), 0);
     EXPECT_LE(m.scroll().offset(), m.scroll().maxOffset());
