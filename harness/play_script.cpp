@@ -289,6 +289,17 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
             if (ok) a.notches = static_cast<float>(*n);
             ok = ok && point(a.point) && end();
         }
+    } else if (action == "drag") {
+        a.kind = Kind::Drag;
+        std::string_view w;
+        ok = finger(a.finger) && point(a.point) && point(a.to) && word("seconds", w);
+        if (ok) {
+            const auto d = parseFiniteReal(w);
+            ok = (d && *d > 0 && *d <= kMaxDragSeconds) ||
+                 fail("takes seconds above 0 and at most 10, not " + inQuotes(w));
+            if (ok) a.seconds = *d;
+            ok = ok && end();
+        }
     } else if (action == "key") {
         a.kind = Kind::Key;
         std::string_view w;
@@ -303,7 +314,7 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
         known = false;
         ok = fail("has no action " + inQuotes(action) +
                   " (press, move, release, tap, hold, click, miss, autoplay, set, snapshot, "
-                  "clock, ads, net, focus, dt, wheel, key)");
+                  "clock, ads, net, focus, dt, wheel, key, drag)");
     }
     if (!ok) {
         error = known ? std::string(action) + " " + error_ : error_;
@@ -419,6 +430,9 @@ std::string formatScriptAction(const ScriptAction& a) {
             return line + "wheel " + exactText(a.notches) + " " + point;
         case Kind::Key:
             return line + "key " + std::string(navKeyWord(a.key));
+        case Kind::Drag:
+            return line + "drag " + finger + " " + point + " " + exactText(a.to.x) + " " +
+                   exactText(a.to.y) + " " + exactText(a.seconds);
     }
     return line;
 }

@@ -22,6 +22,8 @@
 //   12     dt 0.05                   # frames from here on last 0.05 s (1/1000 to 1/4)
 //   13     wheel -2 540 1000         # the mouse wheel turns 2 notches towards the player there
 //   13     key pagedown              # a list key: up, down, pageup, pagedown, home, end
+//   14     drag 4 540 1500 540 700 0.3   # a finger down there, moved steadily to the second
+//                                        # point over 0.3 s, and lifted there
 //
 // The whole script is checked before anything runs; a line that is not one of these is refused
 // with its number.
@@ -63,6 +65,7 @@ struct ScriptAction {
         FrameTime,      // dt SECONDS (the frame time from this frame on)
         Wheel,          // wheel NOTCHES X Y (positive turns away from the player: up)
         Key,            // key up|down|pageup|pagedown|home|end
+        Drag,           // drag F X Y TOX TOY SECONDS
     };
     Kind kind = Kind::Press;
     double at = 0;  // seconds since the scene opened
@@ -80,10 +83,12 @@ struct ScriptAction {
     double seconds = 0;         // clock: how far the wall clock moves; dt: the frame time
     float notches = 0;          // wheel
     NavKey key = NavKey::Down;  // key
+    Vec2 to;                    // drag: where the finger is lifted (`seconds`: how long it takes)
 };
 
 inline constexpr double kMinScriptFrameTime = 0.001;
 inline constexpr double kMaxScriptFrameTime = 0.25;
+inline constexpr double kMaxDragSeconds = 10;
 
 struct PlayScript {
     std::vector<ScriptAction> actions;  // in time order; equal times keep the script's order

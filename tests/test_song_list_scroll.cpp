@@ -24,6 +24,8 @@
 #include "engine/ui.h"
 #include "engine/ui_events.h"
 #include "harness/headless_runner.h"
+#include "harness/play_driver.h"
+#include "harness/play_script.h"
 #include "meta/Mosueover.h"
 #include "meta/SongListReport.h"
 #include "meta/SongListScroll.h"
@@ -205,6 +207,24 @@ TEST(SongListScroll, ADragScrollsTheListGlidesOnAndBuysNothingWhileATapStillBuys
     m.runner->frames(2);
     EXPECT_EQ(m.scroll().offset(), 0);
     EXPECT_TRUE(m.unlocked(1));
+}
+
+// A script's drag moves the list as a finger does: up the screen, later rows come in.
+TEST(SongListScroll, AScriptsDragScrollsTheList) {
+    Menu m(14);
+    std::string error;
+    auto script = engine::parsePlayScript("0.2 drag 4 540 1400 540 1000 0.25\n", &error);
+    ASSERT_TRUE(script) << error;
+    engine::PlayDriver driver(m.e(), std::move(*script));
+    driver.applyOpeningSettings();
+    m.e().loadSceneNow(scenes::kMenuScene);
+    const double opened = m.runner->elapsed();
+    while (m.runner->elapsed() - opened < 0.6) {
+        driver.beforeFrame(m.runner->elapsed() - opened);
+        m.runner->frame();
+    }
+    EXPECT_GT(m.scroll().offset(), 300);
+    EXPECT_EQ(readInt(m.e().store(), StoredKeys::Gems), 5000);  // nothing was bought
 }
 
 TEST(SongListScroll, TheWheelOverTheListAndTheListKeysScrollIt) {
