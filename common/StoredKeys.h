@@ -72,13 +72,25 @@ inline constexpr IntKey hatCounter{"hatCounter", 0};
 inline constexpr IntKey GiftHamper{"GiftHamper", 0};
 // Song key of the song to play.
 inline constexpr TextKey Levels{"Levels"};
-// Row index of the last selected song.
+// The marks of a song are kept by its key, so that a song added anywhere in the catalogue moves
+// no player's marks. The row keys below are an older game's: read once, by migrateRowMarks
+// (common/SongMarks.h), never written.
+//
+// Row index of the last selected song (an older game's; see LastSong).
 inline constexpr IntKey LastSelected{"LastSelected", 0};
-// 1: the row is a favourite.
+// 1: the row is a favourite (an older game's; see Favourite).
 inline constexpr RowIntKeys FavSelected{"FavSelected", 0};
-// Tested by presence: present (whatever the value, always written as 1) means the row's song is
-// unlocked. Row 0 is written every time the song list starts.
+// Tested by presence: the row's song is unlocked (an older game's; see Unlocked).
 inline constexpr RowIntKeys Gpb{"Gpb", 0};
+// Song key of the last selected song.
+inline constexpr TextKey LastSong{"LastSong"};
+// 1: the song is a favourite, 0: no longer.
+inline constexpr SongIntKeys Favourite{"Favourite", 0};
+// Tested by presence: present (whatever the value, always written as 1) means the song is
+// unlocked. The catalogue's first song's is written every time the song list starts.
+inline constexpr SongIntKeys Unlocked{"Unlocked", 0};
+// 1 once the row keys above were read and written by song key (one batch with those writes).
+inline constexpr IntKey SongMarksByKey{"SongMarksByKey", 0};
 // Flag: music and piano notes play; set to 1 when absent by the music owner at start.
 inline constexpr IntKey Sound{"Sound", 0};
 // Flag: the device vibrates on game events; set to 1 when absent by the music owner at start.

@@ -11,6 +11,9 @@
 // empty board there, a wrong tap), Space presses the start tile. Each key is a finger of its own
 // from kFirstKeyFinger up, down where the key went down and lifted there when the key comes up.
 //
+// The arrow, Page, Home and End keys (each repeat too) and the mouse wheel reach the game as list
+// events (engine::NavEvent), the wheel at the pointer's place in the picture.
+//
 // Header only, and it calls no SDL function, so it is tested without SDL running.
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_keycode.h>
@@ -178,6 +181,48 @@ class InputMapper {
         if (!point) return;
         keys_[finger] = *point;
         out.push_back({Kind::Down, finger, *point, timestamp});
+    }
+
+    // A list key going down or a wheel turn, as the game's list event; none for anything else.
+    std::optional<engine::NavEvent> navEvent(const SDL_Event& e, double timestamp) const {
+        using engine::NavKey;
+        engine::NavEvent out;
+        out.timestamp = timestamp;
+        if (e.type == SDL_MOUSEWHEEL) {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return std::nullopt;
+            float notches = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches == 0) return std::nullopt;
+            out.kind = engine::NavEvent::Kind::Wheel;
+            out.wheel = notches;
+            out.position = fromDrawable(static_cast<float>(e.wheel.mouseX) * pixelW_ / windowW_,
+                                        static_cast<float>(e.wheel.mouseY) * pixelH_ / windowH_);
+            return out;
+        }
+        if (e.type != SDL_KEYDOWN) return std::nullopt;
+        switch (e.key.keysym.sym) {
+            case SDLK_UP:
+                out.key = NavKey::Up;
+                break;
+            case SDLK_DOWN:
+                out.key = NavKey::Down;
+                break;
+            case SDLK_PAGEUP:
+                out.key = NavKey::PageUp;
+                break;
+            case SDLK_PAGEDOWN:
+                out.key = NavKey::PageDown;
+                break;
+            case SDLK_HOME:
+                out.key = NavKey::Home;
+                break;
+            case SDLK_END:
+                out.key = NavKey::End;
+                break;
+            default:
+                return std::nullopt;
+        }
+        return out;
     }
 
     // Cancels every finger still down, at its last position: once the window loses focus their

@@ -134,8 +134,12 @@ void WindowRun::pollEvents() {
                 if (down && meaning.kind == KeyMeaning::Kind::Screenshot && !e.key.repeat)
                     shotRequested_ = true;
                 mapper_.mapKey(e, engine_.playTargets(), t, events_);
+                if (const auto nav = mapper_.navEvent(e, t)) engine_.input().queue(*nav);
                 break;
             }
+            case SDL_MOUSEWHEEL:
+                if (const auto nav = mapper_.navEvent(e, t)) engine_.input().queue(*nav);
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     updateSize();

@@ -7,6 +7,8 @@ namespace engine {
 void Input::beginFrame() {
     frame_.swap(pending_);
     pending_.clear();
+    frameNav_.swap(pendingNav_);
+    pendingNav_.clear();
     touches_.clear();
     pointerDown_ = pointerUp_ = false;
 

@@ -17,6 +17,20 @@ struct Touch {
     Vec2 position;
 };
 
+// The keys that move through a list: they reach the game without it knowing the platform's key
+// codes.
+enum class NavKey { Up, Down, PageUp, PageDown, Home, End };
+
+// A key of NavKey going down (each repeat of a held key too), or a turn of the mouse wheel.
+struct NavEvent {
+    enum class Kind { Key, Wheel };
+    Kind kind = Kind::Key;
+    NavKey key = NavKey::Down;  // Kind::Key
+    float wheel = 0;            // Kind::Wheel: notches, positive away from the player (up)
+    Vec2 position;              // Kind::Wheel: the pointer, screen pixels as fingers have them
+    double timestamp = 0;
+};
+
 struct InputEvent {
     enum class Kind { Down, Move, Up, Cancel };
     Kind kind = Kind::Down;
@@ -29,12 +43,15 @@ class Input {
   public:
     // Platform side: queue an event; it is seen at the start of the next frame.
     void queue(InputEvent e) { pending_.push_back(e); }
+    void queue(NavEvent e) { pendingNav_.push_back(e); }
 
     // Engine side: makes the queued events this frame's.
     void beginFrame();
 
     // This frame's events in arrival order (the event system walks these).
     const std::vector<InputEvent>& frameEvents() const { return frame_; }
+    // This frame's list keys and wheel turns in arrival order.
+    const std::vector<NavEvent>& frameNavEvents() const { return frameNav_; }
     // One entry per finger touching or lifted this frame, in finger id order.
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
@@ -53,6 +70,8 @@ class Input {
     };
     std::vector<InputEvent> pending_;
     std::vector<InputEvent> frame_;
+    std::vector<NavEvent> pendingNav_;
+    std::vector<NavEvent> frameNav_;
     std::vector<Touch> touches_;
     std::map<int, Finger> fingers_;
     int primary_ = -1;

@@ -336,7 +336,7 @@ void PannelsManager::AddLifes() {
 
 bool SongSuggestion::playersSong() const {
     // The song list unlocks its first song every time it starts.
-    return row == 0 || Wallet(engine().store()).unlocked(row);
+    return row == 0 || Wallet(engine().store()).unlocked(songKey);
 }
 
 void SongSuggestion::gameplaytoplay() {

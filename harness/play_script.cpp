@@ -1,6 +1,7 @@
 #include "harness/play_script.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -277,11 +278,43 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
             if (ok) a.seconds = *s;
             ok = ok && end();
         }
+    } else if (action == "wheel") {
+        a.kind = Kind::Wheel;
+        std::string_view w;
+        ok = word("notches", w);
+        if (ok) {
+            const auto n = parseFiniteReal(w);
+            ok = (n && std::abs(*n) <= 100) ||
+                 fail("takes notches from -100 to 100, not " + inQuotes(w));
+            if (ok) a.notches = static_cast<float>(*n);
+            ok = ok && point(a.point) && end();
+        }
+    } else if (action == "drag") {
+        a.kind = Kind::Drag;
+        std::string_view w;
+        ok = finger(a.finger) && point(a.point) && point(a.to) && word("seconds", w);
+        if (ok) {
+            const auto d = parseFiniteReal(w);
+            ok = (d && *d > 0 && *d <= kMaxDragSeconds) ||
+                 fail("takes seconds above 0 and at most 10, not " + inQuotes(w));
+            if (ok) a.seconds = *d;
+            ok = ok && end();
+        }
+    } else if (action == "key") {
+        a.kind = Kind::Key;
+        std::string_view w;
+        ok = word("a key", w);
+        if (ok) {
+            const std::optional<NavKey> key = navKeyOfWord(w);
+            ok = key ? end()
+                     : fail("takes up, down, pageup, pagedown, home or end, not " + inQuotes(w));
+            if (key) a.key = *key;
+        }
     } else {
         known = false;
         ok = fail("has no action " + inQuotes(action) +
                   " (press, move, release, tap, hold, click, miss, autoplay, set, snapshot, "
-                  "clock, ads, net, focus, dt)");
+                  "clock, ads, net, focus, dt, wheel, key, drag)");
     }
     if (!ok) {
         error = known ? std::string(action) + " " + error_ : error_;
@@ -393,8 +426,40 @@ std::string formatScriptAction(const ScriptAction& a) {
             return line + "focus " + (a.on ? "1" : "0");
         case Kind::FrameTime:
             return line + "dt " + exactText(a.seconds);
+        case Kind::Wheel:
+            return line + "wheel " + exactText(a.notches) + " " + point;
+        case Kind::Key:
+            return line + "key " + std::string(navKeyWord(a.key));
+        case Kind::Drag:
+            return line + "drag " + finger + " " + point + " " + exactText(a.to.x) + " " +
+                   exactText(a.to.y) + " " + exactText(a.seconds);
     }
     return line;
+}
+
+namespace {
+
+constexpr std::array<std::pair<NavKey, std::string_view>, 6> kNavKeyWords = {{
+    {NavKey::Up, "up"},
+    {NavKey::Down, "down"},
+    {NavKey::PageUp, "pageup"},
+    {NavKey::PageDown, "pagedown"},
+    {NavKey::Home, "home"},
+    {NavKey::End, "end"},
+}};
+
+}  // namespace
+
+std::string_view navKeyWord(NavKey key) {
+    for (const auto& [k, w] : kNavKeyWords)
+        if (k == key) return w;
+    return "down";
+}
+
+std::optional<NavKey> navKeyOfWord(std::string_view word) {
+    for (const auto& [k, w] : kNavKeyWords)
+        if (w == word) return k;
+    return std::nullopt;
 }
 
 }  // namespace engine

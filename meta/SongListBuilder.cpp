@@ -1,9 +1,11 @@
 #include "meta/SongListBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/Palette.h"
@@ -13,6 +15,7 @@
 #include "engine/resources.h"
 #include "engine/tween_animation.h"
 #include "engine/ui_events.h"
+#include "meta/SongListScroll.h"
 #include "meta/SongRowButtons.h"
 #include "meta/SongRowStack.h"
 
@@ -39,15 +42,12 @@ constexpr std::array<Color, 10> kDiscColours = {
     Color{0.3f, 0.55f, 0.95f, 1}, Color{0.9f, 0.45f, 0.6f, 1},  Color{0.2f, 0.25f, 0.45f, 1},
     Color{0.55f, 0.3f, 0.25f, 1}};
 
-// Tab names, fitting the rows each tab shows: 1 holds songs with words, 2 the easy tunes, 3 the
-// old pieces that every pianist meets.
-constexpr std::array<const char*, 5> kTabNames = {"All", "Songs", "Easy", "Timeless", "Favourites"};
-
 // Layout, in the units of the 1080 x 1920 canvas (origin at its centre).
 constexpr float kTabsY = 610;
 constexpr Vec2 kTabSize{166, 84};
 constexpr float kTabsLeft = -420;
 constexpr float kTabGap = 10;
+constexpr float kTabsRight = kTabsLeft + 5 * kTabSize.x + 4 * kTabGap;  // left of the back control
 // The back control, right of the tabs.
 constexpr Vec2 kBackSize{76, 84};
 constexpr float kBackX = 492;
@@ -61,7 +61,36 @@ struct CatalogueSong {
     std::string title;
     std::string composer;
     std::optional<int> price;
+    std::vector<std::string> tabs;  // the catalogue's "tabs": the filter tabs that show it
 };
+
+bool inTab(const CatalogueSong& song, std::string_view tab) {
+    return std::find(song.tabs.begin(), song.tabs.end(), tab) != song.tabs.end();
+}
+
+// The tabs, left to right: each shows the rows its filter takes. A tab of the catalogue's own
+// ("Songs": songs with words, "Easy": the easy tunes, "Timeless": the old pieces every pianist
+// meets) shows the songs whose "tabs" name it.
+std::vector<SongTab> songTabs(const std::vector<CatalogueSong>& songs) {
+    auto tagged = [&songs](std::string tab) {
+        std::vector<bool> shown;
+        for (const CatalogueSong& s : songs) shown.push_back(inTab(s, tab));
+        return [shown](const Mosueover&, int row) {
+            return row >= 0 && static_cast<std::size_t>(row) < shown.size() &&
+                   shown[static_cast<std::size_t>(row)];
+        };
+    };
+    std::vector<SongTab> tabs;
+    tabs.push_back({"All", [](const Mosueover&, int) { return true; }});
+    tabs.push_back({"Songs", tagged("Songs")});
+    tabs.push_back({"Easy", tagged("Easy")});
+    tabs.push_back({"Timeless", tagged("Timeless")});
+    SongTab favourites{"Favourites",
+                       [](const Mosueover& list, int row) { return list.isFavourite(row); }};
+    favourites.favourites = true;
+    tabs.push_back(std::move(favourites));
+    return tabs;
+}
 
 std::string textMember(const nlohmann::json& o, const char* name) {
     return o.contains(name) && o[name].is_string() ? o[name].get<std::string>() : std::string();
@@ -89,6 +118,9 @@ std::vector<CatalogueSong> readCatalogue(engine::Engine& e) {
         CatalogueSong s{textMember(song, "key"), textMember(song, "title"),
                         textMember(song, "composer"), std::nullopt};
         if (s.title.empty()) s.title = s.key;
+        if (song.contains("tabs") && song["tabs"].is_array())
+            for (const nlohmann::json& tab : song["tabs"])
+                if (tab.is_string()) s.tabs.push_back(tab.get<std::string>());
         if (song.contains("price") && song["price"].is_number_integer() &&
             song["price"].get<long long>() >= 0 && song["price"].get<long long>() <= 1000000)
             s.price = song["price"].get<int>();
@@ -248,11 +280,17 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
     disc.gameObject().addComponent<engine::Button>().onClick.add(target, "DirectGamePlay");
     list.cdImage = disc.ref<engine::Image>();
     parts.disc = disc.gameObject().ref();
-    for (int i = 0; i < static_cast<int>(kTabNames.size()); ++i) {
-        const float x = kTabsLeft + kTabSize.x * 0.5f + (kTabSize.x + kTabGap) * i;
+    const std::vector<CatalogueSong> songs = readCatalogue(e);
+    list.Tabs = songTabs(songs);
+    // Five tabs take their full width; more share the same room.
+    const float count = static_cast<float>(list.Tabs.size());
+    const Vec2 tabSize{
+        std::min(kTabSize.x, (kTabsRight - kTabsLeft - kTabGap * (count - 1)) / count), kTabSize.y};
+    for (int i = 0; i < static_cast<int>(list.Tabs.size()); ++i) {
+        const float x = kTabsLeft + tabSize.x * 0.5f + (tabSize.x + kTabGap) * i;
         GameObject& tab =
-            roundedButton(e, ("Tab" + std::to_string(i)).c_str(), &tabs, kTabSize, {x, 0}, kTab);
-        uiLabel(e, "Name", &tab, kTabSize, {0, 4}, kTabNames[i], 28);
+            roundedButton(e, ("Tab" + std::to_string(i)).c_str(), &tabs, tabSize, {x, 0}, kTab);
+        uiLabel(e, "Name", &tab, tabSize, {0, 4}, list.Tabs[static_cast<std::size_t>(i)].name, 28);
         clicks(tab).add(target, "Buttonclick", std::to_string(i));
         GameObject& marker = uiObject(e, "Marker", &tab, {140, 8}, {0, -32});
         uiImage(marker, kAdvert);
@@ -264,12 +302,17 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
     uiLabel(e, "Caption", &back, kBackSize, {}, "Back", 24);
     clicks(back).add(target, "Backbutton");
 
+    // The rows' viewport: the rows scroll in it, clipped to it in drawing and in presses, so
+    // that however many songs there are, the tabs and the menu's bottom links stay free. Its own
+    // clear face takes the drags that land between the rows' controls.
     GameObject& rows = uiObject(e, "SongRows", &root, {kRowSize.x, kRowsTop - kRowsBottom},
                                 {0, (kRowsTop + kRowsBottom) * 0.5f});
     rows.addComponent<SongRowStack>().spacing = kRowStride;
+    rows.addComponent<engine::RectMask>();
+    uiImage(rows, {1, 1, 1, 0}, true);
+    list.scroll = rows.addComponent<SongListScroll>().ref<SongListScroll>();
     parts.rows = rows.ref();
 
-    const std::vector<CatalogueSong> songs = readCatalogue(e);
     for (int i = 0; i < static_cast<int>(songs.size()); ++i) {
         const CatalogueSong& song = songs[static_cast<std::size_t>(i)];
         const Color colour = kDiscColours[static_cast<std::size_t>(i) % kDiscColours.size()];

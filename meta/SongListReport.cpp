@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/StoredKeys.h"
+#include "common/Wallet.h"
 #include "engine/engine.h"
 #include "meta/Mosueover.h"
 
@@ -37,6 +38,17 @@ const engine::GameObject* at(const std::vector<engine::Ref<engine::GameObject>>&
     return i < array.size() ? array[i].get() : nullptr;
 }
 
+// Some of the row lies inside the list's viewport (the rows' parent clips them).
+bool inView(const engine::GameObject* row) {
+    if (!row || !row->activeInHierarchy()) return false;
+    const engine::GameObject* view = row->parent();
+    if (!view) return true;
+    const engine::Rect box = view->transform().rect();
+    const float y = row->transform().localPosition().y;
+    const float half = row->transform().rect().height() * 0.5f;
+    return y + half > box.yMin && y - half < box.yMax;
+}
+
 }  // namespace
 
 void addSongListReport(engine::Report& report) {
@@ -51,7 +63,8 @@ void addSongListReport(engine::Report& report) {
             nlohmann::json entry;
             entry["key"] = i < list->songsStrings.size() ? list->songsStrings[i] : std::string();
             entry["shown"] = row && row->activeInHierarchy();
-            entry["unlocked"] = engine.store().hasKey(StoredKeys::Gpb(static_cast<int>(i)));
+            entry["unlocked"] = Wallet(engine.store()).unlocked(entry["key"].get<std::string>());
+            entry["inView"] = inView(row);
             entry["playButton"] = shownInRow(at(list->playbutton, i), row);
             entry["gemsButton"] = shownInRow(at(list->gemsbutton, i), row);
             entry["advertButton"] = shownInRow(at(list->adsbutton, i), row);

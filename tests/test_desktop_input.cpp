@@ -1,6 +1,7 @@
 // SDL pointer events -> engine finger events, without a window.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "desktop/input_mapper.h"
@@ -267,3 +268,46 @@ TEST(DesktopEventTime, AgesEventsAgainstTheEngineClock) {
 }
 
 }  // namespace
+
+// The list keys (each repeat too) and the wheel reach the game as list events; the wheel at the
+// pointer's place in the picture, y up, a turn away from the player positive.
+TEST(DesktopListEvents, ListKeysAndTheWheelBecomeListEvents) {
+    using engine::NavKey;
+    InputMapper mapper;
+    mapper.setWindowSize(540, 960, 540, 960);
+    struct Case {
+        SDL_Keycode sym;
+        bool repeat;
+        std::optional<NavKey> key;
+    } cases[] = {
+        {SDLK_UP, false, NavKey::Up},         {SDLK_DOWN, true, NavKey::Down},
+        {SDLK_PAGEUP, false, NavKey::PageUp}, {SDLK_PAGEDOWN, false, NavKey::PageDown},
+        {SDLK_HOME, false, NavKey::Home},     {SDLK_END, false, NavKey::End},
+        {SDLK_d, false, std::nullopt},        {SDLK_SPACE, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto nav = mapper.navEvent(key(SDL_KEYDOWN, c.sym, c.repeat), 2.5);
+        ASSERT_EQ(nav.has_value(), c.key.has_value()) << c.sym;
+        if (!nav) continue;
+        EXPECT_EQ(nav->kind, engine::NavEvent::Kind::Key);
+        EXPECT_EQ(nav->key, *c.key);
+        EXPECT_EQ(nav->timestamp, 2.5);
+    }
+    EXPECT_FALSE(mapper.navEvent(key(SDL_KEYUP, SDLK_DOWN), 1));
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = -2;
+    wheel.wheel.mouseX = 100;
+    wheel.wheel.mouseY = 160;
+    auto nav = mapper.navEvent(wheel, 1);
+    ASSERT_TRUE(nav);
+    EXPECT_EQ(nav->kind, engine::NavEvent::Kind::Wheel);
+    EXPECT_FLOAT_EQ(nav->wheel, -2);
+    EXPECT_FLOAT_EQ(nav->position.x, 100);
+    EXPECT_FLOAT_EQ(nav->position.y, 800);
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    EXPECT_FLOAT_EQ(mapper.navEvent(wheel, 1)->wheel, 2);
+    wheel.wheel.preciseY = 0;  // a sideways turn
+    EXPECT_FALSE(mapper.navEvent(wheel, 1));
+}
