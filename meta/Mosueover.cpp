@@ -35,6 +35,7 @@ constexpr std::array<std::array<int, 5>, 3> kTabRows = {{
     {2, 4, 5, 8, 9},
 }};
 constexpr int kFavouritesTab = 4;
+constexpr int kMineTab = 5;
 
 // The entry at `index` of an array the scene gave, or null (logged) when the array has none there.
 template <class T>
@@ -173,6 +174,10 @@ void Mosueover::Buttonclick(int bno) {
                 row->setActive(false);
             }
         }
+    } else if (bno == kMineTab) {
+        show(objectAt(Lines, kMineTab, "Lines"), true);
+        for (std::size_t i = 0; i < Allsongs.size() && i < playerSongs.size(); ++i)
+            if (playerSongs[i]) show(Allsongs[i].get(), true);
     }
 }
 

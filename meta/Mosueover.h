@@ -20,7 +20,7 @@ class Mosueover : public engine::Component {
   public:
     static inline engine::Ref<Mosueover> instance;
 
-    std::vector<engine::Ref<engine::GameObject>> Lines;      // tab markers, tabs 0-4
+    std::vector<engine::Ref<engine::GameObject>> Lines;      // tab markers, tabs 0-5
     std::vector<engine::Ref<engine::GameObject>> RedHeart;   // per row: shown while a favourite
     std::vector<engine::Ref<engine::GameObject>> BlueHeart;  // per row: shown while not
     int Fav = 0;
@@ -34,6 +34,8 @@ class Mosueover : public engine::Component {
     engine::Ref<engine::Image> cdImage;
     std::vector<SpritePicture> cdImages;    // per row: its disc
     std::vector<std::string> songsStrings;  // per row: its song key
+    std::vector<bool> playerSongs;          // per row: one of the player's own (tab 5, "Mine")
+    std::vector<std::string> songProblems;  // per row: why it cannot be played (empty: it can)
     bool fav = false;
 
     void start() override;

@@ -1,5 +1,6 @@
 #include "meta/SongListBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "engine/ui_events.h"
 #include "meta/SongRowButtons.h"
 #include "meta/SongRowStack.h"
+#include "song/FileUtilities.h"
+#include "song/PlayerLibrary.h"
 
 namespace com::velut::tolvek {
 
@@ -40,14 +43,16 @@ constexpr std::array<Color, 10> kDiscColours = {
     Color{0.55f, 0.3f, 0.25f, 1}};
 
 // Tab names, fitting the rows each tab shows: 1 holds songs with words, 2 the easy tunes, 3 the
-// old pieces that every pianist meets.
-constexpr std::array<const char*, 5> kTabNames = {"All", "Songs", "Easy", "Timeless", "Favourites"};
+// old pieces that every pianist meets, 5 the player's own.
+constexpr std::array<const char*, 6> kTabNames = {"All",      "Songs",      "Easy",
+                                                  "Timeless", "Favourites", "Mine"};
 
 // Layout, in the units of the 1080 x 1920 canvas (origin at its centre).
 constexpr float kTabsY = 610;
-constexpr Vec2 kTabSize{166, 84};
+constexpr Vec2 kTabSize{138, 84};
 constexpr float kTabsLeft = -420;
-constexpr float kTabGap = 10;
+constexpr float kTabGap = 8;
+constexpr float kTabFont = 24;
 // The back control, right of the tabs.
 constexpr Vec2 kBackSize{76, 84};
 constexpr float kBackX = 492;
@@ -61,6 +66,8 @@ struct CatalogueSong {
     std::string title;
     std::string composer;
     std::optional<int> price;
+    bool mine = false;    // one of the player's own songs: free, under "Mine"
+    std::string problem;  // a song of the player's that cannot be played: why
 };
 
 std::string textMember(const nlohmann::json& o, const char* name) {
@@ -97,6 +104,24 @@ std::vector<CatalogueSong> readCatalogue(engine::Engine& e) {
         songs.push_back(std::move(s));
     }
     return songs;
+}
+
+// The player's own songs, after the shipped ones: from the data folder the store is kept in.
+void addLibrary(engine::Engine& e, std::vector<CatalogueSong>& songs) {
+    const std::string& data = FileUtilities::GetWritableDataFolder();
+    if (data.empty()) return;
+    std::vector<std::string> shipped;
+    for (const CatalogueSong& s : songs) shipped.push_back(s.key);
+    for (const std::string& key : shippedSongKeys(e.resources()))
+        if (std::find(shipped.begin(), shipped.end(), key) == shipped.end()) shipped.push_back(key);
+    for (LibraryEntry& entry : listLibrary(data, shipped)) {
+        if (!entry.problem.empty())
+            engine::logWarning("song list: " + entry.song.key +
+                               " cannot be played: " + entry.problem);
+        songs.push_back({std::move(entry.song.key), std::move(entry.song.title),
+                         std::move(entry.song.composer), std::nullopt, true,
+                         std::move(entry.problem)});
+    }
 }
 
 engine::Image& sprite(engine::Engine& e, const char* name, GameObject* parent, Vec2 size, Vec3 pos,
@@ -159,8 +184,11 @@ RowParts buildRow(engine::Engine& e, GameObject& rows, Mosueover& list, const Ca
 
     uiLabel(e, "Title", &o, {640, 48}, {-100, 26}, song.title, 30).alignment =
         engine::TextAlign::MiddleLeft;  // 0
-    uiLabel(e, "Composer", &o, {520, 36}, {-160, -28}, song.composer, 21, kMuted).alignment =
-        engine::TextAlign::MiddleLeft;                               // 1
+    // A song of the player's that cannot be played says why where its composer stands.
+    uiLabel(e, "Composer", &o, {520, 36}, {-160, -28},
+            song.problem.empty() ? song.composer : song.problem, 21,
+            song.problem.empty() ? kMuted : kRed)
+        .alignment = engine::TextAlign::MiddleLeft;                  // 1
     sprite(e, "Disc", &o, {88, 88}, {-468, 0}, "disc", discColour);  // 2
     markGroup(e, "Stars", o, "star", kGold);                         // 3
 
@@ -194,6 +222,13 @@ RowParts buildRow(engine::Engine& e, GameObject& rows, Mosueover& list, const Ca
     clicks(*r.advert).add(target, "GamePlayAds", row);
 
     markGroup(e, "Crowns", o, "crown", kViolet).setActive(false);  // 9
+
+    if (song.mine) {
+        // The player's own songs are free: played at once, unless they no longer load.
+        r.gems->setActive(false);
+        r.advert->setActive(false);
+        r.play->setActive(song.problem.empty());
+    }
 
     auto& buttons = o.addComponent<SongRowButtons>();
     buttons.play = r.play->ref();
@@ -252,7 +287,7 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
         const float x = kTabsLeft + kTabSize.x * 0.5f + (kTabSize.x + kTabGap) * i;
         GameObject& tab =
             roundedButton(e, ("Tab" + std::to_string(i)).c_str(), &tabs, kTabSize, {x, 0}, kTab);
-        uiLabel(e, "Name", &tab, kTabSize, {0, 4}, kTabNames[i], 28);
+        uiLabel(e, "Name", &tab, kTabSize, {0, 4}, kTabNames[i], kTabFont);
         clicks(tab).add(target, "Buttonclick", std::to_string(i));
         GameObject& marker = uiObject(e, "Marker", &tab, {140, 8}, {0, -32});
         uiImage(marker, kAdvert);
@@ -269,7 +304,8 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
     rows.addComponent<SongRowStack>().spacing = kRowStride;
     parts.rows = rows.ref();
 
-    const std::vector<CatalogueSong> songs = readCatalogue(e);
+    std::vector<CatalogueSong> songs = readCatalogue(e);
+    addLibrary(e, songs);
     for (int i = 0; i < static_cast<int>(songs.size()); ++i) {
         const CatalogueSong& song = songs[static_cast<std::size_t>(i)];
         const Color colour = kDiscColours[static_cast<std::size_t>(i) % kDiscColours.size()];
@@ -282,6 +318,8 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
         list.adsbutton.push_back(r.advert->ref());
         list.songsStrings.push_back(song.key);
         list.cdImages.push_back({"disc", colour});
+        list.playerSongs.push_back(song.mine);
+        list.songProblems.push_back(song.problem);
     }
 
     GameObject& nocoins = buildNoCoins(e, root);

@@ -1,7 +1,8 @@
 #pragma once
 // The song list as one part of a scene: the ten rows of the songs catalogue with their stars or
-// crowns, hearts, play and unlock buttons, the five filter tabs, the disc picture of the last
-// selected song and the not-enough-gems message, wired to a Mosueover.
+// crowns, hearts, play and unlock buttons, then the player's own songs from the data folder (free;
+// one that no longer loads shows why and has no play button), the six filter tabs, the disc picture
+// of the last selected song and the not-enough-gems message, wired to a Mosueover.
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "meta/Mosueover.h"
