@@ -2,6 +2,7 @@
 
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/platform_fake.h"
 #include "engine/play_targets.h"
 #include "engine/ui.h"
@@ -196,6 +197,10 @@ void PlayDriver::run(const ScriptAction& a) {
             break;
         case Kind::FrameTime:
             frameTime_ = a.seconds;
+            break;
+        case Kind::Drop:
+            if (!engine_.platform().events().post({PlatformEvent::Kind::FileDropped, a.name}))
+                problem(a, "the drop is not kept (too many drops wait for the game)");
             break;
     }
 }

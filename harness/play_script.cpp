@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/platform_events.h"
 #include "engine/text_numbers.h"
 #include "fakes/ad_networks_inprocess.h"
 
@@ -277,11 +278,17 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
             if (ok) a.seconds = *s;
             ok = ok && end();
         }
+    } else if (action == "drop") {
+        a.kind = Kind::Drop;
+        a.name = std::string(trim(rest_));
+        ok = !a.name.empty() || fail("needs a file");
+        if (ok && a.name.size() > PlatformEvents::kMaxPathBytes)
+            ok = fail("takes a file name of at most 4096 bytes");
     } else {
         known = false;
         ok = fail("has no action " + inQuotes(action) +
                   " (press, move, release, tap, hold, click, miss, autoplay, set, snapshot, "
-                  "clock, ads, net, focus, dt)");
+                  "clock, ads, net, focus, dt, drop)");
     }
     if (!ok) {
         error = known ? std::string(action) + " " + error_ : error_;
@@ -393,6 +400,8 @@ std::string formatScriptAction(const ScriptAction& a) {
             return line + "focus " + (a.on ? "1" : "0");
         case Kind::FrameTime:
             return line + "dt " + exactText(a.seconds);
+        case Kind::Drop:
+            return line + "drop " + a.name;
     }
     return line;
 }

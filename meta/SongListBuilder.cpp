@@ -14,6 +14,7 @@
 #include "engine/resources.h"
 #include "engine/tween_animation.h"
 #include "engine/ui_events.h"
+#include "meta/LibraryDrop.h"
 #include "meta/SongRowButtons.h"
 #include "meta/SongRowStack.h"
 #include "song/FileUtilities.h"
@@ -263,6 +264,20 @@ GameObject& buildNoCoins(engine::Engine& e, GameObject& root) {
     return layer;
 }
 
+// What a file dropped on the window came to, low over the rows; a tap closes it.
+void buildDropMessage(engine::Engine& e, GameObject& parent, GameObject& root) {
+    auto& drop = e.createObject("LibraryDrop", &parent).addComponent<LibraryDrop>();
+    GameObject& card = uiObject(e, "DropMessage", &root, {1000, 200}, {0, -640});
+    engine::Image& face = uiImage(card, kCard, true);
+    face.shape = engine::DrawShape::Rounded;
+    face.cornerRadius = 30;
+    engine::Text& text = uiLabel(e, "Text", &card, {940, 170}, {}, std::string(), 26);
+    card.addComponent<engine::Button>().onClick.add(drop.ref<engine::Component>(), "Close");
+    card.setActive(false);
+    drop.message = card.ref();
+    drop.text = text.ref<engine::Text>();
+}
+
 }  // namespace
 
 SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
@@ -321,6 +336,9 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
         list.playerSongs.push_back(song.mine);
         list.songProblems.push_back(song.problem);
     }
+
+    // Only the menu's list takes dropped files: the board's is for its results.
+    if (!options.hidden) buildDropMessage(e, parent, root);
 
     GameObject& nocoins = buildNoCoins(e, root);
     list.nocoins = nocoins.ref();

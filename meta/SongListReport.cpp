@@ -6,6 +6,7 @@
 #include "common/StoredKeys.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "meta/LibraryDrop.h"
 #include "meta/Mosueover.h"
 
 namespace com::velut::tolvek {
@@ -72,6 +73,11 @@ void addSongListReport(engine::Report& report) {
             rows.push_back(std::move(entry));
         }
         r["songList"] = std::move(rows);
+        // Said only once a file was dropped, so a run without drops reports as before.
+        if (const LibraryDrop* drop = engine.findObjectOfType<LibraryDrop>();
+            drop && !drop->shownText().empty())
+            r["libraryDrop"] = {{"text", drop->shownText()},
+                                {"shown", drop->message && drop->message->activeInHierarchy()}};
     });
 }
 
