@@ -1,7 +1,7 @@
 #pragma once
 // The listening command, for song authors: a song played as a player who taps every row on time
 // (sound/SongListener.h), loaded from its key by the game's own song loader, or from a song file
-// (a path: FILE.json, or a MIDI file imported as the player's library imports it).
+// (FILE.json, or FILE.mid imported as the player's library imports it).
 //   tolvek --listen KEY|FILE                             plays it on the sound device
 //   tolvek --headless --listen KEY|FILE --out FILE.wav   renders the offline mix to a WAV file
 // Both print their progress to `progress` and return the process exit code.

@@ -245,8 +245,8 @@ std::shared_ptr<SongTileData> loadSongByKey(engine::Resources& resources, std::s
 }
 
 bool isSongFileArgument(std::string_view argument) {
-    return argument.find('/') != std::string_view::npos || argument.ends_with(".json") ||
-           argument.ends_with(".mid") || argument.ends_with(".midi");
+    // A song key has no '.', so the extension tells; anything else is checked as a key.
+    return argument.ends_with(".json") || argument.ends_with(".mid") || argument.ends_with(".midi");
 }
 
 std::shared_ptr<SongTileData> loadSongFile(const fs::path& file, std::string* error) {

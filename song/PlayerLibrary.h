@@ -65,7 +65,7 @@ std::shared_ptr<SongTileData> loadLibrarySong(const std::filesystem::path& dataD
 std::shared_ptr<SongTileData> loadSongByKey(engine::Resources& resources, std::string_view key,
                                             std::string* error = nullptr);
 
-// An argument naming a song file rather than a key: it holds a '/' or ends in .json, .mid or .midi.
+// An argument naming a song file rather than a key: it ends in .json, .mid or .midi.
 bool isSongFileArgument(std::string_view argument);
 // A song file: a song (.json) as the game stores it, or a MIDI file imported with the default
 // options and checked as the library's songs are. None with *error saying why.

@@ -34,7 +34,7 @@ constexpr const char* kUsage =
     "  --channel N      take the melody from MIDI channel N (1-16)\n"
     "  --transpose N    move every note by N semitones\n"
     "  --check KEY...   load songs/KEY from the assets folder and check them; a song file\n"
-    "                   (a path, FILE.json or FILE.mid) is checked where it is\n"
+    "                   (FILE.json or FILE.mid) is checked where it is\n"
     "  --check-all      check every song in the assets folder's songs/\n"
     "  --assets DIR     the assets folder (default: TOLVEK_ASSETS, else assets beside the tool)\n"
     "  --add INPUT.mid  import the MIDI file into the player's own songs, which the game lists\n"
