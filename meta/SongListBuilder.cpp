@@ -115,7 +115,10 @@ void addLibrary(engine::Engine& e, std::vector<CatalogueSong>& songs) {
     for (const CatalogueSong& s : songs) shipped.push_back(s.key);
     for (const std::string& key : shippedSongKeys(e.resources()))
         if (std::find(shipped.begin(), shipped.end(), key) == shipped.end()) shipped.push_back(key);
-    for (LibraryEntry& entry : listLibrary(data, shipped)) {
+    std::string problem;
+    std::vector<LibraryEntry> library = listLibrary(data, shipped, &problem);
+    if (!problem.empty()) engine::logError("song list: the player's songs: " + problem);
+    for (LibraryEntry& entry : library) {
         if (!entry.problem.empty())
             engine::logWarning("song list: " + entry.song.key +
                                " cannot be played: " + entry.problem);

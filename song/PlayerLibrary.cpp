@@ -219,9 +219,10 @@ std::shared_ptr<SongTileData> loadLibrarySong(const fs::path& dataDir, std::stri
 }
 
 std::vector<LibraryEntry> listLibrary(const fs::path& dataDir,
-                                      const std::vector<std::string>& shippedKeys) {
+                                      const std::vector<std::string>& shippedKeys,
+                                      std::string* error) {
     std::vector<LibraryEntry> entries;
-    for (LibrarySong& s : readLibrary(dataDir)) {
+    for (LibrarySong& s : readLibrary(dataDir, error)) {
         LibraryEntry e{std::move(s), {}};
         if (std::find(shippedKeys.begin(), shippedKeys.end(), e.song.key) != shippedKeys.end())
             e.problem = "its key is a shipped song's: remove it and add the MIDI again";

@@ -53,9 +53,10 @@ std::vector<LibrarySong> readLibrary(const std::filesystem::path& dataDir,
                                      std::string* error = nullptr);
 
 // Every entry, each with the reason it does not load; a key that is not a library key or is a
-// shipped song's is listed with that reason.
+// shipped song's is listed with that reason. *error as readLibrary's.
 std::vector<LibraryEntry> listLibrary(const std::filesystem::path& dataDir,
-                                      const std::vector<std::string>& shippedKeys);
+                                      const std::vector<std::string>& shippedKeys,
+                                      std::string* error = nullptr);
 
 // The song stored under a library key; none with *error saying why.
 std::shared_ptr<SongTileData> loadLibrarySong(const std::filesystem::path& dataDir,
