@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,9 @@ struct Ran {
 Ran run(const std::string& line, const fs::path& dir) {
     const fs::path out = dir / "out.txt", err = dir / "err.txt";
     const int status = std::system(
-        ("(" + line + ") >" + out.string() + " 2>" + err.string() + " </dev/null").c_str());
+        // The shell's own word on a killed command ("Killed") is not the test's output.
+        ("{ (" + line + ") >" + out.string() + " 2>" + err.string() + " </dev/null; } 2>/dev/null")
+            .c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
 }
 
@@ -271,6 +274,48 @@ TEST(Library, TheImportCommandRefusesWhatCannotBeAPlayersSong) {
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << r.err;
     }
     EXPECT_FALSE(fs::exists(data / "songs" / "catalogue.json"));
+}
+
+// Killed at each of its writes, renames and flushes in turn, an import leaves the library as it
+// was or with the song added, never a catalogue cut short or an entry without its song.
+TEST(Library, AnImportKilledAtAnyWriteLeavesAWholeCatalogue) {
+    if (run("command -v strace", fs::temp_directory_path()).code != 0)
+        GTEST_SKIP() << "strace is not installed (packages.txt)";
+    TempDir dir;
+    const fs::path data = dir.path / "data";
+    const fs::path midi = makeMidi(dir.path);
+    ASSERT_EQ(add(midi, data, " --title First").code, 0);
+    std::size_t before = 1;
+    int kills = 0;
+    // Each kind of call counted on its own: the Nth write, the Nth flush, the Nth rename.
+    for (const std::string call : {"write", "fsync", "rename,renameat,renameat2"}) {
+        bool completed = false;
+        for (int n = 1; n <= 20 && !completed; ++n) {
+            const Ran r =
+                run("exec strace -f -o /dev/null -e trace=" + call + " -e inject=" + call +
+                        ":signal=KILL:when=" + std::to_string(n) + " ./tolvek-import --add " +
+                        midi.string() + " --data-dir " + data.string() + " --title Second",
+                    dir.path);
+            completed = r.code == 0;
+            EXPECT_TRUE(completed || r.code == 128 + SIGKILL) << r.code << r.err;
+            if (!completed) ++kills;
+            std::string problem;
+            const std::vector<tv::LibraryEntry> entries = tv::listLibrary(data, {}, &problem);
+            EXPECT_EQ(problem, "") << call << " " << n;
+            ASSERT_GE(entries.size(), 1u) << call << " " << n;
+            EXPECT_EQ(entries[0].song.key, "my-first");
+            // Killed after its entry was in place (as it says so), a song stays added.
+            EXPECT_TRUE(entries.size() == before || entries.size() == before + 1)
+                << entries.size() << " entries after a kill at " << call << " " << n;
+            EXPECT_TRUE(!completed || entries.size() == before + 1);
+            for (const tv::LibraryEntry& e : entries)
+                EXPECT_EQ(e.problem, "") << e.song.key << " after a kill at " << call << " " << n;
+            before = entries.size();
+        }
+        EXPECT_TRUE(completed) << call;
+    }
+    // The song's write, flush and rename, then the catalogue's, at the least.
+    EXPECT_GE(kills, 6);
 }
 
 TEST(LibraryKeys, ATitleBecomesAKeyThatNamesOnlyAFileInTheLibrary) {
