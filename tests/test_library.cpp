@@ -3,6 +3,7 @@
 // shipped songs and under "Mine", free, played by the autoplayer to its results, and removed; a
 // library song that no longer loads is listed with its reason. The commands run as processes in
 // the build folder, as a player runs them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,11 +58,23 @@ struct Ran {
 // `line` through bash in the build folder, where ./tolvek and ./tolvek-import are.
 Ran run(const std::string& line, const fs::path& dir) {
     const fs::path out = dir / "out.txt", err = dir / "err.txt";
-    const int status = std::system(
-        // The shell's own word on a killed command ("Killed") is not the test's output.
-        ("{ (" + line + ") >" + out.string() + " 2>" + err.string() + " </dev/null; } 2>/dev/null")
-            .c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(out), readAll(err)};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::dup2(in, 0);
+        ::execl("/bin/bash", "bash", "-c", line.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const int code = WIFEXITED(status)     ? WEXITSTATUS(status)
+                     : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                           : -1;
+    return {code, readAll(out), readAll(err)};
 }
 
 // The tune as a MIDI file, made by abc2midi.
