@@ -279,8 +279,7 @@ std::optional<LibraryAddResult> addToLibrary(const fs::path& dataDir, const fs::
         setError(error, problem);
         return std::nullopt;
     }
-    const std::optional<MidiFile>& midi = read->midi;
-    std::optional<MidiImportResult> imported = std::move(read->result);
+    const MidiImportResult& imported = read->result;
 
     std::vector<LibrarySong> library = readLibrary(dataDir, &problem);
     if (!problem.empty()) {
@@ -288,11 +287,11 @@ std::optional<LibraryAddResult> addToLibrary(const fs::path& dataDir, const fs::
         return std::nullopt;
     }
     LibraryAddResult result;
-    result.summary = imported->summary;
-    result.warnings = imported->summary.warnings;
-    if (const auto dense = densityWarning(*imported->song))
+    result.summary = imported.summary;
+    result.warnings = imported.summary.warnings;
+    if (const auto dense = densityWarning(*imported.song))
         result.warnings.push_back(describeProblem(*dense));
-    result.song.title = options.title.empty() ? defaultTitle(*midi, midiFile) : options.title;
+    result.song.title = options.title.empty() ? defaultTitle(*read->midi, midiFile) : options.title;
     result.song.composer = options.composer;
     const std::string base = libraryKeyFor(result.song.title);
     result.song.key = base;
@@ -308,7 +307,7 @@ std::optional<LibraryAddResult> addToLibrary(const fs::path& dataDir, const fs::
     // The song first: a kill before the catalogue is written leaves an unlisted file, never an
     // entry without its song.
     const fs::path folder = libraryFolder(dataDir);
-    if (!writeFileAtomically(folder / (result.song.key + ".json"), dumpSong(*imported->song),
+    if (!writeFileAtomically(folder / (result.song.key + ".json"), dumpSong(*imported.song),
                              problem)) {
         setError(error, problem);
         return std::nullopt;
