@@ -331,6 +331,45 @@ TEST(Library, AnImportKilledAtAnyWriteLeavesAWholeCatalogue) {
     EXPECT_GE(kills, 6);
 }
 
+// A title defaults to the MIDI's track name, else the file's name; a key of the shipped songs or
+// of the library is never taken again.
+TEST(Library, AnAddedSongIsNamedByItsTrackElseItsFileAndNeverTakesAKnownKey) {
+    TempDir dir;
+    const fs::path data = dir.path / "data";
+    const fs::path named = makeMidi(dir.path);
+    std::ofstream(dir.path / "untitled.abc") << "X:1\nM:4/4\nL:1/8\nK:C\n"
+                                                "C2 D2 E2 F2 | G2 A2 B2 c2 | c2 B2 A2 G2 |\n";
+    const fs::path untitled = dir.path / "Evening Song.mid";
+    ASSERT_EQ(
+        run("abc2midi " + (dir.path / "untitled.abc").string() + " -o '" + untitled.string() + "'",
+            dir.path)
+            .code,
+        0);
+    struct Case {
+        fs::path midi;
+        std::string title;
+        std::vector<std::string> shipped;
+        std::string key, shownTitle;
+    };
+    const std::vector<Case> cases = {
+        {named, "", {"twinkle"}, "my-lantern-walk", "Lantern Walk"},
+        {untitled, "", {"twinkle"}, "my-evening-song", "Evening Song"},
+        {untitled, "Evening Song", {}, "my-evening-song-2", "Evening Song"},
+        {named, "Kiss", {"my-kiss"}, "my-kiss-2", "Kiss"},
+    };
+    for (const Case& c : cases) {
+        tv::LibraryAddOptions options;
+        options.title = c.title;
+        std::string error;
+        const auto added = tv::addToLibrary(data, c.midi, options, c.shipped, &error);
+        ASSERT_TRUE(added) << error;
+        EXPECT_EQ(added->song.key, c.key);
+        EXPECT_EQ(added->song.title, c.shownTitle);
+        EXPECT_NE(tv::loadLibrarySong(data, c.key), nullptr) << c.key;
+    }
+    EXPECT_EQ(tv::readLibrary(data).size(), cases.size());
+}
+
 TEST(LibraryKeys, ATitleBecomesAKeyThatNamesOnlyAFileInTheLibrary) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Lantern Walk", "my-lantern-walk"},
