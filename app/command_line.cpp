@@ -47,7 +47,9 @@ Plays Tolvek in a window. Options:
   --frames N             close the window after N frames
 
 Listening, for song authors (plays the song as a player tapping every tile on time would):
-  --listen KEY           play the song KEY on the sound device
+  --listen KEY|FILE      play the song KEY (one of the player's own too), or a song file
+                         (FILE.json, or FILE.mid imported as the library imports it), on the
+                         sound device; without one it says so and stops
   --out FILE.wav         render it to a WAV file instead (with --headless, --out is required)
 
 Headless (no window, no sound device; a fixed frame time):

@@ -444,6 +444,10 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
 }
 
 int runListen(const Options& o, const std::filesystem::path& assets) {
+    // A player's own song is listened to by its key from the data folder, as the game plays it.
+    const std::filesystem::path data =
+        o.dataDir ? std::filesystem::path(*o.dataDir) : engine::defaultDataDir();
+    if (!data.empty()) tv::FileUtilities::SetWritableDataFolder(data.string());
     if (o.out) {
         const int rc = app::renderListenWav(*o.listen, *o.out, assets, std::cout);
         return engine::stopRequested() ? stopExitCode() : rc;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/app_icon.h"
+#include "desktop/drop_events.h"
 #include "desktop/input_mapper.h"
 #include "desktop/letterbox.h"
 #include "desktop/pictures_folder.h"
@@ -155,6 +156,13 @@ void WindowRun::pollEvents() {
                     if (options_.recording.focus) options_.recording.focus(false);
                     engine_.setFocus(false);
                 }
+                break;
+            case SDL_DROPFILE:
+            case SDL_DROPTEXT:
+                // The game takes the file from the platform's events (a MIDI joins the library).
+                if (const auto dropped = platformEventOf(e))
+                    engine_.platform().events().post(*dropped);
+                SDL_free(e.drop.file);
                 break;
             default:
                 mapper_.map(e, t, events_);

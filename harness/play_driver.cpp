@@ -4,6 +4,7 @@
 
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/platform_fake.h"
 #include "engine/play_targets.h"
 #include "engine/ui.h"
@@ -236,6 +237,10 @@ void PlayDriver::run(const ScriptAction& a) {
             engine_.input().queue(e);
             break;
         }
+        case Kind::Drop:
+            if (!engine_.platform().events().post({PlatformEvent::Kind::FileDropped, a.name}))
+                problem(a, "the drop is not kept (too many drops wait for the game)");
+            break;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/platform_events.h"
 #include "engine/text_numbers.h"
 #include "fakes/ad_networks_inprocess.h"
 
@@ -310,11 +311,17 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
                      : fail("takes up, down, pageup, pagedown, home or end, not " + inQuotes(w));
             if (key) a.key = *key;
         }
+    } else if (action == "drop") {
+        a.kind = Kind::Drop;
+        a.name = std::string(trim(rest_));
+        ok = !a.name.empty() || fail("needs a file");
+        if (ok && a.name.size() > PlatformEvents::kMaxPathBytes)
+            ok = fail("takes a file name of at most 4096 bytes");
     } else {
         known = false;
         ok = fail("has no action " + inQuotes(action) +
                   " (press, move, release, tap, hold, click, miss, autoplay, set, snapshot, "
-                  "clock, ads, net, focus, dt, wheel, key, drag)");
+                  "clock, ads, net, focus, dt, wheel, key, drag, drop)");
     }
     if (!ok) {
         error = known ? std::string(action) + " " + error_ : error_;
@@ -433,6 +440,8 @@ std::string formatScriptAction(const ScriptAction& a) {
         case Kind::Drag:
             return line + "drag " + finger + " " + point + " " + exactText(a.to.x) + " " +
                    exactText(a.to.y) + " " + exactText(a.seconds);
+        case Kind::Drop:
+            return line + "drop " + a.name;
     }
     return line;
 }

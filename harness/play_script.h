@@ -24,6 +24,7 @@
 //   13     key pagedown              # a list key: up, down, pageup, pagedown, home, end
 //   14     drag 4 540 1500 540 700 0.3   # a finger down there, moved steadily to the second
 //                                        # point over 0.3 s, and lifted there
+//   13     drop /tmp/My Tune.mid     # that file is dropped on the window (the rest of the line)
 //
 // The whole script is checked before anything runs; a line that is not one of these is refused
 // with its number.
@@ -66,6 +67,7 @@ struct ScriptAction {
         Wheel,          // wheel NOTCHES X Y (positive turns away from the player: up)
         Key,            // key up|down|pageup|pagedown|home|end
         Drag,           // drag F X Y TOX TOY SECONDS
+        Drop,           // drop PATH (a file dropped on the window)
     };
     Kind kind = Kind::Press;
     double at = 0;  // seconds since the scene opened
@@ -77,7 +79,7 @@ struct ScriptAction {
     bool on = false;   // autoplay, net, focus
     int network = 0;   // ads: 1 the first network, 2 the second
     std::string name;  // click: the operation or object; set: the key; snapshot: the label; ads:
-                       // the state
+                       // the state; drop: the file
     std::string argument;       // click: the operation's argument, empty when none
     StoredValue value;          // set: a whole number is stored as an integer, else as a text
     double seconds = 0;         // clock: how far the wall clock moves; dt: the frame time

@@ -47,6 +47,8 @@ class Mosueover : public engine::Component {
     engine::Ref<engine::Image> cdImage;
     std::vector<SpritePicture> cdImages;    // per row: its disc
     std::vector<std::string> songsStrings;  // per row: its song key
+    std::vector<bool> playerSongs;          // per row: one of the player's own (tab 5, "Mine")
+    std::vector<std::string> songProblems;  // per row: why it cannot be played (empty: it can)
     bool fav = false;
     engine::Ref<SongListScroll> scroll;  // scrolls the rows' viewport
 

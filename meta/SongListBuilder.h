@@ -1,8 +1,9 @@
 #pragma once
 // The song list as one part of a scene: the rows of the songs catalogue, with their stars or
-// crowns, hearts, play and unlock buttons, scrolling in a viewport of their own; the filter tabs
-// (a list, each with its filter: Mosueover::Tabs), the disc picture of the last selected song and
-// the not-enough-gems message, wired to a Mosueover.
+// crowns, hearts, play and unlock buttons, then the player's own songs from the data folder (free;
+// one that no longer loads shows why and has no play button), scrolling in a viewport of their
+// own; the filter tabs (a list, each with its filter: Mosueover::Tabs, "Mine" the player's songs),
+// the disc picture of the last selected song and the not-enough-gems message, wired to a Mosueover.
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "meta/Mosueover.h"

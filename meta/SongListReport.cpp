@@ -6,6 +6,8 @@
 #include "common/StoredKeys.h"
 #include "common/Wallet.h"
 #include "engine/engine.h"
+#include "engine/ui.h"
+#include "meta/LibraryDrop.h"
 #include "meta/Mosueover.h"
 
 namespace com::velut::tolvek {
@@ -71,9 +73,24 @@ void addSongListReport(engine::Report& report) {
             entry["stars"] = filledMarks(row, 3);
             entry["crowns"] = filledMarks(row, 9);
             entry["favourite"] = shownInRow(childOf(row, 4), row);
+            // The player's own songs are free; one that cannot be played says why.
+            if (i < list->playerSongs.size() && list->playerSongs[i]) {
+                entry["unlocked"] = true;
+                entry["mine"] = true;
+                if (const engine::GameObject* title = childOf(row, 0))
+                    if (const auto* text = title->getComponent<engine::Text>())
+                        entry["title"] = text->text;
+                entry["problem"] =
+                    i < list->songProblems.size() ? list->songProblems[i] : std::string();
+            }
             rows.push_back(std::move(entry));
         }
         r["songList"] = std::move(rows);
+        // Said only once a file was dropped, so a run without drops reports as before.
+        if (const LibraryDrop* drop = engine.findObjectOfType<LibraryDrop>();
+            drop && !drop->shownText().empty())
+            r["libraryDrop"] = {{"text", drop->shownText()},
+                                {"shown", drop->message && drop->message->activeInHierarchy()}};
     });
 }
 

@@ -7,6 +7,7 @@
 #include "engine/store.h"
 #include "gameplay/RunEvents.h"
 #include "gameplay/TolvekGamePlay.h"
+#include "song/PlayerLibrary.h"
 #include "song/SaveBinarySongDataSystem.h"
 #include "song/SongChecker.h"
 
@@ -40,8 +41,7 @@ void MainMenuController::start() {
 
 engine::Routine MainMenuController::ReadDataFromByteFile() {
     const std::string songKey = readText(engine().store(), StoredKeys::Levels);
-    song_ = SaveBinarySongDataSystem::LoadTileDataFromResource(engine().resources(), songKey,
-                                                               &songLoadError_);
+    song_ = loadSongByKey(engine().resources(), songKey, &songLoadError_);
     if (!song_) {
         songLoadError_ = songKey.empty()
                              ? std::string("no song was chosen (the stored song key is empty)")

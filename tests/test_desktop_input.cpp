@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/drop_events.h"
 #include "desktop/input_mapper.h"
 #include "engine/input.h"
 
@@ -310,4 +311,49 @@ TEST(DesktopListEvents, ListKeysAndTheWheelBecomeListEvents) {
     EXPECT_FLOAT_EQ(mapper.navEvent(wheel, 1)->wheel, 2);
     wheel.wheel.preciseY = 0;  // a sideways turn
     EXPECT_FALSE(mapper.navEvent(wheel, 1));
+}
+
+// A file dropped on the window reaches the game as a platform event; text and the markers around a
+// drop do not, nor a drop without a name.
+TEST(DesktopDrops, OnlyADroppedFileIsAPlatformEvent) {
+    char file[] = "/home/player/Music/My Tune.mid";
+    char empty[] = "";
+    struct Case {
+        Uint32 type;
+        char* name;
+        bool event;
+    };
+    const std::vector<Case> cases = {
+        {SDL_DROPFILE, file, true},      {SDL_DROPTEXT, file, false},
+        {SDL_DROPBEGIN, nullptr, false}, {SDL_DROPCOMPLETE, nullptr, false},
+        {SDL_DROPFILE, nullptr, false},  {SDL_DROPFILE, empty, false},
+    };
+    for (const Case& c : cases) {
+        SDL_Event e{};
+        e.type = c.type;
+        e.drop.file = c.name;
+        const auto event = desktop::platformEventOf(e);
+        ASSERT_EQ(event.has_value(), c.event) << c.type;
+        if (!event) continue;
+        EXPECT_EQ(event->kind, engine::PlatformEvent::Kind::FileDropped);
+        EXPECT_EQ(event->path, file);
+    }
+}
+
+// Drops wait for the game in arrival order, each taken once; an empty name or a flood is refused.
+TEST(DesktopDrops, PlatformEventsWaitUntilTakenAndAreCapped) {
+    engine::PlatformEvents events;
+    using Kind = engine::PlatformEvent::Kind;
+    EXPECT_TRUE(events.post({Kind::FileDropped, "a.mid"}));
+    EXPECT_TRUE(events.post({Kind::FileDropped, "b.mid"}));
+    EXPECT_FALSE(events.post({Kind::FileDropped, ""}));
+    EXPECT_FALSE(events.post({Kind::FileDropped, std::string(5000, 'x')}));
+    const auto taken = events.take(Kind::FileDropped);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].path, "a.mid");
+    EXPECT_EQ(taken[1].path, "b.mid");
+    EXPECT_TRUE(events.take(Kind::FileDropped).empty());
+    for (std::size_t i = 0; i < engine::PlatformEvents::kMaxPending; ++i)
+        EXPECT_TRUE(events.post({Kind::FileDropped, "f.mid"}));
+    EXPECT_FALSE(events.post({Kind::FileDropped, "one-too-many.mid"}));
 }

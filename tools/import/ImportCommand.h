@@ -5,6 +5,8 @@
 //   tolvek-import [--track NAME|N] [--channel N] [--transpose N] INPUT.mid OUTPUT.json
 //   tolvek-import [--assets DIR] --check KEY...
 //   tolvek-import [--assets DIR] --check-all
+//   tolvek-import --add INPUT.mid [--title T] [--composer C] [--track ...] [--data-dir DIR]
+//   tolvek-import --remove KEY [--data-dir DIR]
 #include <iosfwd>
 #include <string>
 #include <vector>
