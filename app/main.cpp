@@ -45,6 +45,7 @@
 #include "scenes/ProgressNotice.h"
 #include "scenes/Scenes.h"
 #include "song/FileUtilities.h"
+#include "song/PlayerLibrary.h"
 
 namespace {
 
@@ -541,6 +542,12 @@ std::string songProblem(const Options& o, const std::filesystem::path& assets) {
     if (tv::FileUtilities::IsPlainFileName(*o.song) && engine::Resources::isResourceName(name) &&
         (resources.loadText(name, &reason) || reason != "no resource"))
         return {};
+    // One of the player's own songs, listed in the data folder a run of this kind keeps progress
+    // in (even one that no longer loads: the list says why).
+    if (tv::isLibraryKey(*o.song))
+        if (const auto data = dataFolder(o, !o.headless && !o.monkey))
+            for (const tv::LibrarySong& song : tv::readLibrary(*data))
+                if (song.key == *o.song) return {};
     std::vector<std::string> keys;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(assets / "songs", ec))

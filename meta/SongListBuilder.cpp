@@ -15,8 +15,8 @@
 #include "engine/resources.h"
 #include "engine/tween_animation.h"
 #include "engine/ui_events.h"
-#include "meta/SongListScroll.h"
 #include "meta/LibraryDrop.h"
+#include "meta/SongListScroll.h"
 #include "meta/SongRowButtons.h"
 #include "meta/SongRowStack.h"
 #include "song/FileUtilities.h"
@@ -67,8 +67,8 @@ struct CatalogueSong {
     std::string composer;
     std::optional<int> price;
     std::vector<std::string> tabs;  // the catalogue's "tabs": the filter tabs that show it
-    bool mine = false;    // one of the player's own songs: free, under "Mine"
-    std::string problem;  // a song of the player's that cannot be played: why
+    bool mine = false;              // one of the player's own songs: free, under "Mine"
+    std::string problem;            // a song of the player's that cannot be played: why
 };
 
 bool inTab(const CatalogueSong& song, std::string_view tab) {

@@ -274,11 +274,11 @@ TEST(Library, TheImportCommandRefusesWhatCannotBeAPlayersSong) {
         std::string said;
     };
     const std::vector<Case> cases = {
-        {"--remove twinkle", 64, "is not a key of the player's songs"},
-        {"--remove ../catalogue", 64, "is not a key of the player's songs"},
-        {"--add x.mid --remove my-x", 64, "--add and --remove do not go together"},
-        {"--add x.mid --check twinkle", 64, "takes no song keys"},
-        {"--title T x.mid y.json", 64, "--title and --composer go with --add"},
+        {"--remove twinkle", 2, "is not a key of the player's songs"},
+        {"--remove ../catalogue", 2, "is not a key of the player's songs"},
+        {"--add x.mid --remove my-x", 2, "--add and --remove do not go together"},
+        {"--add x.mid --check twinkle", 2, "takes no song keys"},
+        {"--title T x.mid y.json", 2, "--title and --composer go with --add"},
         {"--add " + (dir.path / "none.mid").string(), 1, "cannot read the file"},
     };
     for (const Case& c : cases) {
