@@ -197,6 +197,9 @@ void PlayDriver::run(const ScriptAction& a) {
         case Kind::FrameTime:
             frameTime_ = a.seconds;
             break;
+        case Kind::Key:
+            engine_.input().queueKey(a.name);
+            break;
     }
 }
 

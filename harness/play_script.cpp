@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/text_numbers.h"
 #include "fakes/ad_networks_inprocess.h"
@@ -277,11 +278,18 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
             if (ok) a.seconds = *s;
             ok = ok && end();
         }
+    } else if (action == "key") {
+        a.kind = Kind::Key;
+        std::string_view w;
+        ok = word("a key (back, pause, or a key's name such as D)", w) && end();
+        // back and pause are the platform's named keys; any other name is a key typed.
+        a.name = w == kBackKey || w == kPauseKey ? std::string(w)
+                                                 : std::string(kTypedKeyPrefix) + std::string(w);
     } else {
         known = false;
         ok = fail("has no action " + inQuotes(action) +
                   " (press, move, release, tap, hold, click, miss, autoplay, set, snapshot, "
-                  "clock, ads, net, focus, dt)");
+                  "clock, ads, net, focus, dt, key)");
     }
     if (!ok) {
         error = known ? std::string(action) + " " + error_ : error_;
@@ -393,6 +401,10 @@ std::string formatScriptAction(const ScriptAction& a) {
             return line + "focus " + (a.on ? "1" : "0");
         case Kind::FrameTime:
             return line + "dt " + exactText(a.seconds);
+        case Kind::Key:
+            return line + "key " +
+                   (a.name.starts_with(kTypedKeyPrefix) ? a.name.substr(kTypedKeyPrefix.size())
+                                                        : a.name);
     }
     return line;
 }

@@ -20,6 +20,8 @@
 //   11     net off                   # the platform reports no internet (net on: again)
 //   12     focus 0                   # the game loses focus (focus 1: gains it again)
 //   12     dt 0.05                   # frames from here on last 0.05 s (1/1000 to 1/4)
+//   13     key back                  # the platform's named key (engine/input.h): back, pause;
+//   13     key J                     # any other name: that key typed (a settings key change)
 //
 // The whole script is checked before anything runs; a line that is not one of these is refused
 // with its number.
@@ -58,6 +60,7 @@ struct ScriptAction {
         Net,            // net off|on
         Focus,          // focus 0|1
         FrameTime,      // dt SECONDS (the frame time from this frame on)
+        Key,            // key NAME (back, pause, or a key typed by its name)
     };
     Kind kind = Kind::Press;
     double at = 0;  // seconds since the scene opened
@@ -69,7 +72,7 @@ struct ScriptAction {
     bool on = false;   // autoplay, net, focus
     int network = 0;   // ads: 1 the first network, 2 the second
     std::string name;  // click: the operation or object; set: the key; snapshot: the label; ads:
-                       // the state
+                       // the state; key: the key's name
     std::string argument;  // click: the operation's argument, empty when none
     StoredValue value;     // set: a whole number is stored as an integer, else as a text
     double seconds = 0;    // clock: how far the wall clock moves; dt: the frame time

@@ -1,0 +1,105 @@
+#include "fail/PausePanel.h"
+
+#include "common/SceneIndex.h"
+#include "engine/input.h"
+#include "engine/time.h"
+#include "fail/DeadLandTouchScript.h"
+#include "field/MovePanel.h"
+
+namespace com::velut::tolvek {
+
+namespace {
+
+bool shown(const engine::Ref<engine::GameObject>& o) {
+    return o && o->activeInHierarchy();
+}
+
+}  // namespace
+
+void PausePanel::awake() {
+    instance = ref<PausePanel>();
+}
+
+void PausePanel::update() {
+    engine::Input& input = engine().input();
+    if (input.keyPressed(engine::kBackKey)) {
+        Back();
+    } else if (input.keyPressed(engine::kPauseKey)) {
+        if (paused())
+            Resume();
+        else
+            Pause();
+    }
+}
+
+void PausePanel::onApplicationFocus(bool focused) {
+    // A run left running behind another window would be lost to the first tile that falls.
+    if (!focused) Pause();
+}
+
+bool PausePanel::paused() const {
+    return shown(panel);
+}
+
+bool PausePanel::canPause() const {
+    if (paused()) return false;
+    const DeadLandTouchScript* land = deadLand.get();
+    if (land &&
+        (land->runOver || shown(land->results) || shown(land->finalResults) || shown(land->Compan)))
+        return false;
+    if (const PannelsManager* p = panels.get())
+        if (shown(p->revivepan) || shown(p->dgbg) || shown(p->nomorelifepan) ||
+            shown(p->gameOverPanel))
+            return false;
+    return true;
+}
+
+void PausePanel::Pause() {
+    if (!canPause()) return;
+    const MovePanel* board = MovePanel::instance.get();
+    boardWasMoving_ = board && board->gameStarted;
+    scaleBefore_ = engine().time().timeScale;
+    engine::Time::setTimeScale(0);
+    if (engine::GameObject* layer = panel.get()) layer->setActive(true);
+}
+
+void PausePanel::Resume() {
+    if (!paused()) return;
+    panel->setActive(false);
+    PannelsManager* p = panels.get();
+    if (boardWasMoving_ && p) {
+        p->countDownToPlay();
+        return;
+    }
+    // Not yet started (waiting for its start tile): it simply goes on.
+    engine().time().timeScale = scaleBefore_;
+}
+
+void PausePanel::PauseHome() {
+    // As the results' Home: the run is left unscored, and costs nothing more than it cost to start.
+    if (PannelsManager* p = panels.get())
+        p->HomeButtonFunc();
+    else
+        engine().loadScene(scenes::kMenuScene);
+}
+
+void PausePanel::PauseQuit() {
+    engine().platform().app().quit();
+}
+
+void PausePanel::Back() {
+    PannelsManager* p = panels.get();
+    if (paused()) {
+        Resume();
+    } else if (p && shown(p->revivepan)) {
+        p->nothanksrevive();
+    } else if (p && shown(p->nomorelifepan)) {
+        p->nomorelifepan->setActive(false);
+    } else if (p && shown(p->Homebutton)) {
+        p->HomeButtonFunc();
+    } else {
+        Pause();
+    }
+}
+
+}  // namespace com::velut::tolvek
