@@ -36,6 +36,9 @@ void applyStoredWindowSettings(const engine::KeyValueStore& store, desktop::Wind
 }
 
 void connectWindowSettings(engine::KeyValueStore& store, desktop::WindowOptions& window) {
+    // Half the default window: the game's smallest text is still about 10 pixels tall.
+    window.minReadableWidth = 270;
+    window.minReadableHeight = 480;
     window.settings.columnKeys = [&store] {
         std::array<std::string, 4> names;
         for (int c = 0; c < 4; ++c)

@@ -105,6 +105,8 @@ inline constexpr TextKey ColumnKey0{"ColumnKey0"};
 inline constexpr TextKey ColumnKey1{"ColumnKey1"};
 inline constexpr TextKey ColumnKey2{"ColumnKey2"};
 inline constexpr TextKey ColumnKey3{"ColumnKey3"};
+// How many times the player has reset the progress; written first in the reset's transaction.
+inline constexpr IntKey ProgressResets{"ProgressResets", 0};
 // Flag: the window fills the screen.
 inline constexpr IntKey Fullscreen{"Fullscreen", 0};
 // The window's place and size out of fullscreen, in screen coordinates, as the player left it;

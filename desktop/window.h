@@ -63,7 +63,8 @@ struct WindowOptions {
     Settings settings;
     // Below this size of the drawable the picture keeps this scale and is cut, with a line saying
     // the window is too small, rather than drawn with text no one can read.
-    int minReadableWidth = 270, minReadableHeight = 480;
+    // 0: no smallest size.
+    int minReadableWidth = 0, minReadableHeight = 0;
 };
 
 // 0 when the run ended normally, 1 when no window could be opened (logged).

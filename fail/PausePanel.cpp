@@ -102,4 +102,12 @@ void PausePanel::Back() {
     }
 }
 
+void addPauseReport(engine::Report& report) {
+    report.add("pause", [](engine::Engine& engine, nlohmann::json& r) {
+        const PausePanel* pause = engine.findObjectOfType<PausePanel>(true);
+        if (!pause || pause->destroyed()) return;
+        r["pause"] = {{"shown", pause->paused()}};
+    });
+}
+
 }  // namespace com::velut::tolvek

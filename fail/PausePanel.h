@@ -6,6 +6,7 @@
 // player's choice only: it pays, costs and rewards nothing. Resume counts 3-2-1 as a revive does
 // when the board was moving; Home leaves the run as the results' Home does; Quit ends the game.
 #include "engine/engine.h"
+#include "engine/report.h"
 #include "engine/ui.h"
 #include "fail/PannelsManager.h"
 
@@ -44,5 +45,8 @@ class PausePanel : public engine::Component {
     bool boardWasMoving_ = false;
     double scaleBefore_ = 1;
 };
+
+// "pause": {"shown"}, whether the run is paused; written only where the pause was built.
+void addPauseReport(engine::Report& report);
 
 }  // namespace com::velut::tolvek

@@ -37,7 +37,7 @@ bool keptByReset(std::string_view key) {
           StoredKeys::MusicVolume.text, StoredKeys::NotesVolume.text, StoredKeys::Fullscreen.text,
           StoredKeys::WindowX.text, StoredKeys::WindowY.text, StoredKeys::WindowWidth.text,
           StoredKeys::WindowHeight.text, StoredKeys::timeSet.text, StoredKeys::timeSet2.text,
-          StoredKeys::date.text, StoredKeys::daysLeft.text})
+          StoredKeys::date.text, StoredKeys::daysLeft.text, StoredKeys::ProgressResets.text})
         if (key == kept) return true;
     for (const TextKey* column : kColumnKeys)
         if (key == column->text) return true;
@@ -49,6 +49,8 @@ bool keptByReset(std::string_view key) {
 
 engine::StoreWrites progressResetWrites(const engine::KeyValueStore& store) {
     engine::StoreWrites writes;
+    writes.emplace_back(std::string(StoredKeys::ProgressResets.text),
+                        readInt(store, StoredKeys::ProgressResets) + 1);
     for (const auto& [key, value] : store.entries()) {
         if (keptByReset(key)) continue;
         if (key == StoredKeys::Lifes.text)
@@ -212,6 +214,25 @@ void SettingsPanel::Back() {
     } else {
         CloseSettings();
     }
+}
+
+void addSettingsReport(engine::Report& report) {
+    report.add("settings", [](engine::Engine& engine, nlohmann::json& r) {
+        const SettingsPanel* settings = engine.findObjectOfType<SettingsPanel>(true);
+        if (!settings || settings->destroyed()) return;
+        const auto& store = engine.store();
+        nlohmann::json keys = nlohmann::json::array();
+        for (int c = 0; c < 4; ++c) keys.push_back(columnKeyName(store, c));
+        r["settings"] = {
+            {"shown", shown(settings->panel)},
+            {"musicVolume", readInt(store, StoredKeys::MusicVolume)},
+            {"notesVolume", readInt(store, StoredKeys::NotesVolume)},
+            {"columnKeys", std::move(keys)},
+            {"fullscreen", readInt(store, StoredKeys::Fullscreen) == 1},
+            {"resetQuestion", shown(settings->resetQuestion)},
+            {"waitingForKey", settings->waitingForKey()},
+        };
+    });
 }
 
 }  // namespace com::velut::tolvek

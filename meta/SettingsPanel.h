@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/report.h"
 #include "engine/ui.h"
 
 namespace com::velut::tolvek {
@@ -63,6 +64,10 @@ class SettingsPanel : public engine::Component {
     void showValues();
     bool showing_ = false;  // the sliders are being set to the stored values, not by the player
 };
+
+// "settings": {"shown", "musicVolume", "notesVolume", "columnKeys", "fullscreen",
+// "resetQuestion", "waitingForKey"}; written only where the settings panel was built.
+void addSettingsReport(engine::Report& report);
 
 // The writes that put a player's progress back where a first start leaves it: gems and lives as
 // first stored, every score, star, crown, favourite and total back to none. The settings are kept.
