@@ -343,7 +343,7 @@ void HeadlessRun::playRecording() {
         for (const auto& [network, outcome] : f.adForced) recorder_.adForced(network, outcome);
         if (f.internet) recorder_.internet(*f.internet);
         const bool held = checkedFrame([&] { engine::replayFrame(runner_, f); });
-        recorder_.frame(f.dt, e_.input().frameEvents());
+        recorder_.frame(f.dt, e_.input().frameEvents(), e_.input().frameKeys());
         shot_.afterFrame(e_);
         afterFrame();
         if (!held) break;
@@ -365,7 +365,7 @@ void HeadlessRun::playScript() {
         if (driver_.focusChanges() != focusChanges) recorder_.focus(driver_.focused());
         if (auto dt = driver_.frameTime()) runner_.setFrameTime(*dt);
         const bool held = checkedFrame([&] { runner_.frame(); });
-        recorder_.frame(runner_.frameTime(), e_.input().frameEvents());
+        recorder_.frame(runner_.frameTime(), e_.input().frameEvents(), e_.input().frameKeys());
         shot_.afterFrame(e_);
         afterFrame();
         if (!held) break;
@@ -474,7 +474,7 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
         window.recording = {[&](int width, int height) { recorder.screen(width, height); },
                             [&](bool focused) { recorder.focus(focused); },
                             [&](double dt, const std::vector<engine::InputEvent>& events) {
-                                recorder.frame(dt, events);
+                                recorder.frame(dt, events, e.input().frameKeys());
                             }};
     int rc = desktop::runWindow(e, window);
     e.store().save();  // writes are already committed; this makes them durable on the way out
