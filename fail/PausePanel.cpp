@@ -41,17 +41,23 @@ bool PausePanel::paused() const {
     return shown(panel);
 }
 
-bool PausePanel::canPause() const {
-    if (paused()) return false;
+bool PausePanel::panelOpen() const {
     const DeadLandTouchScript* land = deadLand.get();
     if (land &&
         (land->runOver || shown(land->results) || shown(land->finalResults) || shown(land->Compan)))
-        return false;
-    if (const PannelsManager* p = panels.get())
-        if (shown(p->revivepan) || shown(p->dgbg) || shown(p->nomorelifepan) ||
-            shown(p->gameOverPanel))
-            return false;
-    return true;
+        return true;
+    const PannelsManager* p = panels.get();
+    return p && (shown(p->revivepan) || shown(p->dgbg) || shown(p->nomorelifepan) ||
+                 shown(p->gameOverPanel));
+}
+
+bool PausePanel::canPause() const {
+    // Without a song to play there is no run to pause.
+    return !paused() && !panelOpen() && !noSongToPlay_;
+}
+
+void PausePanel::listenTo(RunEvents& runEvents) {
+    runEvents.noSongToPlay.subscribe(*this, [this] { noSongToPlay_ = true; });
 }
 
 void PausePanel::Pause() {
@@ -97,6 +103,11 @@ void PausePanel::Back() {
         p->nomorelifepan->setActive(false);
     } else if (p && shown(p->Homebutton)) {
         p->HomeButtonFunc();
+    } else if (panelOpen()) {
+        // The countdown, or the results waiting for their gem choice: nothing to close.
+    } else if (noSongToPlay_) {
+        // The song did not load: back to the songs, as the screen's own control goes.
+        engine().loadScene(scenes::kMenuScene);
     } else {
         Pause();
     }

@@ -8,6 +8,7 @@
 #include "fail/DeadLandTouchScript.h"
 #include "fail/PannelsManager.h"
 #include "fail/PausePanel.h"
+#include "gameplay/RunEvents.h"
 
 namespace com::velut::tolvek {
 
@@ -44,6 +45,7 @@ engine::Ref<PausePanel> buildPausePanel(engine::Engine& engine, const BoardParts
         pause.panels = panels->ref<PannelsManager>();
     if (auto* land = engine.findObjectOfType<DeadLandTouchScript>(true))
         pause.deadLand = land->ref<DeadLandTouchScript>();
+    if (RunEvents* run = board.events.get()) pause.listenTo(*run);
     const auto target = pause.ref<engine::Component>();
     pauseButton(engine, "ResumeButton", card, {0, 50}, "Resume", palette::kPrimary)
         .onClick.add(target, "Resume");

@@ -155,6 +155,16 @@ TEST_F(Pause, EscapeAtTheReviveOfferDeclinesItAndCostsItsLife) {
     EXPECT_EQ(stored(StoredKeys::Lifes), 4);
 }
 
+TEST_F(Pause, EscapeWithoutASongToPlayGoesBackToTheSongs) {
+    writeText(e.store(), StoredKeys::Levels, "no-such-song");
+    scenes::setUpSkippedStartUp(e);
+    e.loadSceneNow(scenes::kGameplayScene);
+    runner.seconds(2);
+    back();
+    EXPECT_EQ(e.activeSceneIndex(), scenes::kMenuScene);
+    EXPECT_EQ(stored(StoredKeys::Lifes), 5);
+}
+
 // Escape on the menu's screens: each panel closes; with none open the quit question opens, and
 // Escape again closes it.
 TEST_F(Pause, EscapeOnTheMenuClosesItsPanelOrAsksBeforeQuitting) {
