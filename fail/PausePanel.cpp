@@ -1,5 +1,6 @@
 #include "fail/PausePanel.h"
 
+#include "ads/HouseAdvert.h"
 #include "common/SceneIndex.h"
 #include "engine/input.h"
 #include "engine/time.h"
@@ -42,6 +43,9 @@ bool PausePanel::paused() const {
 }
 
 bool PausePanel::panelOpen() const {
+    // An advert over the game answers for itself (its own close, once it has run).
+    if (const auto* advert = engine().findObjectOfType<HouseAdvert>(); advert && advert->showing())
+        return true;
     const DeadLandTouchScript* land = deadLand.get();
     if (land &&
         (land->runOver || shown(land->results) || shown(land->finalResults) || shown(land->Compan)))
@@ -95,6 +99,8 @@ void PausePanel::PauseQuit() {
 
 void PausePanel::Back() {
     PannelsManager* p = panels.get();
+    if (const auto* advert = engine().findObjectOfType<HouseAdvert>(); advert && advert->showing())
+        return;
     if (paused()) {
         Resume();
     } else if (p && shown(p->revivepan)) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/AdsManager.h"
+#include "ads/HouseAdvert.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "common/Wallet.h"
@@ -103,6 +104,9 @@ void MainGameController::Back() {
     auto isShown = [](const engine::Ref<engine::GameObject>& o) {
         return o && o->activeInHierarchy();
     };
+    // An advert over the menu answers for itself (its own close, once it has run).
+    if (const auto* advert = engine().findObjectOfType<HouseAdvert>(); advert && advert->showing())
+        return;
     if (isShown(quit)) {
         // As the quit question's Back control.
         show(quit, false);

@@ -155,6 +155,26 @@ TEST_F(Pause, EscapeAtTheReviveOfferDeclinesItAndCostsItsLife) {
     EXPECT_EQ(stored(StoredKeys::Lifes), 4);
 }
 
+// After a declined revive: Escape leaves the interstitial advert to its own close, then the
+// results go home as their Home does.
+TEST_F(Pause, EscapeOnTheResultsGoesHomeOnceTheAdvertIsClosed) {
+    playASecond();
+    ASSERT_TRUE(runner.runUntil([&] { return report()["panels"]["reviveOffer"] == true; }, 1200));
+    runner.seconds(1);
+    click("nothanksrevive");
+    ASSERT_TRUE(runner.runUntil([&] { return report()["ads"]["advertShowing"] == true; }, 120));
+    back();
+    EXPECT_TRUE(report()["ads"]["advertShowing"]);
+    EXPECT_EQ(e.activeSceneIndex(), scenes::kGameplayScene);
+    EXPECT_FALSE(report()["pause"]["shown"]);
+    runner.seconds(3.1);
+    click("AdvertClose");
+    ASSERT_TRUE(report()["panels"]["home"]);
+    back();
+    EXPECT_EQ(e.activeSceneIndex(), scenes::kMenuScene);
+    EXPECT_EQ(stored(StoredKeys::Lifes), 4);  // the decline's, and no more
+}
+
 TEST_F(Pause, EscapeWithoutASongToPlayGoesBackToTheSongs) {
     writeText(e.store(), StoredKeys::Levels, "no-such-song");
     scenes::setUpSkippedStartUp(e);
