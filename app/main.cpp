@@ -16,6 +16,7 @@
 #include "app/identity.h"
 #include "app/listen_command.h"
 #include "app/monkey_command.h"
+#include "app/window_settings.h"
 #include "common/StoredKeys.h"
 #include "desktop/audio_device.h"
 #include "desktop/letterbox.h"
@@ -369,7 +370,7 @@ void HeadlessRun::playRecording() {
         for (const auto& [network, outcome] : f.adForced) recorder_.adForced(network, outcome);
         if (f.internet) recorder_.internet(*f.internet);
         const bool held = checkedFrame([&] { engine::replayFrame(runner_, f); });
-        recorder_.frame(f.dt, e_.input().frameEvents());
+        recorder_.frame(f.dt, e_.input().frameEvents(), e_.input().frameKeys());
         shot_.afterFrame(e_);
         afterFrame();
         if (!held) break;
@@ -391,7 +392,7 @@ void HeadlessRun::playScript() {
         if (driver_.focusChanges() != focusChanges) recorder_.focus(driver_.focused());
         if (auto dt = driver_.frameTime()) runner_.setFrameTime(*dt);
         const bool held = checkedFrame([&] { runner_.frame(); });
-        recorder_.frame(runner_.frameTime(), e_.input().frameEvents());
+        recorder_.frame(runner_.frameTime(), e_.input().frameEvents(), e_.input().frameKeys());
         shot_.afterFrame(e_);
         afterFrame();
         if (!held) break;
@@ -471,13 +472,17 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     if (!o.record) config.realClock = desktop::performanceClock();
     const std::uint64_t seed = o.seed.value_or(o.record ? freshSeed() : 0);
     if (o.record) engine::Random::seed(seed);
+    // The window as the player left it (the command line wins); stored as the player changes it.
+    desktop::WindowOptions window = o.window;
+    app::applyStoredWindowSettings(*config.store, window, o.sizeGiven);
     // The picture the window will show, so the scene is built for the size it gets.
     const desktop::PixelRect picture =
-        desktop::letterbox(o.window.width, o.window.height, o.window.aspect);
+        desktop::letterbox(window.width, window.height, window.aspect);
     config.screenWidth = picture.w;
     config.screenHeight = picture.h;
     engine::Engine e(std::move(config));
     e.platform().app().setPackageIdentifier(app::kPackageIdentifier);
+    app::connectWindowSettings(e.store(), window);
     // The advert networks repeat a seeded or recorded run; otherwise they vary as the clock does.
     engine::ads::FakeAdNetworks& adNetworks = engine::ads::installFakeAdNetworks(e.platform());
     adNetworks.reseed(o.seed || o.record ? seed : clockSeed());
@@ -497,13 +502,12 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     }
     e.loadSceneNow(scene);
     desktop::AudioDevice device(e.mixer());
-    desktop::WindowOptions window = o.window;
     window.afterFrame = [&](double frameSeconds) { device.pumpSilent(frameSeconds); };
     if (o.record)
         window.recording = {[&](int width, int height) { recorder.screen(width, height); },
                             [&](bool focused) { recorder.focus(focused); },
                             [&](double dt, const std::vector<engine::InputEvent>& events) {
-                                recorder.frame(dt, events);
+                                recorder.frame(dt, events, e.input().frameKeys());
                             }};
     int rc = desktop::runWindow(e, window);
     e.store().save();  // writes are already committed; this makes them durable on the way out

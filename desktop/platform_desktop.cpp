@@ -12,12 +12,17 @@
 
 namespace desktop {
 
+// A phone's default vibration lasts about this long.
+constexpr int kDefaultVibrationMs = 400;
+
 void DesktopVibrator::vibrate(int milliseconds) {
     engine::logVerbose("vibrate " + std::to_string(milliseconds) + " ms");
+    if (rumble_) rumble_(milliseconds);
 }
 
 void DesktopVibrator::vibrate() {
     engine::logVerbose("vibrate");
+    if (rumble_) rumble_(kDefaultVibrationMs);
 }
 
 namespace {

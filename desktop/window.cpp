@@ -17,6 +17,7 @@
 #include "desktop/png_file.h"
 #include "desktop/window_target.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/render.h"
@@ -25,6 +26,23 @@
 namespace desktop {
 
 namespace {
+
+// A game controller's column buttons, left to right: the left hand's pad, the right hand's face
+// buttons, as D F J K lie under two hands.
+int controllerColumn(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return 0;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return 1;
+        case SDL_CONTROLLER_BUTTON_X:
+            return 2;
+        case SDL_CONTROLLER_BUTTON_B:
+            return 3;
+        default:
+            return -1;
+    }
+}
 
 struct WindowDestroyer {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -48,6 +66,13 @@ class WindowRun {
     bool open();
     void updateSize();
     void pollEvents();
+    void handleKey(const SDL_Event& e, double t);
+    void handleController(const SDL_Event& e, double t);
+    void rumble(int milliseconds);
+    void applySettings();
+    void setFullscreen(bool on);
+    void notePlace();
+    void readColumnKeys();
     void saveScreenshot();
     int targetFps() const;
 
@@ -63,6 +88,22 @@ class WindowRun {
     bool focused_ = true;
     bool stop_ = false;
     bool shotRequested_ = false;
+    bool fullscreen_ = false;
+    bool tooSmall_ = false;
+    WindowPlace windowed_;  // the place to keep: the last one out of fullscreen
+    struct ControllerCloser {
+        void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+    };
+    std::vector<std::unique_ptr<SDL_GameController, ControllerCloser>> controllers_;
+    bool controllerSystem_ = false;
+
+  public:
+    ~WindowRun() {
+        if (auto* v = dynamic_cast<DesktopVibrator*>(&engine_.platform().vibrator()))
+            v->setRumble({});
+        controllers_.clear();
+        if (controllerSystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
 };
 
 bool WindowRun::open() {
@@ -77,8 +118,8 @@ bool WindowRun::open() {
             h = screen.h;
         }
     }
-    window_.reset(
-        SDL_CreateWindow("Tolvek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
+    window_.reset(SDL_CreateWindow("Tolvek", options_.x.value_or(SDL_WINDOWPOS_CENTERED),
+                                   options_.y.value_or(SDL_WINDOWPOS_CENTERED), w, h, flags));
     if (!window_) {
         engine::logError(std::string("no window: ") + SDL_GetError());
         return false;
@@ -88,6 +129,17 @@ bool WindowRun::open() {
     if (!target_) return false;
     engine::logVerbose(std::string("window on the ") + SDL_GetCurrentVideoDriver() +
                        " video driver, drawn by " + target_->description());
+    fullscreen_ = options_.fullscreen;
+    windowed_ = {options_.x.value_or(0), options_.y.value_or(0), std::max(1, options_.width),
+                 std::max(1, options_.height), false};
+    if (!fullscreen_) SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
+    // Without controllers the game plays on; their system is only asked for here.
+    controllerSystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!controllerSystem_)
+        engine::logWarning(std::string("no game controllers: ") + SDL_GetError());
+    if (auto* v = dynamic_cast<DesktopVibrator*>(&engine_.platform().vibrator()))
+        v->setRumble([this](int ms) { rumble(ms); });
+    readColumnKeys();
     return true;
 }
 
@@ -102,7 +154,22 @@ void WindowRun::updateSize() {
     }
     pw = std::max(1, pw);
     ph = std::max(1, ph);
-    const PixelRect picture = letterbox(pw, ph, options_.aspect);
+    PixelRect picture = letterbox(pw, ph, options_.aspect);
+    // Too small to read: the picture keeps the smallest readable size, centred and cut by the
+    // window's edges, and the title says so.
+    const bool tooSmall =
+        picture.w < options_.minReadableWidth || picture.h < options_.minReadableHeight;
+    if (tooSmall) {
+        picture = letterbox(options_.minReadableWidth, options_.minReadableHeight, options_.aspect);
+        picture.x = (pw - picture.w) / 2;
+        picture.y = (ph - picture.h) / 2;
+    }
+    if (tooSmall != tooSmall_) {
+        tooSmall_ = tooSmall;
+        SDL_SetWindowTitle(window_.get(), tooSmall
+                                              ? "Tolvek - the window is too small: make it larger"
+                                              : "Tolvek");
+    }
     mapper_.setWindowSize(ww, wh, pw, ph);
     mapper_.setViewport(picture);
     if (pw == pixelW_ && ph == pixelH_ && picture == picture_) return;
@@ -128,22 +195,24 @@ void WindowRun::pollEvents() {
                 stop_ = true;
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                const KeyMeaning meaning = keyMeaning(e.key.keysym.sym);
-                const bool down = e.type == SDL_KEYDOWN;
-                if (down && meaning.kind == KeyMeaning::Kind::Leave) stop_ = true;
-                if (down && meaning.kind == KeyMeaning::Kind::Screenshot && !e.key.repeat)
-                    shotRequested_ = true;
-                mapper_.mapKey(e, engine_.playTargets(), t, events_);
-                if (const auto nav = mapper_.navEvent(e, t)) engine_.input().queue(*nav);
+            case SDL_KEYUP:
+                handleKey(e, t);
                 break;
-            }
             case SDL_MOUSEWHEEL:
                 if (const auto nav = mapper_.navEvent(e, t)) engine_.input().queue(*nav);
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                handleController(e, t);
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+                    notePlace();
+                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     updateSize();
+                    notePlace();
                 } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                     target_->invalidate();  // what the window showed may be gone
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
@@ -170,6 +239,103 @@ void WindowRun::pollEvents() {
         }
     }
     for (const engine::InputEvent& ev : events_) engine_.input().queue(ev);
+}
+
+void WindowRun::handleKey(const SDL_Event& e, double t) {
+    const bool down = e.type == SDL_KEYDOWN;
+    const SDL_Keycode key = e.key.keysym.sym;
+    const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+    const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+    if (down && !e.key.repeat) {
+        readColumnKeys();
+        // Escape goes back (the game pauses, closes a panel or asks before quitting); Ctrl+Q and
+        // the close button quit.
+        if (ctrl && key == SDLK_q) {
+            stop_ = true;
+            return;
+        }
+        if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+            setFullscreen(!fullscreen_);
+            return;
+        }
+        if (!ctrl && !alt)
+            engine_.input().queueKey(std::string(engine::kTypedKeyPrefix) + SDL_GetKeyName(key));
+        const KeyMeaning meaning = mapper_.meaningOf(key);
+        if (meaning.kind == KeyMeaning::Kind::Leave) engine_.input().queueKey(engine::kBackKey);
+        if (meaning.kind == KeyMeaning::Kind::Screenshot) shotRequested_ = true;
+    }
+    if (down && (ctrl || alt)) return;  // a shortcut, not a press on the board
+    if (const auto nav = mapper_.navEvent(e, t)) engine_.input().queue(*nav);
+    mapper_.mapKey(e, engine_.playTargets(), t, events_);
+}
+
+void WindowRun::handleController(const SDL_Event& e, double t) {
+    if (e.type == SDL_CONTROLLERDEVICEADDED) {
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+            engine::logInfo(std::string("game controller: ") +
+                            (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
+            controllers_.emplace_back(c);
+        }
+        return;
+    }
+    if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+        std::erase_if(controllers_, [&](const auto& c) {
+            return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get())) ==
+                   e.cdevice.which;
+        });
+        return;
+    }
+    const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+    const int column = controllerColumn(e.cbutton.button);
+    if (column >= 0) {
+        mapper_.mapButton(column, down, engine_.playTargets(), t, events_);
+    } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+        // START when the start tile is there to press, else the pause.
+        if (!mapper_.mapButton(-1, down, engine_.playTargets(), t, events_) && down)
+            engine_.input().queueKey(engine::kPauseKey);
+    } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK && down) {
+        engine_.input().queueKey(engine::kBackKey);
+    }
+}
+
+void WindowRun::rumble(int milliseconds) {
+    for (const auto& c : controllers_)
+        SDL_GameControllerRumble(c.get(), 0x8000, 0xC000, static_cast<Uint32>(milliseconds));
+}
+
+void WindowRun::readColumnKeys() {
+    if (!options_.settings.columnKeys) return;
+    const std::array<std::string, 4> names = options_.settings.columnKeys();
+    std::array<SDL_Keycode, 4> keys{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        keys[i] = names[i].empty() ? SDLK_UNKNOWN : SDL_GetKeyFromName(names[i].c_str());
+    mapper_.setColumnKeys(keys);
+}
+
+void WindowRun::applySettings() {
+    if (options_.settings.fullscreenWanted) {
+        const bool wanted = options_.settings.fullscreenWanted();
+        if (wanted != fullscreen_) setFullscreen(wanted);
+    }
+}
+
+void WindowRun::setFullscreen(bool on) {
+    if (on == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::logWarning(std::string("the window cannot switch fullscreen: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    notePlace();
+}
+
+void WindowRun::notePlace() {
+    if (!fullscreen_) {
+        SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_.get(), &windowed_.width, &windowed_.height);
+    }
+    windowed_.fullscreen = fullscreen_;
+    if (options_.settings.placeChanged) options_.settings.placeChanged(windowed_);
 }
 
 void WindowRun::saveScreenshot() {
@@ -216,6 +382,7 @@ int WindowRun::run() {
         if (frame > 1) delta = static_cast<double>(frameStart - previous) / frequency;
         previous = frameStart;
 
+        applySettings();
         updateSize();
         pollEvents();
         if (stop_ || engine::stopRequested()) break;
@@ -245,6 +412,7 @@ int WindowRun::run() {
             if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
         }
     }
+    notePlace();
     return 0;
 }
 

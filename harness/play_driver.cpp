@@ -232,6 +232,10 @@ void PlayDriver::run(const ScriptAction& a) {
             break;
         }
         case Kind::Key: {
+            if (!a.name.empty()) {
+                engine_.input().queueKey(a.name);
+                break;
+            }
             NavEvent e{NavEvent::Kind::Key, a.key};
             e.timestamp = engine_.realtimeSinceStartup();
             engine_.input().queue(e);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/platform_events.h"
 #include "engine/text_numbers.h"
@@ -304,13 +305,18 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
     } else if (action == "key") {
         a.kind = Kind::Key;
         std::string_view w;
-        ok = word("a key", w);
-        if (ok) {
-            const std::optional<NavKey> key = navKeyOfWord(w);
-            ok = key ? end()
-                     : fail("takes up, down, pageup, pagedown, home or end, not " + inQuotes(w));
-            if (key) a.key = *key;
-        }
+        ok = word("a key (up, down, pageup, pagedown, home, end, back, pause, or a key's name "
+                  "such as D)",
+                  w) &&
+             end();
+        // The list keys move the song list; back and pause are the platform's named keys; any
+        // other name is a key typed.
+        if (const std::optional<NavKey> key = navKeyOfWord(w))
+            a.key = *key;
+        else
+            a.name = w == kBackKey || w == kPauseKey
+                         ? std::string(w)
+                         : std::string(kTypedKeyPrefix) + std::string(w);
     } else if (action == "drop") {
         a.kind = Kind::Drop;
         a.name = std::string(trim(rest_));
@@ -436,7 +442,10 @@ std::string formatScriptAction(const ScriptAction& a) {
         case Kind::Wheel:
             return line + "wheel " + exactText(a.notches) + " " + point;
         case Kind::Key:
-            return line + "key " + std::string(navKeyWord(a.key));
+            if (a.name.empty()) return line + "key " + std::string(navKeyWord(a.key));
+            return line + "key " +
+                   (a.name.starts_with(kTypedKeyPrefix) ? a.name.substr(kTypedKeyPrefix.size())
+                                                        : a.name);
         case Kind::Drag:
             return line + "drag " + finger + " " + point + " " + exactText(a.to.x) + " " +
                    exactText(a.to.y) + " " + exactText(a.seconds);

@@ -22,6 +22,8 @@
 //   12     dt 0.05                   # frames from here on last 0.05 s (1/1000 to 1/4)
 //   13     wheel -2 540 1000         # the mouse wheel turns 2 notches towards the player there
 //   13     key pagedown              # a list key: up, down, pageup, pagedown, home, end
+//   13     key back                  # the platform's named key (engine/input.h): back, pause;
+//   13     key J                     # any other name: that key typed (a settings key change)
 //   14     drag 4 540 1500 540 700 0.3   # a finger down there, moved steadily to the second
 //                                        # point over 0.3 s, and lifted there
 //   13     drop /tmp/My Tune.mid     # that file is dropped on the window (the rest of the line)
@@ -65,7 +67,8 @@ struct ScriptAction {
         Focus,          // focus 0|1
         FrameTime,      // dt SECONDS (the frame time from this frame on)
         Wheel,          // wheel NOTCHES X Y (positive turns away from the player: up)
-        Key,            // key up|down|pageup|pagedown|home|end
+        Key,            // key up|down|pageup|pagedown|home|end, back, pause, or a key typed by
+                        // its name
         Drag,           // drag F X Y TOX TOY SECONDS
         Drop,           // drop PATH (a file dropped on the window)
     };
@@ -79,7 +82,7 @@ struct ScriptAction {
     bool on = false;   // autoplay, net, focus
     int network = 0;   // ads: 1 the first network, 2 the second
     std::string name;  // click: the operation or object; set: the key; snapshot: the label; ads:
-                       // the state; drop: the file
+                       // the state; drop: the file; key: the key's name (none: a list key)
     std::string argument;       // click: the operation's argument, empty when none
     StoredValue value;          // set: a whole number is stored as an integer, else as a text
     double seconds = 0;         // clock: how far the wall clock moves; dt: the frame time

@@ -1,6 +1,7 @@
 #include "scenes/GameInvariants.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ads/AdsManager.h"
 #include "common/SceneIndex.h"
@@ -77,10 +78,18 @@ void GameInvariants::onWrite(std::string_view key, const std::optional<engine::S
     if ((startsWith(key, StoredKeys::Stars.prefix) || startsWith(key, StoredKeys::Hats.prefix)) &&
         (!a || *a < 0 || *a > 3))
         fail(written + ": a song's stars and crowns stay within 0 to 3");
-    if (neverFalls(key) && b && (!a || *a < *b)) fail(written + ": it never falls");
+    // The player's reset of progress is the one write that takes progress back.
+    if (key == StoredKeys::ProgressResets.text) resetInFrame_ = true;
+    if (neverFalls(key) && b && (!a || *a < *b) && !resetInFrame_)
+        fail(written + ": it never falls");
 }
 
 void GameInvariants::settleFrame() {
+    if (std::exchange(resetInFrame_, false)) {
+        // A reset pays nothing: gems and lives go back to a first start's.
+        frameWrites_.clear();
+        return;
+    }
     int adverts = 0;
     if (const auto* networks = engine_.platform().inProcessAdNetworks()) {
         const int watched = networks->state().rewardedWatched;

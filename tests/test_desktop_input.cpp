@@ -254,6 +254,38 @@ TEST_F(DesktopInput, KeysWithoutABoardPressNothingAndLosingFocusLiftsHeldKeys) {
     expect({{Kind::Down, 1003, 900, 400}, {Kind::Cancel, 1003, 900, 400}});
 }
 
+// The player's column keys replace D F J K; a key the window keeps, a key twice or none leaves
+// that column its default, and a default key no column uses any more presses nothing.
+TEST_F(DesktopInput, ChosenColumnKeysPressTheirColumns) {
+    using Meaning = desktop::KeyMeaning;
+    mapper.setColumnKeys({SDLK_a, SDLK_ESCAPE, SDLK_a, SDLK_UNKNOWN});
+    EXPECT_EQ(mapper.columnKeys(), (std::array<SDL_Keycode, 4>{SDLK_a, SDLK_f, SDLK_j, SDLK_k}));
+    EXPECT_EQ(mapper.meaningOf(SDLK_a), (Meaning{Meaning::Kind::Column, 0}));
+    EXPECT_EQ(mapper.meaningOf(SDLK_d), Meaning{});
+    EXPECT_EQ(mapper.meaningOf(SDLK_ESCAPE), Meaning{Meaning::Kind::Leave});
+    FixedTargets targets;
+    targets.columns[0] = engine::Vec2{67, 500};
+    mapper.mapKey(key(SDL_KEYDOWN, SDLK_d), &targets, 1, out);
+    mapper.mapKey(key(SDL_KEYDOWN, SDLK_a), &targets, 2, out);
+    mapper.mapKey(key(SDL_KEYUP, SDLK_a), &targets, 3, out);
+    expect({{Kind::Down, 1000, 67, 500}, {Kind::Up, 1000, 67, 500}});
+}
+
+// A game controller's buttons press as keys do, with fingers of their own; its Start with no
+// start tile is no finger, which the window turns into the pause.
+TEST_F(DesktopInput, ControllerButtonsPressTheirColumnsAndStart) {
+    FixedTargets targets;
+    targets.columns[1] = engine::Vec2{200, 500};
+    EXPECT_FALSE(mapper.mapButton(-1, true, &targets, 1, out));
+    EXPECT_TRUE(mapper.mapButton(1, true, &targets, 2, out));
+    EXPECT_FALSE(mapper.mapButton(1, true, &targets, 3, out));  // already down
+    EXPECT_TRUE(mapper.mapButton(1, false, &targets, 4, out));
+    targets.start = engine::Vec2{400, 300};
+    EXPECT_TRUE(mapper.mapButton(-1, true, &targets, 5, out));
+    expect(
+        {{Kind::Down, 1011, 200, 500}, {Kind::Up, 1011, 200, 500}, {Kind::Down, 1014, 400, 300}});
+}
+
 TEST(DesktopEventTime, AgesEventsAgainstTheEngineClock) {
     struct Case {
         Uint32 eventTicks, nowTicks;

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -178,6 +180,44 @@ TEST(DesktopWindow, EngineScreenIsTheLetterboxedPicture) {
     ASSERT_EQ(desktop::runWindow(e, o), 0);
     EXPECT_EQ(e.screenWidth(), 169);
     EXPECT_EQ(e.screenHeight(), 300);
+}
+
+// Below the smallest readable size the picture keeps that size (cut by the window) and the title
+// says the window is too small; the place the run ends with is told to be kept, with the stored
+// settings read as the window opens.
+TEST(DesktopWindow, ATooSmallWindowKeepsAReadablePictureAndTheRunTellsItsPlace) {
+    Environment driver("SDL_VIDEODRIVER", "dummy");
+    engine::EngineConfig config;
+    config.platform = std::make_unique<desktop::DesktopPlatform>();
+    engine::Engine e(std::move(config));
+    desktop::WindowOptions o;
+    o.width = 200;
+    o.height = 300;
+    o.maxFrames = 2;
+    o.vsync = false;
+    o.targetFps = 0;
+    o.minReadableWidth = 270;
+    o.minReadableHeight = 480;
+    int keysRead = 0, fullscreenReads = 0;
+    std::optional<desktop::WindowPlace> place;
+    o.settings.columnKeys = [&] {
+        ++keysRead;
+        return std::array<std::string, 4>{"A", "S", "K", "L"};
+    };
+    o.settings.fullscreenWanted = [&] {
+        ++fullscreenReads;
+        return false;
+    };
+    o.settings.placeChanged = [&](const desktop::WindowPlace& p) { place = p; };
+    ASSERT_EQ(desktop::runWindow(e, o), 0);
+    EXPECT_EQ(e.screenWidth(), 270);
+    EXPECT_EQ(e.screenHeight(), 480);
+    EXPECT_GE(keysRead, 1);
+    EXPECT_GE(fullscreenReads, 2);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->width, 200);
+    EXPECT_EQ(place->height, 300);
+    EXPECT_FALSE(place->fullscreen);
 }
 
 TEST(DesktopWindow, InterruptEndsTheRunAfterTheFrame) {

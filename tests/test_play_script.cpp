@@ -110,6 +110,22 @@ TEST(PlayScript, ReadsEveryAction) {
     }
 }
 
+// back and pause are the platform's named keys; any other name is that key typed.
+TEST(PlayScript, KeyNamesThePlatformsKeyOrAKeyTyped) {
+    struct Case {
+        const char* line;
+        const char* name;
+    } cases[] = {{"1 key back", "back"}, {"1 key pause", "pause"}, {"1 key J", "key:J"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(only(c.line).kind, Kind::Key) << c.line;
+        EXPECT_EQ(only(c.line).name, c.name) << c.line;
+    }
+    std::string error;
+    EXPECT_FALSE(engine::parsePlayScript("1 key", &error));
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    EXPECT_FALSE(engine::parsePlayScript("1 key back now", &error));
+}
+
 // A written action reads back as the same action, its time to the last digit: the monkey's
 // scripts replay their runs frame for frame.
 TEST(PlayScript, AWrittenActionReadsBackTheSame) {
@@ -135,7 +151,9 @@ TEST(PlayScript, AWrittenActionReadsBackTheSame) {
                              "12.016666666666667 dt 0.0083333333333333332",
                              "13 wheel -1.5 540 1000",
                              "13 key pagedown",
-                             "14 drag 4 540 1500.5 540 700 0.25"}) {
+                             "14 drag 4 540 1500.5 540 700 0.25",
+                             "13 key back",
+                             "13 key J"}) {
         SCOPED_TRACE(line);
         const engine::ScriptAction a = only(line);
         const engine::ScriptAction b = only(engine::formatScriptAction(a));
