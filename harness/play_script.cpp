@@ -305,9 +305,10 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
     } else if (action == "key") {
         a.kind = Kind::Key;
         std::string_view w;
-        ok = word("a key (up, down, pageup, pagedown, home, end, back, pause, or a key's name "
-                  "such as D)",
-                  w) &&
+        ok = word(
+                 "a key (up, down, pageup, pagedown, home, end, back, pause, or a key's name "
+                 "such as D)",
+                 w) &&
              end();
         // The list keys move the song list; back and pause are the platform's named keys; any
         // other name is a key typed.

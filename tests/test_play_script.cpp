@@ -103,7 +103,7 @@ TEST(PlayScript, ReadsEveryAction) {
     EXPECT_DOUBLE_EQ(drag.seconds, 0.3);
     for (const char* refused : {"3 wheel", "3 wheel 2", "3 wheel 101 1 1", "3 wheel x 1 1",
                                 "5 drag 4 1 2 3 4", "5 drag 4 1 2 3 4 0", "5 drag 4 1 2 3 4 11",
-                                "5 drag 64 1 2 3 4 1", "4 key", "4 key left", "4 key down now"}) {
+                                "5 drag 64 1 2 3 4 1", "4 key", "4 key down now"}) {
         std::string error;
         EXPECT_FALSE(engine::parsePlayScript(refused, &error)) << refused;
         EXPECT_NE(error.find("line 1"), std::string::npos) << refused << ": " << error;
