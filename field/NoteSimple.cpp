@@ -29,7 +29,7 @@ void NoteSimple::Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 /*_s
     pass = passOf(run ? run->stage() : RunStage::Song);
     engine::Transform& tf = transform();
     // Before it lands on the shown line root, so that its colliders do not register there.
-    HoldColliders();
+    HoldUntilNearView();
     if (engine::GameObject* root = controller->lineRoot.get()) {
         tf.setParent(&root->transform());
         tf.setAsLastSibling();
@@ -71,7 +71,7 @@ void NoteSimple::DeActCollider() {
     if (engine::BoxCollider2D* box = ownBx.get()) box->setEnabled(false);
 }
 
-void NoteSimple::HoldColliders() {
+void NoteSimple::HoldUntilNearView() {
     if (engine::BoxCollider2D* box = tileBx.get(); box && box->enabled()) {
         box->setEnabled(false);
         heldTileBx_ = true;
@@ -82,13 +82,17 @@ void NoteSimple::HoldColliders() {
     }
 }
 
-void NoteSimple::ArmColliders() {
+void NoteSimple::NearView() {
     // The tile's own box first, then its body's: the order in which they registered when every
     // tile's colliders came on at its placement, which decides which one the end bar meets first.
     if (std::exchange(heldOwnBx_, false))
         if (engine::BoxCollider2D* box = ownBx.get()) box->setEnabled(true);
     if (std::exchange(heldTileBx_, false))
         if (engine::BoxCollider2D* box = tileBx.get()) box->setEnabled(true);
+}
+
+void NoteSimple::LeftView() {
+    DeActCollider();
 }
 
 void NoteSimple::PressForPc() {

@@ -39,12 +39,14 @@ class NoteSimple : public engine::Component {
     // Listed in the controller's active tiles (a fresh copy is not, so listing it needs no search).
     bool listedActive = false;
 
-    // The board switches a placed tile's colliders on only once it comes near the view, so that
-    // the trigger physics never sees the thousands of tiles far above it. Setup holds the ones
-    // that were on; ArmColliders gives them back; DeActCollider drops the hold for good.
-    void HoldColliders();
-    void ArmColliders();
-    bool CollidersHeld() const { return heldTileBx_ || heldOwnBx_; }
+    // The board switches a placed tile's colliders (and a long tile's hold bar) on only once it
+    // comes near the view, so that neither the trigger physics nor the frame visits the thousands
+    // of tiles far above it. Setup holds what was on; NearView gives it back; DeActCollider drops
+    // the colliders' hold for good; LeftView switches off what a tile a screen below the board
+    // can no longer use.
+    virtual void HoldUntilNearView();
+    virtual void NearView();
+    virtual void LeftView();
 
     bool IsClickable() const { return isClickable; }
     void Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 _spawnPos, int _tileIndex,

@@ -308,11 +308,11 @@ void TolvekGameUIController::KeepCollidersNearView() {
         goneBelow = span->first - screen - tallest_;
     }
     for (; armNext_ < byHeight_.size() && byHeight_[armNext_].bottom < armBelow; ++armNext_)
-        if (StillPlaced(byHeight_[armNext_])) byHeight_[armNext_].tile->ArmColliders();
+        if (StillPlaced(byHeight_[armNext_])) byHeight_[armNext_].tile->NearView();
     // A tile a screen below the board can never come back to the end bar: the board only moves
     // down, and a new set clears it first.
     for (; disarmNext_ < armNext_ && byHeight_[disarmNext_].bottom < goneBelow; ++disarmNext_)
-        if (StillPlaced(byHeight_[disarmNext_])) byHeight_[disarmNext_].tile->DeActCollider();
+        if (StillPlaced(byHeight_[disarmNext_])) byHeight_[disarmNext_].tile->LeftView();
 }
 
 }  // namespace com::velut::tolvek
