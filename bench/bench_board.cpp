@@ -128,7 +128,12 @@ void BM_FrameWithBoard(benchmark::State& state) {
     // A board that scrolls on without a miss ending the run: the end bar is told to ignore tiles.
     tv::Detection::dontCheckFail = true;
     bench.runner.pressAt(0, *e.findObject("StartFace"));
-    bench.runner.frames(90);  // the smoothed frame time settles; tiles fill the board
+    // The smoothed frame time settles and tiles fill the board; a draw list each frame, as the
+    // window builds one, so that the rows placed after the first frame are laid out as they come.
+    for (int i = 0; i < 90; ++i) {
+        bench.runner.frame();
+        benchmark::DoNotOptimize(engine::buildDrawList(e).items.data());
+    }
     std::vector<double> step, draw, both;
     std::size_t items = 0;
     for (auto _ : state) {
