@@ -188,6 +188,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
+    if (owner_ && callListed_) engine().callEnabledChanged(*this, on);
     if (owner_ && (kinds_ & kKindRenderable)) owner_->layoutChanged();
     if (!owner_ || !owner_->activeInHierarchy() || destroyed()) return;
     if (on)
