@@ -114,7 +114,21 @@ std::optional<std::string> Resources::loadText(std::string_view name, std::strin
         if (!isRegularFile(path)) continue;
         std::ifstream in(path, std::ios::binary);
         std::string text;
-        if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), {});
+        if (in.is_open()) {
+            // In one read of the file's size (a long song is megabytes), then whatever it grew by.
+            in.seekg(0, std::ios::end);
+            const std::streamoff size = in.tellg();
+            in.seekg(0, std::ios::beg);
+            if (size > 0 && in) {
+                text.resize(static_cast<std::size_t>(size));
+                in.read(text.data(), size);
+                text.resize(static_cast<std::size_t>(in.gcount()));
+            }
+            if (!in.bad()) {
+                in.clear();
+                text.append(std::istreambuf_iterator<char>(in), {});
+            }
+        }
         if (!in.is_open() || in.bad()) {
             setReason(reason, "could not read");
             return std::nullopt;

@@ -50,11 +50,11 @@ engine::Routine MainMenuController::ReadDataFromByteFile() {
         engine::logError("the song cannot be played: " + songLoadError_);
         // Nothing to play: no board to press, only the message and the way back.
         if (RunEvents* run = engine().findObjectOfType<RunEvents>()) run->noSongToPlay.emit();
-    } else {
-        logSongProblems("songs/" + songKey, *song_);
     }
     engine().resources().releaseUnreferenced();
     co_await engine::WaitForSeconds{0.25};
+    // Checked in a frame of its own: a long song's reading fills the first one.
+    if (song_) logSongProblems("songs/" + songKey, *song_);
 
     if (TolvekGamePlay* logic = gamelogic.get()) logic->Initialize();
     co_await engine::NextFrame{};
