@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/play_targets.h"
 #include "engine/render.h"
 #include "engine/stop_request.h"
 
@@ -47,7 +48,9 @@ class WindowRun {
   private:
     bool open();
     void updateSize();
+    void handle(const SDL_Event& e, double t, bool soundNow);
     void pollEvents();
+    void waitForFrame(double frameSeconds, Uint64 frameStart, double frequency);
     void saveScreenshot();
     int targetFps() const;
 
@@ -124,47 +127,74 @@ void WindowRun::updateSize() {
     engine_.setScreenSize(picture.w, picture.h);
 }
 
+// What one SDL event means, stamped `t` (engine real time). Finger events go to the engine's
+// input for the next frame; a press is sounded at once through the board (soundNow).
+void WindowRun::handle(const SDL_Event& e, double t, bool soundNow) {
+    events_.clear();
+    switch (e.type) {
+        case SDL_QUIT:
+            stop_ = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const KeyMeaning meaning = keyMeaning(e.key.keysym.sym);
+            const bool down = e.type == SDL_KEYDOWN;
+            if (down && meaning.kind == KeyMeaning::Kind::Leave) stop_ = true;
+            if (down && meaning.kind == KeyMeaning::Kind::Screenshot && !e.key.repeat)
+                shotRequested_ = true;
+            mapper_.mapKey(e, engine_.playTargets(), t, events_);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                updateSize();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
+                focused_ = true;
+                if (options_.recording.focus) options_.recording.focus(true);
+                engine_.setFocus(true);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
+                focused_ = false;
+                mapper_.cancelAll(t, events_);
+                if (options_.recording.focus) options_.recording.focus(false);
+                engine_.setFocus(false);
+            }
+            break;
+        default:
+            mapper_.map(e, t, events_);
+            break;
+    }
+    for (const engine::InputEvent& ev : events_) {
+        if (soundNow && focused_ && ev.kind == engine::InputEvent::Kind::Down)
+            if (engine::PlayTargets* targets = engine_.playTargets())
+                targets->soundPressNow(ev.position);
+        engine_.input().queue(ev);
+    }
+}
+
+// The events that came while the frame ran, at the frame's start. SDL's stamps give their age.
 void WindowRun::pollEvents() {
     const Uint32 nowTicks = SDL_GetTicks();
     const double engineNow = engine_.realtimeSinceStartup();
-    events_.clear();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        const double t = eventTime(e.common.timestamp, nowTicks, engineNow);
-        switch (e.type) {
-            case SDL_QUIT:
-                stop_ = true;
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                const KeyMeaning meaning = keyMeaning(e.key.keysym.sym);
-                const bool down = e.type == SDL_KEYDOWN;
-                if (down && meaning.kind == KeyMeaning::Kind::Leave) stop_ = true;
-                if (down && meaning.kind == KeyMeaning::Kind::Screenshot && !e.key.repeat)
-                    shotRequested_ = true;
-                mapper_.mapKey(e, engine_.playTargets(), t, events_);
-                break;
-            }
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    updateSize();
-                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
-                    focused_ = true;
-                    if (options_.recording.focus) options_.recording.focus(true);
-                    engine_.setFocus(true);
-                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
-                    focused_ = false;
-                    mapper_.cancelAll(t, events_);
-                    if (options_.recording.focus) options_.recording.focus(false);
-                    engine_.setFocus(false);
-                }
-                break;
-            default:
-                mapper_.map(e, t, events_);
-                break;
-        }
+    while (SDL_PollEvent(&e)) handle(e, eventTime(e.common.timestamp, nowTicks, engineNow), false);
+}
+
+// Until the next frame is due, each event is handled as it arrives: a press sounds at once instead
+// of after the wait. SDL stamps X11 events when they are pumped, not when they arrived, so the time
+// is read here, where the wait returns with them.
+void WindowRun::waitForFrame(double frameSeconds, Uint64 frameStart, double frequency) {
+    for (;;) {
+        const double spent =
+            static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+        const double left = frameSeconds - spent;
+        if (left <= 0.001) return;
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, static_cast<int>(left * 1000))) continue;
+        const double arrived = engine_.realtimeSinceStartup();
+        handle(e, arrived, true);
+        while (SDL_PollEvent(&e)) handle(e, arrived, true);
+        if (stop_) return;
     }
-    for (const engine::InputEvent& ev : events_) engine_.input().queue(ev);
 }
 
 void WindowRun::saveScreenshot() {
@@ -216,13 +246,8 @@ int WindowRun::run() {
         if (options_.maxFrames > 0 && frame >= options_.maxFrames) break;
 
         // Without a working vsync (software drawing, Xvfb) the loop would spin: hold the frame
-        // rate.
-        if (const int fps = targetFps(); fps > 0) {
-            const double spent =
-                static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
-            const double left = 1.0 / fps - spent;
-            if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
-        }
+        // rate, taking events as they come meanwhile.
+        if (const int fps = targetFps(); fps > 0) waitForFrame(1.0 / fps, frameStart, frequency);
     }
     return 0;
 }

@@ -20,6 +20,8 @@ class BoardPlayTargets : public engine::Component, public engine::PlayTargets {
     std::optional<engine::Vec2> columnPoint(int column) const override;
     std::optional<engine::Rect> boardRect() const override;
     std::vector<engine::PlayTile> tiles() const override;
+    // The row of the unpressed tile under the point sounds its first notes now, through the piano.
+    bool soundPressNow(engine::Vec2 point) override;
 
   private:
     // The object's rect in screen pixels.
