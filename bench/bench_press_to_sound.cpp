@@ -40,6 +40,7 @@
 
 #include "common/StoredKeys.h"
 #include "engine/mixer.h"
+#include "engine/play_targets.h"
 #include "field/NoteSimple.h"
 #include "field/TolvekGameUIController.h"
 #include "harness/headless_runner.h"
@@ -66,6 +67,12 @@ constexpr float kPressLine = 0.4f;
 constexpr double kJustAfterBegan = 0.1 / (1000.0 / 60);
 
 enum class When { Anywhere, JustAfterFrameBegan, JustBeforeFrame };
+// How the window takes the press: at the next frame's input poll (as the loop did with one sleep
+// a frame), or as it arrives while the loop waits for the frame (the board sounds the tile's
+// first notes at once, engine/play_targets.h soundPressNow; the frame then handles the press).
+enum class Taken { AtTheFrame, AsItArrives };
+// The real loop wakes for a frame on a millisecond timer: its frames start up to this late.
+constexpr std::int64_t kFrameJitter = kRate / 1000;
 
 double quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
@@ -83,8 +90,8 @@ struct Series {
     int pressesWithoutNote = 0;           // a tile press whose frame started no voice
     int stepOverCallback = 0;  // press frames whose step outlasted the gap to the next callback
 };
-std::map<When, Series>& results() {
-    static std::map<When, Series> r;
+std::map<std::pair<Taken, When>, Series>& results() {
+    static std::map<std::pair<Taken, When>, Series> r;
     return r;
 }
 
@@ -92,8 +99,9 @@ std::map<When, Series>& results() {
 // 256, presses at the moment `when` says.
 class PressToSound {
   public:
-    PressToSound(When when, std::uint64_t seed)
+    PressToSound(When when, Taken taken, std::uint64_t seed)
         : when_(when),
+          taken_(taken),
           rng_(static_cast<std::mt19937::result_type>(seed)),
           runner_(options(now_, seed)) {
         engine::Engine& e = runner_.engine();
@@ -161,8 +169,9 @@ class PressToSound {
     }
 
     // The coming frame's finger events: last frame's fingers lifted, the start tile or the next
-    // tile pressed.
-    void plan(std::int64_t pressedAt) {
+    // tile pressed. A press taken as it arrives sounds then, after the device's callbacks due
+    // before it.
+    void plan(std::int64_t pressedAt, Series& out) {
         engine::Input& input = runner_.engine().input();
         const double t = double(pressedAt) / kRate;
         for (const auto& [finger, point] : held_)
@@ -174,12 +183,32 @@ class PressToSound {
             startPress_ = false;
         } else if (const tv::NoteSimple* tile = nextTile()) {
             target = &tile->gameObject();
-            presses_.push_back(pressedAt);
+            const engine::Vec2 point = runner_.screenPointOf(*target);
+            if (taken_ == Taken::AsItArrives && soundNow(pressedAt, point, out)) {
+                out.frameWaitFrames.push_back(0);
+            } else {
+                presses_.push_back(pressedAt);
+            }
         }
         if (!target) return;
         const engine::Vec2 point = runner_.screenPointOf(*target);
         input.queue({engine::InputEvent::Kind::Down, nextFinger_, point, t});
         held_.emplace_back(nextFinger_++, point);
+    }
+
+    bool soundNow(std::int64_t pressedAt, engine::Vec2 point, Series& out) {
+        while (callbacks_ * kBuffer <= pressedAt) callback(out);
+        *now_ = pressedAt;
+        engine::PlayTargets* targets = runner_.engine().playTargets();
+        const std::vector<engine::VoiceId> before = voices();
+        if (!targets || !targets->soundPressNow(point)) return false;
+        const std::vector<engine::VoiceId> after = voices();
+        for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
+            if (after[i] && !(after[i] == before[i])) {
+                pending_.push_back({pressedAt, after[i]});
+                return true;
+            }
+        return false;
     }
 
     std::vector<engine::VoiceId> voices() const {
@@ -204,7 +233,10 @@ class PressToSound {
 
     void frame(Series& out) {
         engine::Engine& e = runner_.engine();
-        const std::int64_t begins = frames_ * kFramePeriod;
+        const std::int64_t begins = frames_ * kFramePeriod + jitter_;
+        if (taken_ == Taken::AsItArrives)
+            jitter_ = std::uniform_int_distribution<std::int64_t>(0, kFrameJitter)(rng_);
+        const std::int64_t nextBegins = (frames_ + 1) * kFramePeriod + jitter_;
         // The device ran while the main thread waited for this frame (and at its very start).
         while (callbacks_ * kBuffer <= begins) callback(out);
         *now_ = begins;
@@ -244,11 +276,12 @@ class PressToSound {
         else
             share = 1.0 - kJustAfterBegan;
         const auto pressedAt =
-            begins + std::max<std::int64_t>(1, std::llround(share * double(kFramePeriod)));
-        plan(pressedAt);
+            begins + std::max<std::int64_t>(1, std::llround(share * double(nextBegins - begins)));
+        plan(pressedAt, out);
     }
 
     When when_;
+    Taken taken_;
     std::mt19937 rng_;
     std::shared_ptr<std::int64_t> now_ = std::make_shared<std::int64_t>(0);
     engine::HeadlessRunner runner_;
@@ -259,15 +292,17 @@ class PressToSound {
     std::vector<Pending> pending_;
     std::vector<float> buffer_ = std::vector<float>(kBuffer * engine::Mixer::kChannels);
     std::int64_t frames_ = 0;
+    std::int64_t jitter_ = 0;  // how late the coming frame starts, in output frames
     std::int64_t callbacks_ = 0;
 };
 
 void BM_PressToSound(benchmark::State& state) {
     const When when = static_cast<When>(state.range(0));
-    Series& series = results()[when];
+    const Taken taken = static_cast<Taken>(state.range(1));
+    Series& series = results()[{taken, when}];
     std::uint64_t seed = 11;  // a fresh board and fresh press moments each run
     for (auto _ : state) {
-        PressToSound sim(when, seed++);
+        PressToSound sim(when, taken, seed++);
         Series run;
         if (!sim.run(run)) {
             state.SkipWithError("the gameplay scene did not start a run with sound");
@@ -290,10 +325,10 @@ void BM_PressToSound(benchmark::State& state) {
     state.counters["p95_buffers"] = quantile(v, 0.95) / double(kBuffer);
 }
 BENCHMARK(BM_PressToSound)
-    ->ArgName("when")
-    ->Arg(static_cast<int>(When::Anywhere))
-    ->Arg(static_cast<int>(When::JustAfterFrameBegan))
-    ->Arg(static_cast<int>(When::JustBeforeFrame))
+    ->ArgNames({"when", "as_it_arrives"})
+    ->ArgsProduct({{static_cast<int>(When::Anywhere), static_cast<int>(When::JustAfterFrameBegan),
+                    static_cast<int>(When::JustBeforeFrame)},
+                   {static_cast<int>(Taken::AtTheFrame), static_cast<int>(Taken::AsItArrives)}})
     ->Iterations(kRuns)
     ->Unit(benchmark::kMillisecond);
 
@@ -307,27 +342,34 @@ void summary() {
         {When::Anywhere, "press anywhere in the frame"},
         {When::JustAfterFrameBegan, "press just after a frame began"},
         {When::JustBeforeFrame, "press just before a frame begins"}};
-    for (const auto& [when, name] : rows) {
-        const auto it = results().find(when);
-        if (it == results().end() || it->second.latencyFrames.empty()) continue;
-        const Series& s = it->second;
-        const auto& v = s.latencyFrames;
-        std::printf(
-            "  %-34s median %5.2f ms = %4.2f buffers, 95th percentile %5.2f ms = %4.2f buffers, "
-            "worst %5.2f ms (%zu presses)\n",
-            name, quantile(v, 0.5) * kMsPerOutputFrame, quantile(v, 0.5) / double(kBuffer),
-            quantile(v, 0.95) * kMsPerOutputFrame, quantile(v, 0.95) / double(kBuffer),
-            quantile(v, 1.0) * kMsPerOutputFrame, v.size());
-        const auto& w = s.frameWaitFrames;
-        std::printf(
-            "  %-34s of which waiting for the frame: median %5.2f ms, 95th percentile %5.2f ms\n",
-            "", quantile(w, 0.5) * kMsPerOutputFrame, quantile(w, 0.95) * kMsPerOutputFrame);
-        std::printf(
-            "  %-34s press frame's step: median %.3f ms, worst %.3f ms; steps past the next "
-            "callback: %d; presses without a note: %d\n",
-            "", quantile(s.stepMs, 0.5), quantile(s.stepMs, 1.0), s.stepOverCallback,
-            s.pressesWithoutNote);
-    }
+    for (const auto& [taken, title] :
+         {std::pair{Taken::AtTheFrame, "Taken at the next frame (one sleep a frame):"},
+          std::pair{Taken::AsItArrives,
+                    "Taken as it arrives (the loop waits on events; frames up to 1 ms late):"}})
+        for (const auto& [when, name] : rows) {
+            if (when == When::Anywhere) std::printf("%s\n", title);
+            const auto it = results().find({taken, when});
+            if (it == results().end() || it->second.latencyFrames.empty()) continue;
+            const Series& s = it->second;
+            const auto& v = s.latencyFrames;
+            std::printf(
+                "  %-34s median %5.2f ms = %4.2f buffers, 95th percentile %5.2f ms = %4.2f "
+                "buffers, "
+                "worst %5.2f ms (%zu presses)\n",
+                name, quantile(v, 0.5) * kMsPerOutputFrame, quantile(v, 0.5) / double(kBuffer),
+                quantile(v, 0.95) * kMsPerOutputFrame, quantile(v, 0.95) / double(kBuffer),
+                quantile(v, 1.0) * kMsPerOutputFrame, v.size());
+            const auto& w = s.frameWaitFrames;
+            std::printf(
+                "  %-34s of which waiting for the frame: median %5.2f ms, 95th percentile %5.2f "
+                "ms\n",
+                "", quantile(w, 0.5) * kMsPerOutputFrame, quantile(w, 0.95) * kMsPerOutputFrame);
+            std::printf(
+                "  %-34s press frame's step: median %.3f ms, worst %.3f ms; steps past the next "
+                "callback: %d; presses without a note: %d\n",
+                "", quantile(s.stepMs, 0.5), quantile(s.stepMs, 1.0), s.stepOverCallback,
+                s.pressesWithoutNote);
+        }
 }
 
 }  // namespace
