@@ -23,6 +23,11 @@
 // the gap to the next callback (there the device could have run before the note was queued).
 // The time the device and its driver take to play a buffer once rendered is not included.
 //
+// Each is measured twice: with the press taken at the next frame (the loop slept once a frame), and
+// taken as it arrives (the loop waits on events and the board sounds the tile's first notes at
+// once, PlayTargets::soundPressNow, at the press's moment, after the callbacks due before it; its
+// frames then start up to 1 ms late, as the real loop's millisecond wake-ups make them).
+//
 // Run by hand from the build folder:
 //   ./bench_press_to_sound
 #include <benchmark/benchmark.h>

@@ -51,6 +51,7 @@ class WindowRun {
     void handle(const SDL_Event& e, double t, bool soundNow);
     void pollEvents();
     void waitForFrame(double frameSeconds, Uint64 frameStart, double frequency);
+    void takeArrivals();
     void saveScreenshot();
     int targetFps() const;
 
@@ -197,6 +198,16 @@ void WindowRun::waitForFrame(double frameSeconds, Uint64 frameStart, double freq
     }
 }
 
+// Drawing and presenting take much of a frame where the picture is drawn in software: presses
+// that came meanwhile sound now rather than at the next frame's poll.
+void WindowRun::takeArrivals() {
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) return;
+    const double arrived = engine_.realtimeSinceStartup();
+    handle(e, arrived, true);
+    while (SDL_PollEvent(&e)) handle(e, arrived, true);
+}
+
 void WindowRun::saveScreenshot() {
     if (options_.screenshotPath.empty()) {
         if (shotRequested_) engine::logWarning("F12: no screenshot file was given");
@@ -240,9 +251,11 @@ int WindowRun::run() {
 
         engine::buildDrawList(engine_, drawList_);
         renderer_->draw(drawList_, picture_);
+        takeArrivals();
         if (frame == shotFrame || shotRequested_) saveScreenshot();
         shotRequested_ = false;
         SDL_RenderPresent(sdlRenderer_.get());
+        takeArrivals();
         if (options_.maxFrames > 0 && frame >= options_.maxFrames) break;
 
         // Without a working vsync (software drawing, Xvfb) the loop would spin: hold the frame

@@ -194,9 +194,8 @@ TEST(Mixer, FiveLoudPianoKeysAtMasterVolumeNeverClip) {
     EXPECT_GT(audio_test::peak(out), 0.5f);
 }
 
-// The limiter as it was when it worked out its gain every frame: the reference the block limiter
-// is held to.
-std::vector<float> limitEveryFrame(const std::vector<float>& mix, int rate) {
+// The limiter as it was with a true tanh: the reference its cheaper soft clip is held to.
+std::vector<float> limitWithTanh(const std::vector<float>& mix, int rate) {
     constexpr float knee = Mixer::kLimiterKnee;
     constexpr float range = Mixer::kLimiterCeiling - knee;
     const auto release = static_cast<float>(std::exp(-1.0 / (0.1 * rate)));
@@ -214,9 +213,9 @@ std::vector<float> limitEveryFrame(const std::vector<float>& mix, int rate) {
 }
 
 // The strike pattern: chords of the game's piano keys struck again before the last one has died
-// away, loud enough to sit past the knee most of the time. The block limiter sounds as the
-// per-frame one did (every sample within 0.01, the whole within -50 dB of the mix) and never clips.
-TEST(Mixer, BlockLimiterSoundsAsThePerFrameOneDid) {
+// away, loud enough to sit past the knee most of the time. The soft clip sounds as tanh did (every
+// sample within 0.01, the difference 50 dB under the mix) and never passes the ceiling.
+TEST(Mixer, SoftClipSoundsAsTanhDid) {
     engine::Resources res(engine::Resources::findAssetsDir(nullptr));
     struct Case {
         float volume;
@@ -241,7 +240,7 @@ TEST(Mixer, BlockLimiterSoundsAsThePerFrameOneDid) {
         loud->sampleRate = 48000;
         loud->channels = 2;
         for (float s : raw) loud->samples.push_back(s * 8);
-        const std::vector<float> reference = limitEveryFrame(loud->samples, 48000);
+        const std::vector<float> reference = limitWithTanh(loud->samples, 48000);
         Mixer m;
         m.play(loud, 1.0f);
         std::vector<float> out;
