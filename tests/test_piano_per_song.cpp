@@ -13,6 +13,7 @@
 
 #include "board_scene.h"
 #include "engine/play_targets.h"
+#include "engine/resources.h"
 #include "harness/play_driver.h"
 #include "song/MainMenuController.h"
 #include "sound/AudioManager.h"
@@ -82,6 +83,28 @@ TEST(PianoPerSong, SoundsBitForBitAsTheWholePianoWithLessMemory) {
     EXPECT_LT(perSong.pianoBytes, whole.pianoBytes * (perSong.songKeys + 4) / 88);
     std::printf("whole piano %.2f MB, per song (%zu keys) %.2f MB\n", whole.pianoBytes / 1e6,
                 perSong.songKeys, perSong.pianoBytes / 1e6);
+}
+
+// Every shipped song's piano fits in 16 MB (the whole piano is 26 MB).
+TEST(PianoPerSong, EveryShippedSongsPianoFitsIn16MB) {
+    const auto songs = engine::Resources::findAssetsDir(nullptr) / "songs";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(songs)) {
+        const std::string key = entry.path().stem().string();
+        if (entry.path().extension() != ".json" || key == "catalogue") continue;
+        SCOPED_TRACE(key);
+        BoardRun run;
+        tv::scenes::registerScenes(run.eng());
+        tv::writeText(run.eng().store(), tv::StoredKeys::Levels, key);
+        run.eng().loadSceneNow(tv::scenes::kGameplayScene);
+        ASSERT_TRUE(
+            run.runner.runUntil([] { return MidiPlayer::Instance()->IsInitialized(); }, 600));
+        const std::size_t bytes = AudioManager::Instance()->LoadedBytes();
+        EXPECT_LE(bytes, 16'000'000u);
+        std::printf("%-10s %.2f MB\n", key.c_str(), bytes / 1e6);
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
 }
 
 // A key the song does not use still sounds when something plays it: decoded on its first play.
