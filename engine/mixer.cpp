@@ -325,31 +325,65 @@ void Mixer::limit(float* acc, float* out, int frames) {
     constexpr float range = kLimiterCeiling - knee;
     // Below the knee the gain is 1 whatever the envelope's exact value, and the first frame above
     // it sets the envelope at once: a quiet block is only copied.
-    float blockPeak = 0;
-    float nonFinite = 0;  // stays 0 unless a sample is NaN or infinite (0 times either is NaN)
-    for (int i = 0; i < 2 * frames; ++i) {
-        blockPeak = std::max(blockPeak, std::fabs(acc[i]));
-        nonFinite += acc[i] * 0.0f;
+    // Four lanes at a time: this scan runs on every buffer.
+    Float4 peak4{}, nonFinite4{};
+    int at = 0;
+    for (; at + 4 <= 2 * frames; at += 4) {
+        Float4 v;
+        std::memcpy(&v, acc + at, sizeof v);
+        nonFinite4 += v * 0.0f;
+        v = v < 0.0f ? -v : v;
+        peak4 = v > peak4 ? v : peak4;
+    }
+    float blockPeak = std::max(std::max(peak4[0], peak4[1]), std::max(peak4[2], peak4[3]));
+    // Stays 0 unless a sample is NaN or infinite (0 times either is NaN).
+    float nonFinite = nonFinite4[0] + nonFinite4[1] + nonFinite4[2] + nonFinite4[3];
+    for (; at < 2 * frames; ++at) {
+        blockPeak = std::max(blockPeak, std::fabs(acc[at]));
+        nonFinite += acc[at] * 0.0f;
     }
     if (envelope_ <= knee && blockPeak <= knee && nonFinite == 0.0f) {
         std::copy_n(acc, 2 * frames, out);
         envelope_ = blockPeak;
         return;
     }
+    assert(frames <= kBlockFrames);
+    // A broken voice silences its frames, not the whole mix.
+    if (nonFinite != 0.0f)
+        for (int i = 0; i < frames; ++i)
+            if (!std::isfinite(acc[2 * i]) || !std::isfinite(acc[2 * i + 1]))
+                acc[2 * i] = acc[2 * i + 1] = 0.0f;
+    // The envelope is a running recurrence, frame by frame; the gains from it are then worked
+    // out four frames at a time. Below the knee the bend's formula gives 1 by itself.
+    std::array<float, kBlockFrames + 3> envelope;
     for (int i = 0; i < frames; ++i) {
-        float l = acc[2 * i], r = acc[2 * i + 1];
-        if (nonFinite != 0.0f && (!std::isfinite(l) || !std::isfinite(r))) l = r = 0.0f;
-        const float peak = std::max(std::fabs(l), std::fabs(r));
+        const float peak = std::max(std::fabs(acc[2 * i]), std::fabs(acc[2 * i + 1]));
         envelope_ = peak > envelope_ ? peak : peak + (envelope_ - peak) * releaseCoefficient_;
-        float g = 1.0f;
-        if (envelope_ > knee) {
-            const float x = std::min(3.0f, (envelope_ - knee) / range);
-            const float x2 = x * x;
-            const float below = 27.0f + 9.0f * x2;
-            g = (knee * below + range * x * (27.0f + x2)) / (envelope_ * below);
-        }
-        out[2 * i] = std::clamp(l * g, -kLimiterCeiling, kLimiterCeiling);
-        out[2 * i + 1] = std::clamp(r * g, -kLimiterCeiling, kLimiterCeiling);
+        envelope[static_cast<std::size_t>(i)] = std::max(envelope_, knee);
+    }
+    for (int i = frames; i < frames + 3; ++i) envelope[static_cast<std::size_t>(i)] = knee;
+    const Float4 kneeV = Float4{} + knee, rangeV = Float4{} + range;
+    const Float4 three = Float4{} + 3.0f, ceiling = Float4{} + kLimiterCeiling;
+    for (int i = 0; i < frames; i += 4) {
+        Float4 e;
+        std::memcpy(&e, envelope.data() + i, sizeof e);
+        Float4 x = (e - kneeV) / rangeV;
+        x = x < three ? x : three;
+        const Float4 x2 = x * x;
+        const Float4 below = 27.0f + 9.0f * x2;
+        const Float4 g = (kneeV * below + rangeV * x * (27.0f + x2)) / (e * below);
+        const int n = std::min(4, frames - i);
+        Float4 lo{}, hi{};
+        std::memcpy(&lo, acc + 2 * i, sizeof(float) * static_cast<std::size_t>(std::min(4, 2 * n)));
+        if (n > 2)
+            std::memcpy(&hi, acc + 2 * i + 4, sizeof(float) * static_cast<std::size_t>(2 * n - 4));
+        lo *= __builtin_shufflevector(g, g, 0, 0, 1, 1);
+        hi *= __builtin_shufflevector(g, g, 2, 2, 3, 3);
+        lo = lo > ceiling ? ceiling : (lo < -ceiling ? -ceiling : lo);
+        hi = hi > ceiling ? ceiling : (hi < -ceiling ? -ceiling : hi);
+        std::memcpy(out + 2 * i, &lo, sizeof(float) * static_cast<std::size_t>(std::min(4, 2 * n)));
+        if (n > 2)
+            std::memcpy(out + 2 * i + 4, &hi, sizeof(float) * static_cast<std::size_t>(2 * n - 4));
     }
 }
 
