@@ -28,11 +28,19 @@
 // once, PlayTargets::soundPressNow, at the press's moment, after the callbacks due before it; its
 // frames then start up to 1 ms late, as the real loop's millisecond wake-ups make them).
 //
+// BM_PressToSoundInTheWindow runs the same scene in the desktop's own window loop instead, with
+// real threads and clocks (see the comment above it): its figure is from each press's push into
+// SDL's queue to the rendering of the buffer that carries its note.
+//
 // Run by hand from the build folder:
 //   ./bench_press_to_sound
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -41,9 +49,13 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/StoredKeys.h"
+#include "desktop/audio_device.h"
+#include "desktop/platform_desktop.h"
+#include "desktop/window.h"
 #include "engine/mixer.h"
 #include "engine/play_targets.h"
 #include "field/NoteSimple.h"
@@ -337,6 +349,198 @@ BENCHMARK(BM_PressToSound)
     ->Iterations(kRuns)
     ->Unit(benchmark::kMillisecond);
 
+// ---- the real window loop ----
+//
+// The game as it runs on the desktop: desktop::runWindow on SDL's dummy video driver (the loop
+// waits on events, its wake-ups as coarse as SDL makes them), the audio device's own thread on the
+// dummy audio driver stamping every buffer it renders, and a press thread that pushes each mouse
+// press into SDL's queue at a random moment of the frame after the one that chose the tile.
+// Latency runs from the push to the moment the buffer carrying the note's first frame was
+// rendered. The dummy driver sleeps whole milliseconds, so the device's own queue is not in it.
+struct WindowSeries {
+    std::vector<double> latencyMs;
+    int presses = 0;
+};
+WindowSeries& windowResults() {
+    static WindowSeries r;
+    return r;
+}
+
+class PressThread {
+  public:
+    PressThread() : thread_([this] { run(); }) {}
+    ~PressThread() {
+        stop_ = true;
+        thread_.join();
+    }
+    // A left-button press at window point (x, y), pushed once SDL's counter reaches `due`.
+    void schedule(std::uint64_t due, int x, int y) {
+        x_ = x;
+        y_ = y;
+        due_.store(due, std::memory_order_release);
+    }
+    bool idle() const { return due_.load(std::memory_order_acquire) == 0; }
+    int pushedCount() const { return pushed_.load(std::memory_order_acquire); }
+    // Counter values of the pushes, in order (read once the thread has pushed them).
+    std::vector<std::uint64_t> pushedAt() {
+        std::vector<std::uint64_t> out;
+        const int n = pushed_.load(std::memory_order_acquire);
+        for (int i = 0; i < n; ++i) out.push_back(times_[static_cast<std::size_t>(i)]);
+        return out;
+    }
+
+  private:
+    void push(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    void run() {
+        while (!stop_) {
+            const std::uint64_t due = due_.load(std::memory_order_acquire);
+            if (due == 0 || SDL_GetPerformanceCounter() < due) {
+                std::this_thread::yield();
+                continue;
+            }
+            const int x = x_, y = y_;
+            const std::uint64_t at = SDL_GetPerformanceCounter();
+            push(SDL_MOUSEBUTTONDOWN, x, y);
+            const int n = pushed_.load(std::memory_order_relaxed);
+            if (n < static_cast<int>(times_.size())) {
+                times_[static_cast<std::size_t>(n)] = at;
+                pushed_.store(n + 1, std::memory_order_release);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            push(SDL_MOUSEBUTTONUP, x, y);
+            due_.store(0, std::memory_order_release);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> due_{0};
+    std::atomic<int> x_{0}, y_{0};
+    std::array<std::uint64_t, 4096> times_{};
+    std::atomic<int> pushed_{0};
+    std::thread thread_;
+};
+
+void BM_PressToSoundInTheWindow(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (auto _ : state) {
+        engine::EngineConfig config;
+        config.platform = std::make_unique<desktop::DesktopPlatform>();
+        config.realClock = desktop::performanceClock();
+        config.screenWidth = 540;
+        config.screenHeight = 960;
+        engine::Engine e(std::move(config));
+        tv::scenes::registerScenes(e);
+        tv::writeText(e.store(), tv::StoredKeys::Levels, "twinkle");
+        tv::writeInt(e.store(), tv::StoredKeys::Sound, 1);
+        tv::scenes::setUpSkippedStartUp(e);
+        e.loadSceneNow(tv::scenes::kGameplayScene);
+        desktop::AudioDevice device(e.mixer(), true);
+        if (!device.open()) {
+            state.SkipWithError("no audio device on the dummy driver");
+            return;
+        }
+        PressThread hand;
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        std::mt19937 rng(17);
+        bool started = false;
+        std::vector<engine::VoiceId> last;
+        struct Pending {
+            int press;  // index into the pushes
+            engine::VoiceId voice;
+        };
+        std::vector<Pending> voices;
+        std::vector<std::pair<int, std::int64_t>> starts;  // press, its note's first frame
+        int tilePresses = 0, noted = 0;  // presses pushed on tiles; those with a voice found
+        int waited = 0;                  // frames since the last press's push without a voice
+        auto sounding = [] {
+            std::vector<engine::VoiceId> v;
+            if (auto* am = Tolvek::Utils::AudioManager::Instance())
+                for (const auto& source : am->sfxPlayers)
+                    v.push_back(source ? source->voice() : engine::VoiceId{});
+            return v;
+        };
+        desktop::WindowOptions o;
+        o.vsync = false;
+        o.targetFps = 60;
+        o.maxFrames = 60 * 40;
+        o.afterFrame = [&](double) {
+            // A voice new since the last frame belongs to the latest press still without one.
+            const std::vector<engine::VoiceId> now = sounding();
+            const int tilePushes = std::max(0, hand.pushedCount() - 1);  // the first: the start
+            for (std::size_t i = 0; i < now.size(); ++i)
+                if (now[i] && (i >= last.size() || !(now[i] == last[i])) && noted < tilePushes) {
+                    voices.push_back({noted++, now[i]});
+                    waited = 0;
+                    break;
+                }
+            last = now;
+            // A voice's start frame is read while the voice is its slot's (the slot is reused).
+            std::erase_if(voices, [&](const Pending& p) {
+                const std::optional<std::int64_t> start = e.mixer().startFrame(p.voice);
+                if (start) starts.push_back({p.press, *start});
+                return start.has_value() || !e.mixer().isPlaying(p.voice);
+            });
+            // A press that started nothing (it missed its tile) is left untimed.
+            if (noted < tilePushes && ++waited > 30) {
+                ++noted;
+                waited = 0;
+            }
+            if (!hand.idle() || noted < tilePresses) return;
+            const tv::MidiPlayer* piano = tv::MidiPlayer::Instance();
+            engine::PlayTargets* targets = e.playTargets();
+            if (!piano || !piano->IsInitialized() || !targets) return;
+            std::optional<engine::Vec2> point;
+            if (!started) {
+                point = targets->startPoint();
+                if (!point) return;
+            } else {
+                const engine::PlayTile* lowest = nullptr;
+                const std::vector<engine::PlayTile> tiles = targets->tiles();
+                for (const engine::PlayTile& t : tiles)
+                    if (!t.pressed && t.pressable && (!lowest || t.screen.y < lowest->screen.y))
+                        lowest = &t;
+                if (!lowest || lowest->screen.y > kPressLine * float(e.screenHeight())) return;
+                point = lowest->screen;
+            }
+            const double share = std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+            const auto due =
+                SDL_GetPerformanceCounter() + static_cast<std::uint64_t>(share * frequency / 60.0);
+            hand.schedule(due, int(point->x), int(float(e.screenHeight()) - point->y));
+            if (started) ++tilePresses;
+            started = true;
+        };
+        desktop::runWindow(e, o);
+        const std::vector<std::uint64_t> pushed = hand.pushedAt();
+        const std::vector<desktop::AudioDevice::BufferStamp> stamps = device.bufferStamps();
+        WindowSeries& out = windowResults();
+        for (const auto& [press, start] : starts) {
+            const std::size_t push = static_cast<std::size_t>(press) + 1;  // after the start
+            if (push >= pushed.size()) continue;
+            for (const auto& b : stamps)
+                if (b.firstFrame <= start && start < b.firstFrame + kBuffer) {
+                    out.latencyMs.push_back(1000.0 * (double(b.renderedAt) - double(pushed[push])) /
+                                            frequency);
+                    break;
+                }
+        }
+        out.presses += tilePresses;
+    }
+    const auto& v = windowResults().latencyMs;
+    state.counters["presses"] = double(v.size());
+    state.counters["median_ms"] = quantile(v, 0.5);
+    state.counters["p95_ms"] = quantile(v, 0.95);
+    state.counters["worst_ms"] = quantile(v, 1.0);
+}
+BENCHMARK(BM_PressToSoundInTheWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void summary() {
     const double bufferMs = double(kBuffer) * kMsPerOutputFrame;
     std::printf(
@@ -347,6 +551,13 @@ void summary() {
         {When::Anywhere, "press anywhere in the frame"},
         {When::JustAfterFrameBegan, "press just after a frame began"},
         {When::JustBeforeFrame, "press just before a frame begins"}};
+    if (const auto& v = windowResults().latencyMs; !v.empty())
+        std::printf(
+            "The real window loop (dummy video and audio drivers), a press pushed at a random "
+            "moment:\n  median %5.2f ms, 95th percentile %5.2f ms, worst %5.2f ms (%zu presses "
+            "timed of %d)\n",
+            quantile(v, 0.5), quantile(v, 0.95), quantile(v, 1.0), v.size(),
+            windowResults().presses);
     for (const auto& [taken, title] :
          {std::pair{Taken::AtTheFrame, "Taken at the next frame (one sleep a frame):"},
           std::pair{Taken::AsItArrives,
