@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "desktop/app_icon.h"
@@ -77,7 +78,7 @@ class WindowRun {
     void readColumnKeys();
     void waitForFrame(double frameSeconds, Uint64 frameStart, double frequency);
     void takeArrivals();
-    void saveScreenshot();
+    void saveScreenshot(bool byKey);
     int targetFps() const;
 
     engine::Engine& engine_;
@@ -378,11 +379,11 @@ void WindowRun::notePlace() {
     if (options_.settings.placeChanged) options_.settings.placeChanged(windowed_);
 }
 
-void WindowRun::saveScreenshot() {
+void WindowRun::saveScreenshot(bool byKey) {
     // Without --screenshot only F12 takes a picture, each in a file of its own.
     std::string path = options_.screenshotPath;
     if (path.empty()) {
-        if (!shotRequested_) return;
+        if (!byKey) return;
         std::string error;
         const std::filesystem::path folder =
             options_.picturesFolder.empty() ? picturesFolder() : options_.picturesFolder;
@@ -435,11 +436,12 @@ int WindowRun::run() {
         // A frame that shows what the last one showed is neither drawn nor presented; the loop
         // still runs at its rate below, so timers and tweens go on.
         engine::buildDrawList(engine_, drawList_);
-        const bool shot = frame == shotFrame || shotRequested_;
+        // F12 as the frame began; one pressed while it draws is the next frame's.
+        const bool byKey = std::exchange(shotRequested_, false);
+        const bool shot = frame == shotFrame || byKey;
         const bool changed = target_->draw(drawList_, picture_, shot);
         takeArrivals();
-        if (shot) saveScreenshot();
-        shotRequested_ = false;
+        if (shot) saveScreenshot(byKey);
         if (changed) target_->present();
         takeArrivals();
         if (options_.maxFrames > 0 && frame >= options_.maxFrames) break;
