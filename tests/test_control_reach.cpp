@@ -11,9 +11,12 @@
 //   the menu's panels: the shop, the quit panel, no internet, no more lives, not enough gems and
 //   the gift's reward;
 //   the advert screen;
-//   the menu with more songs than fit, its list scrolled a little, halfway and to the end.
+//   the menu with more songs than fit, its list scrolled a little, halfway and to the end;
+//   the board: its start, the revive offer after a miss, the results of a run that ended there,
+//   and a completed song's results and final results, with their gem choice and after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -25,14 +28,17 @@
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "common/StoredTime.h"
+#include "engine/play_targets.h"
 #include "engine/shown_controls.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
+#include "fail/DeadLandTouchScript.h"
 #include "harness/headless_runner.h"
 #include "meta/MainGameController.h"
 #include "meta/Mosueover.h"
 #include "meta/NotificationHandler.h"
 #include "meta/SongListScroll.h"
+#include "progress/RunProgress.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -113,6 +119,11 @@ std::vector<std::string> unreachedPoints(engine::Engine& e) {
         if (!t.control || t.layersAbove > 0) continue;
         const auto corners = t.graphic->screenCorners();
         const Vec2 centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+        // Wholly off the screen (a tile still above the board): not on this screen either.
+        if (std::none_of(corners.begin(), corners.end(), [&](Vec2 c) {
+                return c.x >= 0 && c.y >= 0 && c.x < screen.x && c.y < screen.y;
+            }))
+            continue;
         std::array<std::pair<const char*, Vec2>, 5> points = {{{"centre", centre}}};
         const std::array<const char*, 4> names = {"corner 0", "corner 1", "corner 2", "corner 3"};
         for (std::size_t i = 0; i < 4; ++i)
@@ -250,6 +261,51 @@ TEST(ControlReachScrolled, TheMenuWithAScrolledList) {
         EXPECT_TRUE(unreached.empty())
             << "the list scrolled to " << scroll.offset() << ":" << joined(unreached);
     }
+}
+
+// The board's screens, in a fresh game each: its start, the revive offer after a miss, and then
+// the end the test names (with a completed song's gem choice and after it).
+struct BoardReach : ControlReach {
+    void walk(bool completed, bool final) {
+        writeText(e.store(), StoredKeys::Levels, "twinkle");
+        open(scenes::kGameplayScene);
+        runner.seconds(2);  // the piano has loaded
+        expectEveryControlReached("the board's start");
+        const engine::PlayTargets* board = e.playTargets();
+        ASSERT_TRUE(board && board->startPoint());
+        const Vec2 start = *board->startPoint();
+        runner.press(9, start);
+        runner.frame();
+        runner.release(9, start);
+        runner.seconds(8);  // no hand on the board: a tile goes by
+        ASSERT_TRUE(engine::controlPoint(e, "revivebygems"));
+        expectEveryControlReached("the revive offer");
+        auto* progress = e.findObjectOfType<RunProgress>();
+        auto* deadLand = e.findObjectOfType<DeadLandTouchScript>();
+        ASSERT_TRUE(progress && deadLand);
+        if (!completed) {
+            click("nothanksrevive");
+            expectEveryControlReached("the results of a run that ended");
+            return;
+        }
+        progress->setSongCompleted(true);
+        deadLand->GameOver();
+        if (final) progress->gameoverpan->setActive(true);
+        const std::string what = final ? "the final results" : "a completed song's results";
+        expectEveryControlReached(what + ", with the gem choice");
+        click("CollectButton");
+        expectEveryControlReached(what + ", the gems collected");
+    }
+};
+
+TEST_F(BoardReach, TheOfferAndTheResultsOfARunThatEnded) {
+    walk(false, false);
+}
+TEST_F(BoardReach, ACompletedSongsResults) {
+    walk(true, false);
+}
+TEST_F(BoardReach, TheFinalResults) {
+    walk(true, true);
 }
 
 }  // namespace
