@@ -305,9 +305,11 @@ TEST(Library, AnImportKilledAtAnyWriteLeavesAWholeCatalogue) {
         bool completed = false;
         for (int n = 1; n <= 20 && !completed; ++n) {
             const Ran r =
-                run("exec strace -f -o /dev/null -e trace=" + call + " -e inject=" + call +
-                        ":signal=KILL:when=" + std::to_string(n) + " ./tolvek-import --add " +
-                        midi.string() + " --data-dir " + data.string() + " --title Second",
+                // The leak checker of a sanitized build cannot run under strace.
+                run("ASAN_OPTIONS=detect_leaks=0 exec strace -f -o /dev/null -e trace=" + call +
+                        " -e inject=" + call + ":signal=KILL:when=" + std::to_string(n) +
+                        " ./tolvek-import --add " + midi.string() + " --data-dir " + data.string() +
+                        " --title Second",
                     dir.path);
             completed = r.code == 0;
             EXPECT_TRUE(completed || r.code == 128 + SIGKILL) << r.code << r.err;
