@@ -9,6 +9,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/text_numbers.h"
+
 namespace {
 
 using nlohmann::json;
@@ -192,11 +194,7 @@ void readSong(const json& j, com::velut::tolvek::SongTileData& song) {
 // it only within the float range: where the decimal does not survive that (FLT_MAX's is above
 // it; a few lie on the midpoint between two floats), the exact value is written instead.
 double shortest(float v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, v);
-    if (ec != std::errc()) return double(v);
-    *end = '\0';
-    const double d = std::strtod(buf, nullptr);
+    const double d = std::strtod(engine::shortestText(v).c_str(), nullptr);
     return std::fabs(d) <= double(FLT_MAX) && float(d) == v ? d : double(v);
 }
 
