@@ -90,6 +90,15 @@ struct Page {
     // What the page's last frames cost (step, mix and draw list), for the report.
     std::array<double, 600> frameCosts{};
     std::size_t frameCount = 0;
+    // With the report on: from a press to the audio callback that renders the first sample of the
+    // note it started. Notes started in a frame with a press, waiting for their callback.
+    struct Waiting {
+        double pressed = 0;
+        std::int64_t frame = 0;
+    };
+    std::vector<Waiting> waiting;
+    std::size_t playsSeen = 0;
+    std::vector<double> pressToSound;
 };
 
 Page& page() {
@@ -144,6 +153,13 @@ std::string reportText() {
                  {"seconds", p.engine->realtimeSinceStartup()},
                  {"frameMsMedian", n ? costs[n / 2] * 1000 : 0.0},
                  {"frameMsWorst", n ? costs.back() * 1000 : 0.0}};
+    std::vector<double> sound = p.pressToSound;
+    std::sort(sound.begin(), sound.end());
+    if (!sound.empty())
+        r["page"]["pressToSoundMs"] = {{"count", sound.size()},
+                                       {"median", sound[sound.size() / 2] * 1000},
+                                       {"p95", sound[sound.size() * 95 / 100] * 1000},
+                                       {"worst", sound.back() * 1000}};
     return engine::jsonText(r);
 }
 
@@ -164,9 +180,19 @@ void frame() {
         const bool running = e.time().timeScale > 0;
         p.autoplayer->plan(e.playTargets(), running, e.realtimeSinceStartup(), p.events);
     }
-    for (const engine::InputEvent& ev : p.events) e.input().queue(ev);
+    std::optional<double> pressed;
+    for (const engine::InputEvent& ev : p.events) {
+        e.input().queue(ev);
+        if (ev.kind == engine::InputEvent::Kind::Down && !pressed) pressed = ev.timestamp;
+    }
     p.events.clear();
     e.step(dt);
+    if (p.report) {
+        const auto& plays = e.mixer().plays();
+        for (; p.playsSeen < plays.size(); ++p.playsSeen)
+            if (pressed && p.audioRunning)
+                p.waiting.push_back({*pressed, plays[p.playsSeen].outputFrame});
+    }
     pumpSilent(dt);
     engine::buildDrawList(e, p.list);
     p.painter.draw(p.list, p.picture, p.canvasW, p.canvasH);
@@ -219,7 +245,17 @@ EMSCRIPTEN_KEEPALIVE void tolvek_audio_running(int running) {
 EMSCRIPTEN_KEEPALIVE float* tolvek_audio_render(int frames) {
     Page& p = page();
     p.audioBuffer.resize(static_cast<std::size_t>(frames) * engine::Mixer::kChannels);
+    const std::int64_t first = p.engine->mixer().framesRendered();
     p.engine->mixer().render(p.audioBuffer.data(), frames);
+    // A note asked for before this render sounds from its first frame.
+    if (!p.waiting.empty()) {
+        const double now = nowSeconds() - startSeconds;
+        std::erase_if(p.waiting, [&](const Page::Waiting& w) {
+            if (w.frame > first) return false;
+            p.pressToSound.push_back(now - w.pressed);
+            return true;
+        });
+    }
     return p.audioBuffer.data();
 }
 
@@ -270,6 +306,7 @@ int main() {
     if (auto a = parameter("autoplay"); a && *a != "0") p.autoplayer.emplace();
     if (auto r = parameter("report"); r && *r == "1") {
         p.report = tv::scenes::gameplaySceneReport();
+        e.mixer().setRecordPlays(true);
         engine::addPlayReport(*p.report, nullptr, true);
     }
     e.loadSceneNow(scene);

@@ -66,6 +66,10 @@ var TolvekPage = (function () {
           ctx.fillRect(0, 0, c[i + 9], c[i + 10]);
           ctx.fillStyle = "rgb(" + c[i + 1] + "," + c[i + 2] + "," + c[i + 3] + ")";
           ctx.fillRect(c[i + 5], c[i + 6], c[i + 7], c[i + 8]);
+          // Nothing of the game is drawn outside its picture, as on the desktop.
+          ctx.beginPath();
+          ctx.rect(c[i + 5], c[i + 6], c[i + 7], c[i + 8]);
+          ctx.clip();
           i += 11;
           break;
         }

@@ -2,7 +2,7 @@
 // menu; a song started by touch scores its tapped tiles; a miss opens the revive offer, a revive
 // with gems plays on, a declined offer shows the results; a reload keeps the progress; a picture
 // of the board shows the tiles where the report says they are.
-//   node --experimental-websocket tests/web/browser_test.mjs build/web
+//   node tests/web/browser_test.mjs build/web
 import { createServer } from "node:http";
 import { readFileSync, statSync } from "node:fs";
 import { extname, join, normalize } from "node:path";
@@ -121,9 +121,15 @@ const figures = {};
 
 try {
   await test("the page loads and reaches the menu", async () => {
+    figures.downloadBytes = ["index.html", "tolvek.js", "tolvek.wasm", "tolvek.data",
+                             "fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf", "icon.svg",
+                             "manifest.webmanifest", "sw.js"]
+      .reduce((n, f) => n + statSync(join(root, f)).size, 0);
     const page = await browser.newPage();
     const started = Date.now();
     await page.open(base + "?report=1");
+    await waitFor(page, "the start-up screen", (r) => r.scene === 0, 30);
+    figures.startUpScreenSeconds = (Date.now() - started) / 1000;
     await waitFor(page, "the menu", (r) => r.scene === 1, 30);
     figures.menuSeconds = (Date.now() - started) / 1000;
   });
@@ -148,6 +154,8 @@ try {
     r = await report(page);
     if (!(r.score > 0)) throw new Error(`no tile scored: score ${r.score}`);
     figures.frameMs = [r.page.frameMsMedian, r.page.frameMsWorst];
+    figures.pressToSoundMs = r.page.pressToSoundMs;
+    figures.audio = await page.evaluate("TolvekPage.audio ? [TolvekPage.audio.state, TolvekPage.audio.sampleRate, TolvekPage.audio.baseLatency, TolvekPage.audio.outputLatency] : null");
     // Hands off: a tile goes by and the offer comes up.
     r = await waitFor(page, "the revive offer", (r) => r.panels.reviveOffer, 20);
     const gems = r.store.Gems;

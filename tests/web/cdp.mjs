@@ -1,5 +1,7 @@
 // A small client of Chromium's DevTools protocol: starts a headless Chromium on a fresh profile,
-// opens one page and sends it commands. Node's own WebSocket (node --experimental-websocket).
+// opens pages and sends them commands. The protocol runs over the pipes Chromium is given
+// (--remote-debugging-pipe: commands on its descriptor 3, answers on 4, each message ending in a
+// NUL), so nothing is listening on a port and no WebSocket library is needed.
 import { spawn } from "node:child_process";
 import { accessSync, constants, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -24,23 +26,25 @@ export class Browser {
     const dir = profile || mkdtempSync(join(tmpdir(), "tolvek-chromium-"));
     const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                  "--autoplay-policy=no-user-gesture-required", "--remote-debugging-port=0",
+                  "--autoplay-policy=no-user-gesture-required", "--remote-debugging-pipe",
                   `--user-data-dir=${dir}`, "about:blank"];
     // Chromium will not start as root with its sandbox.
     if (process.getuid?.() === 0) args.unshift("--no-sandbox");
-    const child = spawn(findChromium(), args, { stdio: ["ignore", "ignore", "pipe"] });
-    const url = await new Promise((resolve, reject) => {
-      let text = "";
-      const timer = setTimeout(() => reject(new Error("chromium did not start: " + text)), 30000);
-      child.stderr.on("data", (chunk) => {
-        text += chunk;
-        const m = /DevTools listening on (ws:\/\/\S+)/.exec(text);
-        if (m) { clearTimeout(timer); resolve(m[1]); }
-      });
-      child.on("exit", (code) => reject(new Error(`chromium exited (${code}): ${text}`)));
-    });
+    const child = spawn(findChromium(), args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
     const b = new Browser(child, dir, !profile);
-    await b.connect(url);
+    let stderr = "";
+    child.stderr.on("data", (chunk) => { stderr = (stderr + chunk).slice(-4000); });
+    child.on("exit", (code) => {
+      for (const { reject } of b.waiting.values()) reject(new Error(`chromium exited (${code}): ${stderr}`));
+      b.waiting.clear();
+    });
+    let pending = Buffer.alloc(0);
+    child.stdio[4].on("data", (chunk) => {
+      pending = Buffer.concat([pending, chunk]);
+      for (let end; (end = pending.indexOf(0)) >= 0; pending = pending.subarray(end + 1))
+        b.receive(JSON.parse(pending.subarray(0, end).toString("utf8")));
+    });
+    await b.send("Browser.getVersion");
     return b;
   }
 
@@ -49,27 +53,19 @@ export class Browser {
     this.next = 1; this.waiting = new Map(); this.listeners = [];
   }
 
-  connect(url) {
-    this.socket = new WebSocket(url);
-    this.socket.onmessage = (m) => {
-      const msg = JSON.parse(m.data);
-      if (msg.id && this.waiting.has(msg.id)) {
-        const { resolve, reject } = this.waiting.get(msg.id);
-        this.waiting.delete(msg.id);
-        if (msg.error) reject(new Error(msg.error.message)); else resolve(msg.result);
-      } else if (msg.method) {
-        for (const l of this.listeners) l(msg);
-      }
-    };
-    return new Promise((resolve, reject) => {
-      this.socket.onopen = resolve;
-      this.socket.onerror = () => reject(new Error("no DevTools connection"));
-    });
+  receive(msg) {
+    if (msg.id && this.waiting.has(msg.id)) {
+      const { resolve, reject } = this.waiting.get(msg.id);
+      this.waiting.delete(msg.id);
+      if (msg.error) reject(new Error(msg.error.message)); else resolve(msg.result);
+    } else if (msg.method) {
+      for (const l of this.listeners) l(msg);
+    }
   }
 
   send(method, params = {}, sessionId) {
     const id = this.next++;
-    this.socket.send(JSON.stringify({ id, method, params, sessionId }));
+    this.child.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + "\0");
     return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
   }
 
@@ -81,6 +77,7 @@ export class Browser {
 
   async close() {
     try { await this.send("Browser.close"); } catch { /* gone already */ }
+    this.child.stdio[3].end();
     await new Promise((r) => { if (this.child.exitCode !== null) r(); else this.child.on("exit", r); });
     if (this.ownDir) rmSync(this.dir, { recursive: true, force: true });
   }
