@@ -173,6 +173,7 @@ var TolvekPage = (function () {
       }
     };
     node.connect(audio.destination);
+    page.audioNode = node;
     const said = function () { Module._tolvek_audio_running(audio.state === "running" ? 1 : 0); };
     audio.onstatechange = said;
     audio.resume().then(said, said);

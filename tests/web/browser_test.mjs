@@ -135,7 +135,7 @@ try {
   });
 
   let kept = null;
-  await test("a song by touch: tiles scored, a miss, a revive with gems, the results", async () => {
+  await test("a whole song by touch, a miss, a revive with gems, the results", async () => {
     const page = await browser.newPage();
     // Gems for the revive, in the page's own storage, before the game reads it.
     await page.open(base + "manifest.webmanifest");
@@ -143,16 +143,16 @@ try {
     await page.open(base + "?song=twinkle&report=1&seed=3");
     let r = await waitFor(page, "the start tile", (r) => r.scene === 2 && r.pianoLoaded && control(r, "StartGame"));
     await press(page, r, "StartGame");
-    // Tap the lowest tile as each comes, for a few seconds.
-    const end = Date.now() + 6000;
-    while (Date.now() < end) {
-      r = await report(page);
+    // Tap the lowest tile as each comes, to the song's end (the first endless stage begins).
+    const end = Date.now() + 150000;
+    while (Date.now() < end && r.stage === 0) {
+      if (r.panels.reviveOffer) throw new Error(`a tile was missed at score ${r.score}`);
       const t = nextTile(r);
       if (t && t.screenY > r.page.pictureHeight * 0.4) await page.tap(...cssPoint(r, t.screenX, t.screenY));
-      await sleep(15);
+      await sleep(10);
+      r = await report(page);
     }
-    r = await report(page);
-    if (!(r.score > 0)) throw new Error(`no tile scored: score ${r.score}`);
+    if (r.stage !== 1) throw new Error(`the song did not end by touch: stage ${r.stage}, score ${r.score}`);
     figures.frameMs = [r.page.frameMsMedian, r.page.frameMsWorst];
     figures.pressToSoundMs = r.page.pressToSoundMs;
     figures.audio = await page.evaluate("TolvekPage.audio ? [TolvekPage.audio.state, TolvekPage.audio.sampleRate, TolvekPage.audio.baseLatency, TolvekPage.audio.outputLatency] : null");
