@@ -93,12 +93,15 @@ struct Page {
     // With the report on: from a press to the audio callback that renders the first sample of the
     // note it started. Notes started in a frame with a press, waiting for their callback.
     struct Waiting {
-        double pressed = 0;
+        double pressed = 0, handled = 0;
         std::int64_t frame = 0;
     };
+    // When the page's handler of this frame's first press ran: the browser's own input path lies
+    // between the event's time stamp and it.
+    std::optional<double> handled;
     std::vector<Waiting> waiting;
     std::size_t playsSeen = 0;
-    std::vector<double> pressToSound;
+    std::vector<double> pressToSound, pressToFrame, handlerToSound;
 };
 
 Page& page() {
@@ -153,13 +156,18 @@ std::string reportText() {
                  {"seconds", p.engine->realtimeSinceStartup()},
                  {"frameMsMedian", n ? costs[n / 2] * 1000 : 0.0},
                  {"frameMsWorst", n ? costs.back() * 1000 : 0.0}};
-    std::vector<double> sound = p.pressToSound;
-    std::sort(sound.begin(), sound.end());
-    if (!sound.empty())
-        r["page"]["pressToSoundMs"] = {{"count", sound.size()},
-                                       {"median", sound[sound.size() / 2] * 1000},
-                                       {"p95", sound[sound.size() * 95 / 100] * 1000},
-                                       {"worst", sound.back() * 1000}};
+    const auto figures = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        if (v.empty()) return nlohmann::json();
+        return nlohmann::json{{"count", v.size()},
+                              {"median", v[v.size() / 2] * 1000},
+                              {"p95", v[v.size() * 95 / 100] * 1000},
+                              {"worst", v.back() * 1000}};
+    };
+    // Until its note's first sample is rendered, and until the frame that handles it.
+    r["page"]["pressToSoundMs"] = figures(p.pressToSound);
+    r["page"]["pressToFrameMs"] = figures(p.pressToFrame);
+    r["page"]["handlerToSoundMs"] = figures(p.handlerToSound);
     return engine::jsonText(r);
 }
 
@@ -186,12 +194,15 @@ void frame() {
         if (ev.kind == engine::InputEvent::Kind::Down && !pressed) pressed = ev.timestamp;
     }
     p.events.clear();
+    const double handled = p.handled.value_or(pressed.value_or(0));
+    p.handled.reset();
     e.step(dt);
     if (p.report) {
         const auto& plays = e.mixer().plays();
         for (; p.playsSeen < plays.size(); ++p.playsSeen)
             if (pressed && p.audioRunning)
-                p.waiting.push_back({*pressed, plays[p.playsSeen].outputFrame});
+                p.waiting.push_back({*pressed, handled, plays[p.playsSeen].outputFrame});
+        if (pressed) p.pressToFrame.push_back(e.realtimeSinceStartup() - *pressed);
     }
     pumpSilent(dt);
     engine::buildDrawList(e, p.list);
@@ -218,8 +229,11 @@ EMSCRIPTEN_KEEPALIVE void tolvek_resize(int width, int height) {
 // event's page time in milliseconds.
 EMSCRIPTEN_KEEPALIVE void tolvek_pointer(int kind, int touch, float x, float y, double t) {
     Page& p = page();
+    const std::size_t before = p.events.size();
     p.input.pointer(static_cast<web::WebInput::Pointer>(kind), touch, x, y, engineTime(t),
                     p.events);
+    if (kind == 0 && p.events.size() > before && !p.handled)
+        p.handled = nowSeconds() - startSeconds;
 }
 
 // which: 0-3 the columns, 4 Space.
@@ -253,6 +267,7 @@ EMSCRIPTEN_KEEPALIVE float* tolvek_audio_render(int frames) {
         std::erase_if(p.waiting, [&](const Page::Waiting& w) {
             if (w.frame > first) return false;
             p.pressToSound.push_back(now - w.pressed);
+            p.handlerToSound.push_back(now - w.handled);
             return true;
         });
     }

@@ -155,6 +155,8 @@ try {
     if (r.stage !== 1) throw new Error(`the song did not end by touch: stage ${r.stage}, score ${r.score}`);
     figures.frameMs = [r.page.frameMsMedian, r.page.frameMsWorst];
     figures.pressToSoundMs = r.page.pressToSoundMs;
+    figures.pressToFrameMs = r.page.pressToFrameMs;
+    figures.handlerToSoundMs = r.page.handlerToSoundMs;
     figures.audio = await page.evaluate("TolvekPage.audio ? [TolvekPage.audio.state, TolvekPage.audio.sampleRate, TolvekPage.audio.baseLatency, TolvekPage.audio.outputLatency] : null");
     // Hands off: a tile goes by and the offer comes up.
     r = await waitFor(page, "the revive offer", (r) => r.panels.reviveOffer, 20);
