@@ -60,7 +60,7 @@ engine::ads::SecondNetworkSdk& AdsManager::second() {
 
 void AdsManager::info(const std::string& line) {
     log.push_back(line);
-    engine::logInfo(line);
+    engine::logVerbose(line);  // the networks' chatter: only with --verbose
 }
 
 void AdsManager::error(const std::string& line) {

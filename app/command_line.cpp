@@ -12,9 +12,13 @@ const char* const kUsage = R"(usage: tolvek [options]
 
 Plays Tolvek in a window. Options:
   --help                 show this help and exit
+  --version              print the version and exit
+  --verbose              log everything, the advert networks' and the devices' chatter too
+  --quiet                log errors only (warnings and errors are logged by default)
   --data-dir DIR         keep the player's progress in DIR (default $XDG_DATA_HOME/tolvek, else
                          ~/.local/share/tolvek)
-  --assets DIR           read the game's assets from DIR (default: "assets" beside the program)
+  --assets DIR           read the game's assets from DIR (default: $TOLVEK_ASSETS, else "assets"
+                         beside the program, else ../share/tolvek from it, as installed)
   --scene N              open scene N: 0 the start-up screen (the window's default), 1 the menu
                          and song list, 2 the board (with the song of --song, else the last one
                          chosen; the default of --headless), 3 the advert screen
@@ -32,7 +36,9 @@ Plays Tolvek in a window. Options:
   --size WxH             window size in pixels, 100 to 10000 a side (default 540x960); the
                          picture keeps its 9:16 shape, with bars beside or above it
   --fullscreen           fill the screen
-  --screenshot FILE.png  save a picture of the window after --after frames (F12 saves one too).
+  --screenshot FILE.png  save a picture of the window after --after frames (F12 saves one too;
+                         without --screenshot, F12 saves numbered pictures in
+                         $XDG_PICTURES_DIR/Tolvek, else ~/Pictures/Tolvek).
                          Without a display, or with --script, --autoplay or --replay, the
                          picture is drawn offscreen instead (the headless engine at the fixed
                          --dt, the window's scene and --size), and the run ends with it;
@@ -41,7 +47,9 @@ Plays Tolvek in a window. Options:
   --frames N             close the window after N frames
 
 Listening, for song authors (plays the song as a player tapping every tile on time would):
-  --listen KEY           play the song KEY on the sound device
+  --listen KEY|FILE      play the song KEY (one of the player's own too), or a song file
+                         (FILE.json, or FILE.mid imported as the library imports it), on the
+                         sound device; without one it says so and stops
   --out FILE.wav         render it to a WAV file instead (with --headless, --out is required)
 
 Headless (no window, no sound device; a fixed frame time):
@@ -103,8 +111,16 @@ the left, held for long tiles), Space (the start tile) and Escape (leave, progre
 
 Ctrl-C, SIGTERM, SIGHUP (the terminal closed) and SIGXFSZ (a file reached the size limit of
 ulimit -f) end any run cleanly (progress kept, a line saying why); the command then exits with
-128 + the signal's number. A command line it does not take exits with 2.
+128 + the signal's number. A command line it does not take exits with 2; a song, data folder or
+assets folder that cannot be used exits with 1.
+
+Environment: TOLVEK_ASSETS names the assets folder when --assets is not given.
 )";
+
+#ifndef TOLVEK_VERSION
+#error "the build gives TOLVEK_VERSION, CMake's project version"
+#endif
+const char* const kVersion = TOLVEK_VERSION;
 
 std::optional<std::uint64_t> parseWholeNumber(std::string_view text, std::uint64_t maximum) {
     if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
@@ -121,7 +137,7 @@ std::optional<double> parseFiniteReal(std::string_view text) {
 
 namespace {
 
-std::string quoted(std::string_view text) {
+std::string quotedText(std::string_view text) {
     std::string out(1, '"');
     out += engine::escapeControls(text);
     out += '"';
@@ -157,7 +173,7 @@ class Parser {
         auto n = parseWholeNumber(*v, maximum);
         if (!n)
             error_ = option() + " takes " + what + " from 0 to " + std::to_string(maximum) +
-                     ", not " + quoted(*v);
+                     ", not " + quotedText(*v);
         return n;
     }
     std::optional<double> real(const char* what, double minimum, double maximum,
@@ -166,7 +182,7 @@ class Parser {
         if (!v) return std::nullopt;
         auto x = parseFiniteReal(*v);
         if (!x || *x < minimum || *x > maximum) {
-            error_ = option() + " takes " + what + " from " + range + ", not " + quoted(*v);
+            error_ = option() + " takes " + what + " from " + range + ", not " + quotedText(*v);
             return std::nullopt;
         }
         return x;
@@ -186,6 +202,12 @@ std::optional<CommandLine> Parser::parse() {
         const std::string& a = args_[i_];
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--song") {
@@ -262,7 +284,8 @@ std::optional<CommandLine> Parser::parse() {
                 h = parseWholeNumber(std::string_view(*v).substr(x + 1), kMaxWindowSide);
             }
             if (!w || !h || *w < kMinWindowSide || *h < kMinWindowSide) {
-                error_ = "--size takes a size like 540x960, 100 to 10000 a side, not " + quoted(*v);
+                error_ =
+                    "--size takes a size like 540x960, 100 to 10000 a side, not " + quotedText(*v);
                 return std::nullopt;
             }
             o.window.width = static_cast<int>(*w);
@@ -283,12 +306,12 @@ std::optional<CommandLine> Parser::parse() {
             auto v = value("a format");
             if (!v) return std::nullopt;
             if (*v != "json") {
-                error_ = "--report knows only json, not " + quoted(*v);
+                error_ = "--report knows only json, not " + quotedText(*v);
                 return std::nullopt;
             }
             o.report = *v;
         } else {
-            error_ = "unknown option " + quoted(a);
+            error_ = "unknown option " + quotedText(a);
             return std::nullopt;
         }
     }
@@ -298,6 +321,10 @@ std::optional<CommandLine> Parser::parse() {
 
 // Options that only mean something together, or that contradict each other.
 bool Parser::combined(const CommandLine& o) {
+    if (o.verbose && o.quiet) {
+        error_ = "--verbose and --quiet contradict each other: give one";
+        return false;
+    }
     const bool play = o.autoplay || o.script || o.replay;
     if (o.listen && (play || o.record || o.reportTiles)) {
         error_ =

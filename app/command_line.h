@@ -16,6 +16,9 @@ namespace app {
 
 struct CommandLine {
     bool help = false;
+    bool version = false;
+    bool verbose = false;  // the log's chatter too
+    bool quiet = false;    // errors only
     bool headless = false;
     std::optional<std::string> song;
     std::optional<int> scene;  // 0-3; none: the start-up screen, or the board with --song
@@ -61,6 +64,9 @@ inline constexpr std::int64_t kMaxMonkeySteps = 1'000'000'000;
 inline constexpr int kUsageExitCode = 2;
 
 extern const char* const kUsage;
+
+// The game's version (CMake's project version), as --version prints it.
+extern const char* const kVersion;
 
 // Parses the arguments after the program name. None when an option or its value is not taken;
 // `error` then names it (outside text escaped, so it prints safely).

@@ -11,7 +11,7 @@
 #include "engine/log.h"
 #include "engine/stop_request.h"
 #include "harness/headless_runner.h"
-#include "song/SaveBinarySongDataSystem.h"
+#include "song/PlayerLibrary.h"
 #include "sound/SongListener.h"
 
 namespace app {
@@ -24,11 +24,13 @@ namespace tv = com::velut::tolvek;
 constexpr double kFrameSeconds = engine::HeadlessOptions::kDefaultFrameTime;
 constexpr double kProgressEverySeconds = 5;
 
-// The song from the game's song loader (with its checks of the key), and a listener playing it.
+// The song from the game's song loader (with its checks of the key; a player's song from the data
+// folder) or from a song file named by its path, and a listener playing it.
 engine::Ref<tv::SongListener> listen(engine::Engine& eng, std::string_view songKey) {
     std::string reason;
-    auto song =
-        tv::SaveBinarySongDataSystem::LoadTileDataFromResource(eng.resources(), songKey, &reason);
+    auto song = tv::isSongFileArgument(songKey)
+                    ? tv::loadSongFile(songKey, &reason)
+                    : tv::loadSongByKey(eng.resources(), songKey, &reason);
     if (!song) {
         engine::logError("cannot listen to \"" + std::string(songKey) + "\": " + reason);
         return {};
@@ -96,6 +98,15 @@ int playListenLive(std::string_view songKey, const std::filesystem::path& assets
     config.realClock = desktop::performanceClock();
     engine::Engine eng(std::move(config));
     desktop::AudioDevice device(eng.mixer());
+    // Listening to silence for the song's length helps nobody: say so and stop.
+    if (!device.open()) {
+        progress << "listen " << songKey
+                 << ": no sound device could be opened; check the sound settings, or render the "
+                    "song to a file with --headless --listen "
+                 << songKey << " --out FILE.wav\n"
+                 << std::flush;
+        return 1;
+    }
     auto listener = listen(eng, songKey);
     if (!listener) return 1;
     progress << "listen " << songKey << ": " << listener->rowCount() << " rows, "

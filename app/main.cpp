@@ -1,7 +1,11 @@
 // The tolvek command: the game in a window, or the headless engine for tests and song authors.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -12,6 +16,7 @@
 #include "app/identity.h"
 #include "app/listen_command.h"
 #include "app/monkey_command.h"
+#include "app/window_settings.h"
 #include "common/StoredKeys.h"
 #include "desktop/audio_device.h"
 #include "desktop/letterbox.h"
@@ -38,8 +43,10 @@
 #include "harness/play_script.h"
 #include "scenes/GameInvariants.h"
 #include "scenes/HeadlessReport.h"
+#include "scenes/ProgressNotice.h"
 #include "scenes/Scenes.h"
 #include "song/FileUtilities.h"
+#include "song/PlayerLibrary.h"
 
 namespace {
 
@@ -69,6 +76,26 @@ std::unique_ptr<engine::KeyValueStore> openStore(const std::optional<std::filesy
     if (store) return store;
     engine::logError("progress cannot be kept in " + dir->string() + "; playing without saving");
     return std::make_unique<engine::MemoryStore>();
+}
+
+// Whether the store of a run given --data-dir without a window (headless, the monkey) keeps its
+// progress; when not, a line says so and the run does not start.
+bool keepsProgress(const engine::KeyValueStore& store, const std::filesystem::path& dir) {
+    const auto* file = dynamic_cast<const engine::SqliteStore*>(&store);
+    if (!file || file->persistent()) return true;
+    std::cerr << "tolvek: --data-dir " << engine::escapeControls(dir.string())
+              << " cannot keep progress (the error above says why); nothing was run\n";
+    return false;
+}
+
+// What the window tells the player when nothing of the session will be kept; empty when it will.
+std::string progressNotice(const engine::KeyValueStore& store) {
+    const auto* file = dynamic_cast<const engine::SqliteStore*>(&store);
+    if (file && file->persistent()) return {};
+    if (file && file->inUseElsewhere())
+        return "Another copy of Tolvek has this progress open: nothing you play here is kept. "
+               "Close this window and play in the other.";
+    return "Your progress cannot be saved (the log says why): nothing you play here is kept.";
 }
 
 // 0, or what a run a signal stopped returns.
@@ -166,6 +193,7 @@ std::optional<RunStore> openRunStore(const Options& o) {
         return std::nullopt;
     }
     s.store = o.dataDir ? openStore(dataFolder(o, false)) : std::make_unique<engine::MemoryStore>();
+    if (o.dataDir && !keepsProgress(*s.store, *o.dataDir)) return std::nullopt;
     if (s.journal) s.store = s.journal->watch(std::move(s.store));
     if (o.checkRules) {
         auto w = std::make_unique<engine::WatchedStore>(std::move(s.store));
@@ -342,7 +370,7 @@ void HeadlessRun::playRecording() {
         for (const auto& [network, outcome] : f.adForced) recorder_.adForced(network, outcome);
         if (f.internet) recorder_.internet(*f.internet);
         const bool held = checkedFrame([&] { engine::replayFrame(runner_, f); });
-        recorder_.frame(f.dt, e_.input().frameEvents());
+        recorder_.frame(f.dt, e_.input().frameEvents(), e_.input().frameKeys());
         shot_.afterFrame(e_);
         afterFrame();
         if (!held) break;
@@ -364,7 +392,7 @@ void HeadlessRun::playScript() {
         if (driver_.focusChanges() != focusChanges) recorder_.focus(driver_.focused());
         if (auto dt = driver_.frameTime()) runner_.setFrameTime(*dt);
         const bool held = checkedFrame([&] { runner_.frame(); });
-        recorder_.frame(runner_.frameTime(), e_.input().frameEvents());
+        recorder_.frame(runner_.frameTime(), e_.input().frameEvents(), e_.input().frameKeys());
         shot_.afterFrame(e_);
         afterFrame();
         if (!held) break;
@@ -418,6 +446,10 @@ int runHeadless(const Options& given, const std::filesystem::path& assets,
 }
 
 int runListen(const Options& o, const std::filesystem::path& assets) {
+    // A player's own song is listened to by its key from the data folder, as the game plays it.
+    const std::filesystem::path data =
+        o.dataDir ? std::filesystem::path(*o.dataDir) : engine::defaultDataDir();
+    if (!data.empty()) tv::FileUtilities::SetWritableDataFolder(data.string());
     if (o.out) {
         const int rc = app::renderListenWav(*o.listen, *o.out, assets, std::cout);
         return engine::stopRequested() ? stopExitCode() : rc;
@@ -434,23 +466,29 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     engine::EngineConfig config;
     config.assetsDir = assets;
     config.store = openStore(dataFolder(o, true));
+    const std::string notice = progressNotice(*config.store);
     config.platform = std::make_unique<desktop::DesktopPlatform>();
     // A recorded run counts real time as the sum of its frame times, which the replay has.
     if (!o.record) config.realClock = desktop::performanceClock();
     const std::uint64_t seed = o.seed.value_or(o.record ? freshSeed() : 0);
     if (o.record) engine::Random::seed(seed);
+    // The window as the player left it (the command line wins); stored as the player changes it.
+    desktop::WindowOptions window = o.window;
+    app::applyStoredWindowSettings(*config.store, window, o.sizeGiven);
     // The picture the window will show, so the scene is built for the size it gets.
     const desktop::PixelRect picture =
-        desktop::letterbox(o.window.width, o.window.height, o.window.aspect);
+        desktop::letterbox(window.width, window.height, window.aspect);
     config.screenWidth = picture.w;
     config.screenHeight = picture.h;
     engine::Engine e(std::move(config));
     e.platform().app().setPackageIdentifier(app::kPackageIdentifier);
+    app::connectWindowSettings(e.store(), window);
     // The advert networks repeat a seeded or recorded run; otherwise they vary as the clock does.
     engine::ads::FakeAdNetworks& adNetworks = engine::ads::installFakeAdNetworks(e.platform());
     adNetworks.reseed(o.seed || o.record ? seed : clockSeed());
     if (o.ads) adNetworks.setSettings(*o.ads);
     tv::scenes::registerScenes(e);
+    if (!notice.empty()) tv::scenes::showProgressNotKept(e, notice);
     // The game opens on its start-up screen; --song goes straight to the board.
     if (o.song) tv::writeText(e.store(), tv::StoredKeys::Levels, *o.song);
     const int scene =
@@ -464,13 +502,12 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     }
     e.loadSceneNow(scene);
     desktop::AudioDevice device(e.mixer());
-    desktop::WindowOptions window = o.window;
     window.afterFrame = [&](double frameSeconds) { device.pumpSilent(frameSeconds); };
     if (o.record)
         window.recording = {[&](int width, int height) { recorder.screen(width, height); },
                             [&](bool focused) { recorder.focus(focused); },
                             [&](double dt, const std::vector<engine::InputEvent>& events) {
-                                recorder.frame(dt, events);
+                                recorder.frame(dt, events, e.input().frameKeys());
                             }};
     int rc = desktop::runWindow(e, window);
     e.store().save();  // writes are already committed; this makes them durable on the way out
@@ -481,25 +518,120 @@ int runDesktop(const Options& o, const std::filesystem::path& assets) {
     return rc != 0 ? rc : stopExitCode();
 }
 
+// A headless run that names nothing to play would show an empty board for two seconds.
+bool nothingToPlay(const Options& o) {
+    return o.headless && !o.song && !o.scene && !o.script && !o.replay && !o.monkey && !o.listen &&
+           !o.dataDir && o.window.screenshotPath.empty();
+}
+
+// Why the assets folder cannot be played from (it has no song list); empty when it can.
+std::string assetsProblem(const Options& o, const std::filesystem::path& assets) {
+    engine::Resources resources(assets);
+    if (resources.loadText("songs/catalogue")) return {};
+    const char* given = o.assetsDir                    ? "--assets "
+                        : std::getenv("TOLVEK_ASSETS") ? "TOLVEK_ASSETS "
+                                                       : "the assets folder ";
+    return given + engine::escapeControls(assets.string()) +
+           " has no songs (no songs/catalogue in it): give the game's assets folder with --assets "
+           "DIR or TOLVEK_ASSETS";
+}
+
+// Why --song names no song of the assets; empty when it names one (even one that fails to load:
+// the game says why as it opens it).
+std::string songProblem(const Options& o, const std::filesystem::path& assets) {
+    if (!o.song || o.replay) return {};
+    engine::Resources resources(assets);
+    const std::string name = "songs/" + *o.song;
+    std::string reason;
+    if (tv::FileUtilities::IsPlainFileName(*o.song) && engine::Resources::isResourceName(name) &&
+        (resources.loadText(name, &reason) || reason != "no resource"))
+        return {};
+    // One of the player's own songs, listed in the data folder a run of this kind keeps progress
+    // in (even one that no longer loads: the list says why).
+    if (tv::isLibraryKey(*o.song))
+        if (const auto data = dataFolder(o, !o.headless && !o.monkey))
+            for (const tv::LibrarySong& song : tv::readLibrary(*data))
+                if (song.key == *o.song) return {};
+    std::vector<std::string> keys;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(assets / "songs", ec))
+        if (entry.path().extension() == ".json" && entry.path().stem() != "catalogue")
+            keys.push_back(entry.path().stem().string());
+    std::sort(keys.begin(), keys.end());
+    std::string known;
+    for (const std::string& k : keys) known += (known.empty() ? "" : ", ") + k;
+    return "--song \"" + engine::escapeControls(*o.song) + "\" is no song of " +
+           engine::escapeControls((assets / "songs").string()) + " (its songs: " + known + ")";
+}
+
+// Why the --data-dir folder cannot hold progress; empty when it can (it is made if missing).
+std::string dataDirProblem(const Options& o) {
+    if (!o.dataDir) return {};
+    const std::filesystem::path dir(*o.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string why;
+    if (!std::filesystem::is_directory(dir))
+        why = ec ? ec.message() : "it is not a folder";
+    else if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        why = std::strerror(errno);
+    if (why.empty()) return {};
+    return "--data-dir " + engine::escapeControls(*o.dataDir) + " cannot be used (" + why +
+           "): give a folder you can write";
+}
+
 int runCommand(int argc, char** argv) {
     std::string error;
     auto options = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
-        std::cerr << "tolvek: " << error << "\n\n" << app::kUsage;
+        std::cerr << "tolvek: " << error << " (see tolvek --help)\n";
         return app::kUsageExitCode;
     }
     if (options->help) {
         std::cout << app::kUsage;
         return 0;
     }
+    if (options->version) {
+        std::cout << "tolvek " << app::kVersion << "\n";
+        return 0;
+    }
+    engine::setLogThreshold(options->verbose ? engine::LogLevel::Verbose
+                            : options->quiet ? engine::LogLevel::Error
+                                             : engine::LogLevel::Info);
+    if (nothingToPlay(*options)) {
+        std::cerr << "tolvek: --headless has nothing to play: give --song KEY, --scene N, "
+                     "--script FILE, --replay FILE or --data-dir DIR (see tolvek --help)\n";
+        return app::kUsageExitCode;
+    }
     if (options->seed) engine::Random::seed(*options->seed);
-    const std::filesystem::path assets = options->assetsDir
-                                             ? std::filesystem::path(*options->assetsDir)
-                                             : engine::Resources::findAssetsDir(argv[0]);
+    const std::optional<std::filesystem::path> found =
+        options->assetsDir ? std::filesystem::path(*options->assetsDir)
+                           : engine::Resources::locateAssetsDir(argv[0]);
+    if (!found) {
+        // A program copied away from its files: nothing can be played, so say where they go.
+        std::cerr << "tolvek: no game files found (no assets/ beside this program, no "
+                  << engine::Resources::kInstalledAssets
+                  << " from its folder): install the game with `./dev install PREFIX` (or "
+                     "`cmake --install`), or give --assets DIR\n";
+        return 1;
+    }
+    const std::filesystem::path& assets = *found;
+    // In this order, each only once the one before holds: the song is looked for in the assets,
+    // and the data folder is made only for a run that can start.
+    std::string refusal = assetsProblem(*options, assets);
+    if (refusal.empty()) refusal = songProblem(*options, assets);
+    if (refusal.empty()) refusal = dataDirProblem(*options);
+    if (!refusal.empty()) {
+        std::cerr << "tolvek: " << refusal << "\n";
+        return 1;
+    }
     if (options->listen) return runListen(*options, assets);
     if (options->monkey) {
         std::unique_ptr<engine::KeyValueStore> store;
-        if (options->dataDir) store = openStore(dataFolder(*options, false));
+        if (options->dataDir) {
+            store = openStore(dataFolder(*options, false));
+            if (!keepsProgress(*store, *options->dataDir)) return 1;
+        }
         return app::runMonkey(*options, assets, std::move(store));
     }
     if (options->headless) return runHeadless(*options, assets);

@@ -1,8 +1,10 @@
 // The board's costs against a 60 Hz frame (16.7 ms), each as the median and the worst sample:
-//   - generating a song's rows in one pass (it is synchronous: all of it lands in one frame), and
-//     that pass with the frame after it (the new tiles' first start() and trigger step);
+//   - generating a song's rows in one pass (the game places up to TolvekGamePlay::kRowsPerFrame
+//     rows in one frame, the 2,000 here), and that pass with the frame after it (the new tiles'
+//     first start() and trigger step);
 //   - one frame of a scrolling board with a whole song on it (moonlight, 195 rows) and with
-//     10,000 tiles: the engine's step (simulation) and the draw list, apart and together.
+//     10,000 tiles, the board the game builds, colliders and all (those near the view are on):
+//     the engine's step (simulation) and the draw list, apart and together.
 // Rows are moonlight's, repeated to the count. Run by hand from the build folder:
 //   ./bench_board
 #include <benchmark/benchmark.h>
@@ -126,7 +128,12 @@ void BM_FrameWithBoard(benchmark::State& state) {
     // A board that scrolls on without a miss ending the run: the end bar is told to ignore tiles.
     tv::Detection::dontCheckFail = true;
     bench.runner.pressAt(0, *e.findObject("StartFace"));
-    bench.runner.frames(90);  // the smoothed frame time settles; tiles fill the board
+    // The smoothed frame time settles and tiles fill the board; a draw list each frame, as the
+    // window builds one, so that the rows placed after the first frame are laid out as they come.
+    for (int i = 0; i < 90; ++i) {
+        bench.runner.frame();
+        benchmark::DoNotOptimize(engine::buildDrawList(e).items.data());
+    }
     std::vector<double> step, draw, both;
     std::size_t items = 0;
     for (auto _ : state) {

@@ -3,8 +3,8 @@
 // once draws the check's warning), 20,000 rows, so 100,000 notes, as many as the densest MIDI
 // files authors have tried to import. Per sample a fresh gameplay scene loads the song from its
 // file; reported are the median and the worst sample of the opening's longest frame (the scene's
-// load counts as a frame) and of the frame that generates the rows. Run by hand from the build
-// folder:
+// load counts as a frame) and of the longest frame that places rows (they are placed a slice a
+// frame). Run by hand from the build folder:
 //   ./bench_dense_song
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -109,7 +109,7 @@ void BM_DensestSongFirstFrame(benchmark::State& state) {
         state.SkipWithError("no song to open");
         return;
     }
-    std::vector<double> longest, generation;
+    std::vector<double> longest, generation, opening;
     for (auto _ : state) {
         engine::HeadlessOptions o;
         o.seed = 3;
@@ -122,20 +122,24 @@ void BM_DensestSongFirstFrame(benchmark::State& state) {
         e.loadSceneNow(tv::scenes::kGameplayScene);
         double worst = msSince(t0), rowsFrame = 0;
         const double opened = worst;
-        for (int frame = 0; frame < 240; ++frame) {
+        // Rows are placed over several frames: every frame counts until they are all on the board
+        // and the game has started, and a few after.
+        int after = -1;
+        for (int frame = 0; frame < 240 && after != 0; ++frame) {
             auto* controller = tv::TolvekGameUIController::Instance();
-            const bool ready = controller && controller->gameStarted;
+            const int before = controller ? controller->GetCountNoteActive() : 0;
             t0 = Clock::now();
             runner.frame();
             const double ms = msSince(t0);
             worst = std::max(worst, ms);
             controller = tv::TolvekGameUIController::Instance();
-            if (!ready && controller && controller->gameStarted) {
-                rowsFrame = ms;
-                break;
-            }
+            const int now = controller ? controller->GetCountNoteActive() : 0;
+            if (now > before) rowsFrame = std::max(rowsFrame, ms);
+            if (after > 0) --after;
+            if (after < 0 && controller && controller->gameStarted && now >= kRows) after = 5;
         }
         longest.push_back(worst);
+        opening.push_back(opened);
         generation.push_back(rowsFrame);
         state.SetIterationTime((worst + opened) / 1000);
     }
@@ -143,6 +147,7 @@ void BM_DensestSongFirstFrame(benchmark::State& state) {
     state.counters["longest_frame_worst_ms"] = *std::max_element(longest.begin(), longest.end());
     state.counters["rows_frame_median_ms"] = median(generation);
     state.counters["rows_frame_worst_ms"] = *std::max_element(generation.begin(), generation.end());
+    state.counters["scene_load_median_ms"] = median(opening);
     state.counters["budget_ms"] = kFirstFrameBudgetMs;
     state.counters["notes"] = double(kRows) * tv::kPianoVoices;
 }

@@ -3,6 +3,10 @@
 // upwards from the bottom (most of them far above the view). Each tile is an image that takes
 // presses, a text label on a child object and a small component bound to the press.
 //
+// These tiles have no colliders and none of the game's tile components: this measures the engine's
+// own frame (components, layout, draw list) on a long board, not the game's board. The board the
+// game builds, colliders and all, is bench_board's BM_FrameWithBoard.
+//
 // Every benchmark times each frame by itself and reports the median and the worst frame (and the
 // 99th percentile, the worst without the odd preemption of a shared machine), each also as a ratio
 // to its goal. A frame is Engine::step plus the draw list, as the window builds it.
@@ -157,6 +161,7 @@ void BM_Frame(benchmark::State& state) {
     }
     report(state, samples, state.range(0) == 10000 ? 1.7 : 0);
     state.counters["items"] = static_cast<double>(b.drawList.items.size());
+    state.SetLabel("stand-in tiles without colliders; the game's board is bench_board");
 }
 BENCHMARK(BM_Frame)->Arg(195)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(
     benchmark::kMillisecond);

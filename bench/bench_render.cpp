@@ -9,6 +9,16 @@
 // with the draw calls and vertices sent to SDL. Run by hand from the build folder:
 //   ./bench_render
 // TOLVEK_BENCH_PICTURES=DIR saves the last frame of each case as a PNG, to look at what was timed.
+//
+// BM_DrawScreen is the window's own path, present included: the menu, the results, the revive
+// offer and play, drawn by desktop::WindowTarget into a real window and shown, each frame whole
+// ("whole": what a changed screen costs, as after a resize) and as the window draws it ("changes":
+// only what changed since the last frame). The first frame, which makes the pictures of every
+// text and figure, is timed apart (first_frame_ms). It opens a window on the video
+// driver of the environment: run it under Xvfb for the X11 framebuffer the game uses without a
+// GPU, e.g.
+//   xvfb-run -a -s "-screen 0 1200x2000x24" ./bench_render --benchmark_filter=Screen
+// (SDL_VIDEODRIVER=dummy measures the drawing without a display.)
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -23,8 +33,10 @@
 #include "common/StoredKeys.h"
 #include "desktop/png_file.h"
 #include "desktop/renderer.h"
+#include "desktop/window_target.h"
 #include "engine/render.h"
 #include "engine/time.h"
+#include "fail/DeadLandTouchScript.h"
 #include "fail/Detection.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/TolvekGamePlay.h"
@@ -222,6 +234,134 @@ BENCHMARK(BM_DrawGameplay)
     ->Args({Group, 1080})
     ->Args({Final, 1080})
     ->Args({Harsh, 1080})
+    ->Iterations(240)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+enum Screen { Menu, Results, Offer, Playing };
+
+const char* screenName(Screen s) {
+    switch (s) {
+        case Menu:
+            return "menu";
+        case Results:
+            return "results";
+        case Offer:
+            return "offer";
+        case Playing:
+            return "play";
+    }
+    return "";
+}
+
+struct WindowFree {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+
+// The scene brought to the screen's moment, as the README's pictures show it.
+bool openScreen(engine::HeadlessRunner& runner, Screen screen) {
+    engine::Engine& e = runner.engine();
+    tv::scenes::registerScenes(e);
+    tv::writeText(e.store(), tv::StoredKeys::Levels, "moonlight");
+    if (screen == Menu) {
+        e.loadSceneNow(tv::scenes::kMenuScene);
+        runner.frames(90);
+        return true;
+    }
+    e.loadSceneNow(tv::scenes::kGameplayScene);
+    auto* controller = tv::TolvekGameUIController::Instance();
+    auto* progress = e.findObjectOfType<tv::RunProgress>();
+    if (!controller || !progress) return false;
+    if (!runner.runUntil([&] { return controller->gameStarted; }, 240)) return false;
+    tv::Detection::dontCheckFail = screen != Offer;
+    runner.pressAt(0, *e.findObject("StartFace"));
+    runner.frames(screen == Offer ? 360 : 90);
+    if (screen == Results) {
+        tv::DeadLandTouchScript* dead = tv::DeadLandTouchScript::instance.get();
+        if (!dead) return false;
+        progress->setSongCompleted(true);
+        dead->GameOver();
+        runner.frames(120);  // the card is up, its score counted
+    }
+    return true;
+}
+
+void BM_DrawScreen(benchmark::State& state) {
+    const auto screen = static_cast<Screen>(state.range(0));
+    const int w = static_cast<int>(state.range(1)), h = w * 16 / 9;
+    const bool whole = state.range(2) != 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no video driver");
+        return;
+    }
+    {
+        engine::HeadlessRunner runner(RenderBench::options());
+        runner.setScreenSize(w, h);
+        std::unique_ptr<SDL_Window, WindowFree> window(SDL_CreateWindow(
+            "bench_render", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0));
+        std::unique_ptr<desktop::WindowTarget> target =
+            window ? desktop::WindowTarget::open(window.get(), false) : nullptr;
+        if (!target || !openScreen(runner, screen)) {
+            state.SkipWithError("the screen did not open");
+        } else {
+            engine::Engine& e = runner.engine();
+            engine::DrawList list;
+            std::vector<double> listMs, drawMs, presentMs, both;
+            int presented = 0;
+            // The first frame makes every text's and figure's picture: timed apart.
+            e.step(1.0 / 60);
+            const auto cold = Clock::now();
+            engine::buildDrawList(e, list);
+            target->invalidate();
+            if (target->draw(list, {0, 0, w, h})) target->present();
+            state.counters["first_frame_ms"] = msSince(cold);
+            for (auto _ : state) {
+                e.step(1.0 / 60);
+                const auto t0 = Clock::now();
+                engine::buildDrawList(e, list);
+                const double l = msSince(t0);
+                const auto t1 = Clock::now();
+                if (whole) target->invalidate();
+                const bool changed = target->draw(list, {0, 0, w, h});
+                const double d = msSince(t1);
+                const auto t2 = Clock::now();
+                if (changed) target->present();
+                const double p = msSince(t2);
+                presented += changed;
+                listMs.push_back(l);
+                drawMs.push_back(d);
+                presentMs.push_back(p);
+                both.push_back(l + d + p);
+                state.SetIterationTime((l + d + p) / 1000);
+            }
+            if (const char* dir = std::getenv("TOLVEK_BENCH_PICTURES")) {
+                std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+                if (SDL_RenderReadPixels(target->sdl(), nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(),
+                                         w * 3) == 0)
+                    desktop::writePng(std::filesystem::path(dir) /
+                                          (std::string("screen_") + screenName(screen) + "_" +
+                                           std::to_string(w) + (whole ? "_whole" : "") + ".png"),
+                                      w, h, rgb);
+            }
+            report(state, "draw_list", listMs);
+            report(state, "render", drawMs);
+            report(state, "present", presentMs);
+            report(state, "frame", both);
+            state.counters["presented"] = presented;
+            state.counters["draw_items"] = static_cast<double>(list.items.size());
+            state.counters["framebuffer"] =
+                target->kind() == desktop::WindowTarget::Kind::Framebuffer;
+            state.SetLabel(std::string(screenName(screen)) + (whole ? " whole" : " changes"));
+        }
+        target.reset();
+        engine::Time::setTimeScale(1);
+    }
+    tv::Detection::dontCheckFail = false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_DrawScreen)
+    ->ArgNames({"screen", "width", "whole"})
+    ->ArgsProduct({{Menu, Results, Offer, Playing}, {540, 1080}, {1, 0}})
     ->Iterations(240)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -97,6 +97,96 @@ void BM_GetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_GetInt);
 
+// A run as the game plays it, frame by frame: a Score write at every pressed tile (781 in a
+// run of the densest songs, one every 14 frames at 60 frames a second), a three-key batch each ten
+// seconds (the lives timer), the engine's checkpointSome() at the end of every frame, and the
+// scene change's save() at the run's end. Each frame's store cost is timed on its own (writes and
+// checkpoint together), and the journal's size read after it. The goals: no frame over 4 ms, no
+// journal over 1 MB. BM_RunWithoutCheckpoints is the same run as the store behaved before it
+// checkpointed between frames, for comparison.
+constexpr int kRunWrites = 781;
+constexpr int kFramesPerWrite = 14;
+constexpr int kFramesPerBatch = 600;
+
+class Samples {
+  public:
+    void add(double v) { values_.push_back(v); }
+    double median() { return at(0.5); }
+    double worst() { return at(1.0); }
+    double at(double q) {
+        if (values_.empty()) return 0;
+        std::sort(values_.begin(), values_.end());
+        return values_[static_cast<size_t>(q * (values_.size() - 1))];
+    }
+    std::vector<double> values_;
+};
+
+void playRun(benchmark::State& state, bool checkpoints) {
+    Samples frameUs, journalBytes, saveUs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StoreFile f;
+        if (!f.store->persistent()) {
+            state.SkipWithError("no store file");
+            break;
+        }
+        for (int i = 0; i < 40; ++i) f.store->setInt("Stars" + std::to_string(i), i % 4);
+        f.store->save();
+        state.ResumeTiming();
+        int32_t score = 0;
+        for (int frame = 0; score < kRunWrites; ++frame) {
+            const auto start = WriteTimes::Clock::now();
+            bool touched = false;
+            if (frame % kFramesPerWrite == 0) {
+                f.store->setInt("Score", ++score);
+                touched = true;
+            }
+            if (frame % kFramesPerBatch == kFramesPerBatch / 2) {
+                f.store->setAll({{"Lives", frame % 10},
+                                 {"timeSet", std::to_string(frame)},
+                                 {"timeSetNotification", std::to_string(frame + 600)}});
+                touched = true;
+            }
+            if (checkpoints) f.store->checkpointSome();
+            const double us =
+                std::chrono::duration<double, std::micro>(WriteTimes::Clock::now() - start).count();
+            // A frame that writes nothing and checkpoints nothing costs nothing to count.
+            if (touched || us > 20) frameUs.add(us);
+            journalBytes.add(static_cast<double>(f.store->journalBytes()));
+        }
+        const auto start = WriteTimes::Clock::now();
+        f.store->save();  // the scene change after the results
+        saveUs.add(
+            std::chrono::duration<double, std::micro>(WriteTimes::Clock::now() - start).count());
+    }
+    state.counters["frame_median_us"] = frameUs.median();
+    // The worst frame of a loaded machine is often the scheduler's, not the store's: the 99th
+    // percentile shows which.
+    state.counters["frame_p99_us"] = frameUs.at(0.99);
+    const double worstFrame = frameUs.worst();
+    state.counters["frame_worst_us"] = worstFrame;
+    state.counters["journal_median_kb"] = journalBytes.median() / 1024;
+    const double worstJournal = journalBytes.worst();
+    state.counters["journal_worst_kb"] = worstJournal / 1024;
+    state.counters["save_median_us"] = saveUs.median();
+    const double worstSave = saveUs.worst();
+    state.counters["save_worst_us"] = worstSave;
+    // Below 1 meets the goal: the worst frame (a scene change's save included) against 4 ms, the
+    // largest journal against 1 MB.
+    state.counters["frame_vs_4ms"] = std::max(worstFrame, worstSave) / 4000;
+    state.counters["journal_vs_1mb"] = worstJournal / (1024 * 1024);
+}
+
+void BM_RunWithCheckpoints(benchmark::State& state) {
+    playRun(state, true);
+}
+BENCHMARK(BM_RunWithCheckpoints)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+void BM_RunWithoutCheckpoints(benchmark::State& state) {
+    playRun(state, false);
+}
+BENCHMARK(BM_RunWithoutCheckpoints)->Iterations(8)->Unit(benchmark::kMillisecond);
+
 // Flushes to the disk: for the quit and focus-loss path, not for a frame.
 void BM_SaveAfterOneWrite(benchmark::State& state) {
     StoreFile f;

@@ -72,13 +72,25 @@ inline constexpr IntKey hatCounter{"hatCounter", 0};
 inline constexpr IntKey GiftHamper{"GiftHamper", 0};
 // Song key of the song to play.
 inline constexpr TextKey Levels{"Levels"};
-// Row index of the last selected song.
+// The marks of a song are kept by its key, so that a song added anywhere in the catalogue moves
+// no player's marks. The row keys below are an older game's: read once, by migrateRowMarks
+// (common/SongMarks.h), never written.
+//
+// Row index of the last selected song (an older game's; see LastSong).
 inline constexpr IntKey LastSelected{"LastSelected", 0};
-// 1: the row is a favourite.
+// 1: the row is a favourite (an older game's; see Favourite).
 inline constexpr RowIntKeys FavSelected{"FavSelected", 0};
-// Tested by presence: present (whatever the value, always written as 1) means the row's song is
-// unlocked. Row 0 is written every time the song list starts.
+// Tested by presence: the row's song is unlocked (an older game's; see Unlocked).
 inline constexpr RowIntKeys Gpb{"Gpb", 0};
+// Song key of the last selected song.
+inline constexpr TextKey LastSong{"LastSong"};
+// 1: the song is a favourite, 0: no longer.
+inline constexpr SongIntKeys Favourite{"Favourite", 0};
+// Tested by presence: present (whatever the value, always written as 1) means the song is
+// unlocked. The catalogue's first song's is written every time the song list starts.
+inline constexpr SongIntKeys Unlocked{"Unlocked", 0};
+// 1 once the row keys above were read and written by song key (one batch with those writes).
+inline constexpr IntKey SongMarksByKey{"SongMarksByKey", 0};
 // Flag: music and piano notes play; set to 1 when absent by the music owner at start.
 inline constexpr IntKey Sound{"Sound", 0};
 // Flag: the device vibrates on game events; set to 1 when absent by the music owner at start.
@@ -95,7 +107,40 @@ inline constexpr IntKey daysLeft{"daysLeft", 0};
 // followed by an explicit save.
 inline constexpr IntKey onbestperforment{"onbestperforment", 0};
 
+// The player's settings (the settings panel off the menu, and the window).
+// Loudness of the background music and of the piano's notes, 0 to 100 (percent); the Sound flag
+// still switches both off.
+inline constexpr IntKey MusicVolume{"MusicVolume", 100};
+inline constexpr IntKey NotesVolume{"NotesVolume", 100};
+// The keys that press in columns 0 to 3, by their SDL key names ("D"); absent or empty: D F J K.
+inline constexpr TextKey ColumnKey0{"ColumnKey0"};
+inline constexpr TextKey ColumnKey1{"ColumnKey1"};
+inline constexpr TextKey ColumnKey2{"ColumnKey2"};
+inline constexpr TextKey ColumnKey3{"ColumnKey3"};
+// How many times the player has reset the progress; written first in the reset's transaction.
+inline constexpr IntKey ProgressResets{"ProgressResets", 0};
+// Flag: the window fills the screen.
+inline constexpr IntKey Fullscreen{"Fullscreen", 0};
+// The window's place and size out of fullscreen, in screen coordinates, as the player left it;
+// a width or height of 0 (absent): the default size, centred.
+inline constexpr IntKey WindowX{"WindowX", 0};
+inline constexpr IntKey WindowY{"WindowY", 0};
+inline constexpr IntKey WindowWidth{"WindowWidth", 0};
+inline constexpr IntKey WindowHeight{"WindowHeight", 0};
+
 }  // namespace StoredKeys
+
+// The column keys' stored keys, column by column, and their defaults.
+inline constexpr const TextKey* kColumnKeys[4] = {&StoredKeys::ColumnKey0, &StoredKeys::ColumnKey1,
+                                                  &StoredKeys::ColumnKey2, &StoredKeys::ColumnKey3};
+inline constexpr const char* kDefaultColumnKeyNames[4] = {"D", "F", "J", "K"};
+
+// The name of the key column `column` (0 to 3) presses: the stored one, else its default.
+inline std::string columnKeyName(const engine::KeyValueStore& store, int column) {
+    assert(column >= 0 && column < 4 && "four columns");
+    std::string name = store.getString(kColumnKeys[column]->text);
+    return name.empty() ? kDefaultColumnKeyNames[column] : name;
+}
 
 // Reads and writes through the keys above, so the absent default always comes with the key.
 inline int32_t readInt(const engine::KeyValueStore& store, const IntKey& key) {

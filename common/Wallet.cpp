@@ -74,17 +74,17 @@ bool Wallet::spendGems(int32_t price) {
     return true;
 }
 
-bool Wallet::buySong(int row, int32_t price) {
+bool Wallet::buySong(std::string_view songKey, int32_t price) {
     const int32_t held = gems();
-    if (row < 0 || price < 0 || held < price) return false;
-    store_.setAll(
-        {{StoredKeys::Gpb(row), int32_t{1}}, {std::string(StoredKeys::Gems.text), held - price}});
+    if (songKey.empty() || price < 0 || held < price) return false;
+    store_.setAll({{StoredKeys::Unlocked(songKey), int32_t{1}},
+                   {std::string(StoredKeys::Gems.text), held - price}});
     return true;
 }
 
-bool Wallet::unlockSong(int row) {
-    if (row < 0) return false;
-    store_.setAll({{StoredKeys::Gpb(row), int32_t{1}}});
+bool Wallet::unlockSong(std::string_view songKey) {
+    if (songKey.empty()) return false;
+    store_.setAll({{StoredKeys::Unlocked(songKey), int32_t{1}}});
     return true;
 }
 

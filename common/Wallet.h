@@ -7,8 +7,9 @@
 // Song prices are the catalogue's (assets), given by the song list with each purchase.
 //
 //   Wallet wallet(engine().store());
-//   if (!wallet.buySong(row, price)) showNoCoins();
+//   if (!wallet.buySong(songKey, price)) showNoCoins();
 #include <cstdint>
+#include <string_view>
 
 #include "common/StoredKeys.h"
 #include "engine/store.h"
@@ -30,7 +31,10 @@ class Wallet {
 
     int32_t gems() const { return readInt(store_, StoredKeys::Gems); }
     int32_t lifes() const { return readInt(store_, StoredKeys::Lifes); }
-    bool unlocked(int row) const { return store_.hasKey(StoredKeys::Gpb(row)); }
+    // Songs are unlocked by their key (common/SongMarks.h tells of the rows an older game used).
+    bool unlocked(std::string_view songKey) const {
+        return store_.hasKey(StoredKeys::Unlocked(songKey));
+    }
 
     // The start-up screen: both balances written back, the first amounts where absent.
     void startUp();
@@ -52,9 +56,13 @@ class Wallet {
     bool spendGems(int32_t price);
     // A song bought with gems: its unlock and its price in one transaction, only when the
     // balance holds the price.
-    bool buySong(int row, int32_t price);
+    bool buySong(std::string_view songKey, int32_t price);
     // A song unlocked without gems (an advert, the first song).
-    bool unlockSong(int row);
+    bool unlockSong(std::string_view songKey);
+    // Rows are no song's name: a row number here would be read as a text.
+    bool unlocked(int) const = delete;
+    bool buySong(int, int32_t) = delete;
+    bool unlockSong(int) = delete;
 
   private:
     engine::KeyValueStore& store_;

@@ -28,8 +28,8 @@ AudioDevice::AudioDevice(engine::Mixer& mixer) : mixer_(mixer), sampleRate_(mixe
         return;
     }
     bufferFrames_ = got.samples;
-    engine::logInfo("audio on " + std::string(driver()) + ": " + std::to_string(got.freq) +
-                    " Hz, " + std::to_string(bufferFrames_) + "-frame buffer");
+    engine::logVerbose("audio on " + std::string(driver()) + ": " + std::to_string(got.freq) +
+                       " Hz, " + std::to_string(bufferFrames_) + "-frame buffer");
     SDL_PauseAudioDevice(id_, 0);
 }
 

@@ -26,11 +26,55 @@ bool round(Figure f) {
 
 }  // namespace
 
+// The solid cross of a convex picture (ARGB8888); none when it has no solid inside worth filling.
+std::optional<FigureSprites::Solid> FigureSprites::solidOf(SDL_Surface* picture) {
+    const int w = picture->w, h = picture->h;
+    const auto full = [&](int x, int y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(picture->pixels) + y * picture->pitch);
+        return (row[x] >> 24) == 255;
+    };
+    const auto rowFull = [&](int y, int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            if (!full(x, y)) return false;
+        return true;
+    };
+    const auto columnFull = [&](int x, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            if (!full(x, y)) return false;
+        return true;
+    };
+    Solid s{};
+    const int ym = h / 2, xm = w / 2;
+    s.xl = 0;
+    while (s.xl < w && !full(s.xl, ym)) ++s.xl;
+    s.xr = s.xl;
+    while (s.xr < w && full(s.xr, ym)) ++s.xr;
+    s.yt = 0;
+    while (s.yt < h && !full(xm, s.yt)) ++s.yt;
+    s.yb = s.yt;
+    while (s.yb < h && full(xm, s.yb)) ++s.yb;
+    if (s.xr - s.xl < 8 || s.yb - s.yt < 8) return std::nullopt;
+    s.yk0 = s.yt;
+    while (s.yk0 < ym && !rowFull(s.yk0, s.xl, s.xr)) ++s.yk0;
+    s.yk1 = s.yb;
+    while (s.yk1 > ym + 1 && !rowFull(s.yk1 - 1, s.xl, s.xr)) --s.yk1;
+    s.xk0 = s.xl;
+    while (s.xk0 < xm && !columnFull(s.xk0, s.yt, s.yb)) ++s.xk0;
+    s.xk1 = s.xr;
+    while (s.xk1 > xm + 1 && !columnFull(s.xk1 - 1, s.yt, s.yb)) --s.xk1;
+    // The cross must be solid through: rows between yk0 and yk1 across [xl, xr).
+    for (int y = s.yk0; y < s.yk1; ++y)
+        if (!rowFull(y, s.xl, s.xr)) return std::nullopt;
+    return s;
+}
+
 bool FigureSprites::draw(Figure figure, float cornerPixels, const PictureMap& map,
                          SDL_Color color) {
     if (!map.valid || figure == Figure::Quad || figure == Figure::Glyph) return false;
     const float du = map.du.length(), dv = map.dv.length();
-    if (du > kLargestSide || dv > kLargestSide) return false;
+    const float largest = figure == Figure::Rounded ? kLargestPanel : kLargestSide;
+    if (du > largest || dv > largest) return false;
     Vec2 u = map.du, v = map.dv;
     if (!near(u.y, 0, du) || !near(v.x, 0, dv)) {
         // Turned: only a round figure looks the same upright.
@@ -55,8 +99,40 @@ bool FigureSprites::draw(Figure figure, float cornerPixels, const PictureMap& ma
     Entry* e = sprite(figure, s);
     if (!e) return false;
     // The picture keeps a pixel of room on every side.
+    if (e->solid && color.a == 255 && tinting_ == Tinting::Bake)
+        return drawSplit(*e, *e->solid, x - 1, y - 1, color);
     const SDL_Rect dst{x - 1, y - 1, e->picture.width(), e->picture.height()};
     return e->picture.draw(renderer_, dst, color);
+}
+
+bool FigureSprites::drawSplit(Entry& e, const Solid& s, int x, int y, SDL_Color color) {
+    const int w = e.picture.width(), h = e.picture.height();
+    bool ok = true;
+    const auto copy = [&](int x0, int y0, int x1, int y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        const SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
+        ok = e.picture.draw(renderer_, part, {x + x0, y + y0, part.w, part.h}, color) && ok;
+    };
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+    const auto fill = [&](int x0, int y0, int x1, int y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        const SDL_Rect r{x + x0, y + y0, x1 - x0, y1 - y0};
+        SDL_RenderFillRect(renderer_, &r);
+    };
+    fill(s.xl, s.yk0, s.xr, s.yk1);
+    fill(s.xk0, s.yt, s.xk1, s.yk0);
+    fill(s.xk0, s.yk1, s.xk1, s.yb);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    copy(0, 0, w, s.yt);
+    copy(0, s.yb, w, h);
+    copy(0, s.yt, s.xk0, s.yk0);
+    copy(s.xk1, s.yt, w, s.yk0);
+    copy(0, s.yk1, s.xk0, s.yb);
+    copy(s.xk1, s.yk1, w, s.yb);
+    copy(0, s.yk0, s.xl, s.yk1);
+    copy(s.xr, s.yk0, w, s.yk1);
+    return ok;
 }
 
 FigureSprites::Entry* FigureSprites::sprite(Figure figure, const Sprite& s) {
@@ -115,10 +191,12 @@ FigureSprites::Entry* FigureSprites::sprite(Figure figure, const Sprite& s) {
                                                      y * surface->pitch);
         for (int x = 0; x < w; ++x) row[x] |= 0x00FFFFFFu;
     }
+    std::optional<Solid> solid;
+    if (figure == Figure::Rounded) solid = solidOf(surface.get());
     std::optional<TintedTexture> picture = TintedTexture::make(renderer_, surface.get(), tinting_);
     if (!picture) return nullptr;
     bytes_ += picture->bytes();
-    entries_.push_front({key, std::move(*picture)});
+    entries_.push_front({key, std::move(*picture), solid});
     index_[key] = entries_.begin();
     while (entries_.size() > kCacheSize || (bytes_ > kCacheBytes && entries_.size() > 1)) {
         bytes_ -= entries_.back().picture.bytes();

@@ -6,10 +6,15 @@
 // press that starts outside the picture (on a letterbox bar) is no finger; a finger that went down
 // inside is followed wherever it moves.
 //
-// Keys play too, through the board's play targets (engine/play_targets.h): D, F, J and K press in
-// columns 0 to 3 while they are held (on the lowest pressable tile of the column, else on the
-// empty board there, a wrong tap), Space presses the start tile. Each key is a finger of its own
-// from kFirstKeyFinger up, down where the key went down and lifted there when the key comes up.
+// Keys play too, through the board's play targets (engine/play_targets.h): D, F, J and K (or the
+// column keys the player chose, setColumnKeys) press in columns 0 to 3 while they are held (on the
+// lowest pressable tile of the column, else on the empty board there, a wrong tap), Space presses
+// the start tile. Each key is a finger of its own from kFirstKeyFinger up, down where the key went
+// down and lifted there when the key comes up. A game controller's buttons do the same with
+// fingers of their own from kFirstPadFinger up (mapButton).
+//
+// The arrow, Page, Home and End keys (each repeat too) and the mouse wheel reach the game as list
+// events (engine::NavEvent), the wheel at the pointer's place in the picture.
 //
 // Header only, and it calls no SDL function, so it is tested without SDL running.
 #include <SDL2/SDL_events.h>
@@ -18,6 +23,7 @@
 #include <SDL2/SDL_touch.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -70,6 +76,12 @@ inline KeyMeaning keyMeaning(SDL_Keycode key) {
     }
 }
 
+// The keys whose meaning is the window's own: a column key the player chose cannot take them.
+inline bool reservedKey(SDL_Keycode key) {
+    return keyMeaning(key).kind != KeyMeaning::Kind::None &&
+           keyMeaning(key).kind != KeyMeaning::Kind::Column;
+}
+
 class InputMapper {
   public:
     static constexpr int kMouseFinger = 0;
@@ -77,6 +89,37 @@ class InputMapper {
     // Columns 0 to 3, then Space; far above any touch id a hand can reach.
     static constexpr int kFirstKeyFinger = 1000;
     static constexpr int kStartKeyFinger = kFirstKeyFinger + 4;
+    // A game controller's column buttons, then its Start.
+    static constexpr int kFirstPadFinger = 1010;
+    static constexpr int kStartPadFinger = kFirstPadFinger + 4;
+    static constexpr std::array<SDL_Keycode, 4> kDefaultColumnKeys = {SDLK_d, SDLK_f, SDLK_j,
+                                                                      SDLK_k};
+
+    // The player's column keys; SDLK_UNKNOWN, a key the window keeps for itself, or a key already
+    // taken by a column before it leaves that column its default.
+    void setColumnKeys(const std::array<SDL_Keycode, 4>& keys) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            SDL_Keycode k = keys[i];
+            const bool taken =
+                std::find(columnKeys_.begin(), columnKeys_.begin() + static_cast<long>(i), k) !=
+                columnKeys_.begin() + static_cast<long>(i);
+            if (k == SDLK_UNKNOWN || reservedKey(k) || taken) k = kDefaultColumnKeys[i];
+            columnKeys_[i] = k;
+        }
+    }
+    const std::array<SDL_Keycode, 4>& columnKeys() const { return columnKeys_; }
+
+    // What a key means with the chosen column keys: the window's own keys first, then the columns;
+    // a default column key no column uses any more means nothing.
+    KeyMeaning meaningOf(SDL_Keycode key) const {
+        const KeyMeaning fixed = keyMeaning(key);
+        if (fixed.kind != KeyMeaning::Kind::None && fixed.kind != KeyMeaning::Kind::Column)
+            return fixed;
+        for (int c = 0; c < 4; ++c)
+            if (columnKeys_[static_cast<std::size_t>(c)] == key)
+                return {KeyMeaning::Kind::Column, c};
+        return {};
+    }
 
     // windowW/H: SDL window coordinates (mouse events); pixelW/H: the drawable (may differ on
     // high-density screens). The picture fills the drawable until setViewport says otherwise.
@@ -154,9 +197,8 @@ class InputMapper {
     // targets, no start tile) are no finger.
     void mapKey(const SDL_Event& e, const engine::PlayTargets* targets, double timestamp,
                 std::vector<engine::InputEvent>& out) {
-        using Kind = engine::InputEvent::Kind;
         if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return;
-        const KeyMeaning meaning = keyMeaning(e.key.keysym.sym);
+        const KeyMeaning meaning = meaningOf(e.key.keysym.sym);
         int finger = 0;
         if (meaning.kind == KeyMeaning::Kind::Column)
             finger = kFirstKeyFinger + meaning.column;
@@ -164,20 +206,62 @@ class InputMapper {
             finger = kStartKeyFinger;
         else
             return;
-        auto held = keys_.find(finger);
-        if (e.type == SDL_KEYUP) {
-            if (held == keys_.end()) return;
-            out.push_back({Kind::Up, finger, held->second, timestamp});
-            keys_.erase(held);
-            return;
+        pressOrLift(finger, meaning, e.type == SDL_KEYDOWN, e.key.repeat != 0, targets, timestamp,
+                    out);
+    }
+
+    // A game controller's column button (column 0 to 3) or its Start (column -1), down or up, as
+    // its finger's press or release; a Start with no start tile to press is no finger, and
+    // returns false so the window may give it another meaning.
+    bool mapButton(int column, bool down, const engine::PlayTargets* targets, double timestamp,
+                   std::vector<engine::InputEvent>& out) {
+        const bool start = column < 0;
+        const KeyMeaning meaning = start ? KeyMeaning{KeyMeaning::Kind::Start}
+                                         : KeyMeaning{KeyMeaning::Kind::Column, column};
+        const int finger = start ? kStartPadFinger : kFirstPadFinger + column;
+        return pressOrLift(finger, meaning, down, false, targets, timestamp, out);
+    }
+
+    // A list key going down or a wheel turn, as the game's list event; none for anything else.
+    std::optional<engine::NavEvent> navEvent(const SDL_Event& e, double timestamp) const {
+        using engine::NavKey;
+        engine::NavEvent out;
+        out.timestamp = timestamp;
+        if (e.type == SDL_MOUSEWHEEL) {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return std::nullopt;
+            float notches = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches == 0) return std::nullopt;
+            out.kind = engine::NavEvent::Kind::Wheel;
+            out.wheel = notches;
+            out.position = fromDrawable(static_cast<float>(e.wheel.mouseX) * pixelW_ / windowW_,
+                                        static_cast<float>(e.wheel.mouseY) * pixelH_ / windowH_);
+            return out;
         }
-        if (e.key.repeat || held != keys_.end() || !targets) return;
-        const std::optional<engine::Vec2> point = meaning.kind == KeyMeaning::Kind::Start
-                                                      ? targets->startPoint()
-                                                      : targets->columnPoint(meaning.column);
-        if (!point) return;
-        keys_[finger] = *point;
-        out.push_back({Kind::Down, finger, *point, timestamp});
+        if (e.type != SDL_KEYDOWN) return std::nullopt;
+        switch (e.key.keysym.sym) {
+            case SDLK_UP:
+                out.key = NavKey::Up;
+                break;
+            case SDLK_DOWN:
+                out.key = NavKey::Down;
+                break;
+            case SDLK_PAGEUP:
+                out.key = NavKey::PageUp;
+                break;
+            case SDLK_PAGEDOWN:
+                out.key = NavKey::PageDown;
+                break;
+            case SDLK_HOME:
+                out.key = NavKey::Home;
+                break;
+            case SDLK_END:
+                out.key = NavKey::End;
+                break;
+            default:
+                return std::nullopt;
+        }
+        return out;
     }
 
     // Cancels every finger still down, at its last position: once the window loses focus their
@@ -203,6 +287,28 @@ class InputMapper {
 
   private:
     using Key = std::pair<SDL_TouchID, SDL_FingerID>;
+
+    // True when the press or release became a finger event.
+    bool pressOrLift(int finger, const KeyMeaning& meaning, bool down, bool repeat,
+                     const engine::PlayTargets* targets, double timestamp,
+                     std::vector<engine::InputEvent>& out) {
+        using Kind = engine::InputEvent::Kind;
+        auto held = keys_.find(finger);
+        if (!down) {
+            if (held == keys_.end()) return false;
+            out.push_back({Kind::Up, finger, held->second, timestamp});
+            keys_.erase(held);
+            return true;
+        }
+        if (repeat || held != keys_.end() || !targets) return false;
+        const std::optional<engine::Vec2> point = meaning.kind == KeyMeaning::Kind::Start
+                                                      ? targets->startPoint()
+                                                      : targets->columnPoint(meaning.column);
+        if (!point) return false;
+        keys_[finger] = *point;
+        out.push_back({Kind::Down, finger, *point, timestamp});
+        return true;
+    }
     struct Finger {
         int id = 0;
         engine::Vec2 position;
@@ -241,7 +347,8 @@ class InputMapper {
     bool mouseHeld_ = false;
     engine::Vec2 lastMouse_;
     std::map<Key, Finger> touches_;
-    std::map<int, engine::Vec2> keys_;  // key fingers down, where they went down
+    std::map<int, engine::Vec2> keys_;  // key and button fingers down, where they went down
+    std::array<SDL_Keycode, 4> columnKeys_ = kDefaultColumnKeys;
 };
 
 }  // namespace desktop

@@ -12,12 +12,17 @@
 
 namespace desktop {
 
+// A phone's default vibration lasts about this long.
+constexpr int kDefaultVibrationMs = 400;
+
 void DesktopVibrator::vibrate(int milliseconds) {
-    engine::logInfo("vibrate " + std::to_string(milliseconds) + " ms");
+    engine::logVerbose("vibrate " + std::to_string(milliseconds) + " ms");
+    if (rumble_) rumble_(milliseconds);
 }
 
 void DesktopVibrator::vibrate() {
-    engine::logInfo("vibrate");
+    engine::logVerbose("vibrate");
+    if (rumble_) rumble_(kDefaultVibrationMs);
 }
 
 namespace {
@@ -51,20 +56,21 @@ void DesktopNotificationScheduler::schedule(double delaySeconds, const std::stri
                                             const std::string& message, engine::Color iconColor,
                                             const std::string& iconName) {
     // Whole seconds: the delays are hours long.
-    engine::logInfo("notification in " + std::to_string(std::llround(delaySeconds)) + " s: " +
-                    engine::escapeControls(title) + " |" + engine::escapeControls(message) + "|");
+    engine::logVerbose("notification in " + std::to_string(std::llround(delaySeconds)) +
+                       " s: " + engine::escapeControls(title) + " |" +
+                       engine::escapeControls(message) + "|");
     StoringNotificationScheduler::schedule(delaySeconds, title, message, iconColor, iconName);
 }
 
 void DesktopNotificationScheduler::cancelAll() {
     if (const std::size_t n = pendingNotifications().size(); n > 0)
-        engine::logInfo("notifications cancelled: " + std::to_string(n));
+        engine::logVerbose("notifications cancelled: " + std::to_string(n));
     StoringNotificationScheduler::cancelAll();
 }
 
 void DesktopNotificationScheduler::show(const engine::StoredNotification& n) {
-    engine::logInfo("notification: " + engine::escapeControls(n.title) + " |" +
-                    engine::escapeControls(n.message) + "|");
+    engine::logVerbose("notification: " + engine::escapeControls(n.title) + " |" +
+                       engine::escapeControls(n.message) + "|");
     // The exec fails quietly where no notification service is installed; the log line stays.
     if (!startDetached({"notify-send", "--app-name=Tolvek", "--", n.title, n.message}))
         engine::logWarning("could not start notify-send to show the notification");

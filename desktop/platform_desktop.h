@@ -1,8 +1,11 @@
 #pragma once
-// The desktop's device services: no vibrator, so it is logged; notifications are shown by the
+// The desktop's device services: the vibrator rumbles the game controllers the window has open
+// (and logs); notifications are shown by the
 // desktop's notification service (notify-send) when they fall due while the game runs, or at
 // the next start; store and web addresses go to the desktop's opener.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform.h"
@@ -13,6 +16,11 @@ class DesktopVibrator final : public engine::Vibrator {
   public:
     void vibrate(int milliseconds) override;
     void vibrate() override;
+    // Set by the window while it has game controllers open; empty: nothing rumbles.
+    void setRumble(std::function<void(int milliseconds)> rumble) { rumble_ = std::move(rumble); }
+
+  private:
+    std::function<void(int)> rumble_;
 };
 
 class DesktopNotificationScheduler final : public engine::StoringNotificationScheduler {

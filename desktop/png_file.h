@@ -1,6 +1,6 @@
 #pragma once
-// Writes screenshots as PNG without an image library: the pixels go into stored (uncompressed)
-// deflate blocks, which every viewer reads. A 540 x 960 picture is about 1.5 MB.
+// Writes screenshots as PNG with zlib (which SDL and fluidsynth load anyway) rather than an image
+// library: 8-bit RGB, no row filters, one IDAT chunk.
 #include <cstdint>
 #include <filesystem>
 #include <vector>

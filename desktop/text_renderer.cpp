@@ -1,7 +1,13 @@
 #include "desktop/text_renderer.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "engine/log.h"
 
@@ -23,7 +29,77 @@ int textWidth(TTF_Font* font, const std::string& s) {
     return w;
 }
 
+constexpr const char* kFamily = "DejaVu Sans";
+
+struct ConfigDestroyer {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+using ConfigPtr = std::unique_ptr<FcConfig, ConfigDestroyer>;
+struct PatternDestroyer {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDestroyer>;
+
+struct Match {
+    FontFile file;
+    bool dejaVu = false;  // fontconfig may offer any face when the family is not installed
+};
+
+std::optional<Match> fontconfigMatch(FcConfig* config, bool bold) {
+    const std::string name = std::string(kFamily) + (bold ? ":bold" : "");
+    PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())));
+    if (!config || !pattern) return std::nullopt;
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(config, pattern.get(), &result));
+    FcChar8* file = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
+        return std::nullopt;
+    Match m;
+    m.file.path = reinterpret_cast<const char*>(file);
+    if (int index = 0; FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch)
+        m.file.index = index;
+    FcChar8* family = nullptr;
+    m.dejaVu = FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch && family &&
+               FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(kFamily)) == 0;
+    return m;
+}
+
+// A configuration of our own rather than fontconfig's global one, so nothing is left behind.
+ConfigPtr loadFontconfig() {
+    return ConfigPtr(FcInitLoadConfigAndFonts());
+}
+
+FontFile findTextFontIn(FcConfig* config, bool bold) {
+    const std::optional<Match> match = fontconfigMatch(config, bold);
+    if (match && match->dejaVu) return match->file;
+    const char* fixed = bold ? kBoldFontPath : kRegularFontPath;
+    if (std::error_code ec; std::filesystem::is_regular_file(fixed, ec)) return {fixed, 0};
+    if (match) {
+        engine::logWarning(std::string("no ") + kFamily + (bold ? " Bold" : "") +
+                           " font (install fonts-dejavu-core): text is drawn in " +
+                           match->file.path + " instead");
+        return match->file;
+    }
+    return {};
+}
+
 }  // namespace
+
+FontFile findTextFont(bool bold) {
+    return findTextFontIn(loadFontconfig().get(), bold);
+}
+
+const FontFile& textFontFile(bool bold) {
+    // Loading fontconfig's configuration is most of the cost: once for both faces.
+    static const std::array<FontFile, 2> faces = [] {
+        const ConfigPtr config = loadFontconfig();
+        return std::array<FontFile, 2>{findTextFontIn(config.get(), false),
+                                       findTextFontIn(config.get(), true)};
+    }();
+    return faces[bold ? 1 : 0];
+}
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer, Tinting tinting)
     : renderer_(renderer), tinting_(tinting) {
@@ -33,19 +109,26 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, Tinting tinting)
         return;
     }
     ttfStarted_ = true;
-    regular_.reset(TTF_OpenFont(kRegularFontPath, 24));
+    const FontFile& regular = textFontFile(false);
+    if (regular.path.empty()) {
+        engine::logError(std::string("text is not drawn: no font found (install ") +
+                         "fonts-dejavu-core)");
+        return;
+    }
+    regular_.reset(TTF_OpenFontIndex(regular.path.c_str(), 24, regular.index));
     if (!regular_) {
-        engine::logError(std::string("text is not drawn: cannot open the font ") +
-                         kRegularFontPath + " (" + TTF_GetError() + ")");
+        engine::logError("text is not drawn: cannot open the font " + regular.path + " (" +
+                         TTF_GetError() + ")");
         return;
     }
     regularSize_ = 24;
-    bold_.reset(TTF_OpenFont(kBoldFontPath, 24));
+    const FontFile& bold = textFontFile(true);
+    if (!bold.path.empty()) bold_.reset(TTF_OpenFontIndex(bold.path.c_str(), 24, bold.index));
     if (bold_)
         boldSize_ = 24;
     else
-        engine::logWarning(std::string("bold text uses the regular face: cannot open ") +
-                           kBoldFontPath);
+        engine::logWarning("bold text uses the regular face: cannot open " +
+                           (bold.path.empty() ? std::string(kBoldFontPath) : bold.path));
 }
 
 TextRenderer::~TextRenderer() {
@@ -129,21 +212,36 @@ TextRenderer::Entry* TextRenderer::texture(std::string_view text, int pixelSize,
     return &entries_.front();
 }
 
-bool TextRenderer::draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
-                        engine::TextAlign align, SDL_Color color) {
-    if (!available() || text.empty() || color.a == 0 || !(fontSize >= 1)) return false;
+std::optional<SDL_Rect> TextRenderer::place(std::string_view text, float fontSize, bool bold,
+                                            const SDL_FRect& box, engine::TextAlign align) {
+    Entry* e = laidOut(text, fontSize, bold, box, align);
+    if (!e) return std::nullopt;
+    return placeIn(*e, box, align);
+}
+
+TextRenderer::Entry* TextRenderer::laidOut(std::string_view text, float fontSize, bool bold,
+                                           const SDL_FRect& box, engine::TextAlign align) {
+    if (!available() || text.empty() || !(fontSize >= 1)) return nullptr;
     const int px = std::clamp(static_cast<int>(std::lround(fontSize)), 1, 512);
     const int wrapWidth = std::max(0, static_cast<int>(std::ceil(box.w)));
+    return texture(text, px, bold, wrapWidth, horizontal(align));
+}
+
+SDL_Rect TextRenderer::placeIn(const Entry& e, const SDL_FRect& box, engine::TextAlign align) {
     const int h = horizontal(align), v = vertical(align);
-    Entry* e = texture(text, px, bold, wrapWidth, h);
-    if (!e) return false;
-    const int width = e->picture.width(), height = e->picture.height();
+    const int width = e.picture.width(), height = e.picture.height();
     const float x = h == 0 ? box.x : h == 1 ? box.x + (box.w - width) / 2 : box.x + box.w - width;
     const float y = v == 0 ? box.y : v == 1 ? box.y + (box.h - height) / 2 : box.y + box.h - height;
     // Whole pixels keep the glyphs sharp.
-    const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), width,
-                       height};
-    return e->picture.draw(renderer_, dst, color);
+    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), width, height};
+}
+
+bool TextRenderer::draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
+                        engine::TextAlign align, SDL_Color color) {
+    if (color.a == 0) return false;
+    Entry* e = laidOut(text, fontSize, bold, box, align);
+    if (!e) return false;
+    return e->picture.draw(renderer_, placeIn(*e, box, align), color);
 }
 
 }  // namespace desktop

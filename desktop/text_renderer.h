@@ -1,14 +1,16 @@
 #pragma once
-// Text through SDL2_ttf with DejaVu Sans (regular and bold). Each laid-out string is rendered once
-// in white and kept as a tinted texture (least recently used go first past kCacheSize entries or
-// kCacheBytes); colour and alpha are applied when it is drawn, so a fading label costs no new
-// rendering. Without the font files the text is left out and that is logged once.
+// Text through SDL2_ttf with DejaVu Sans (regular and bold), found through fontconfig, else at
+// Debian's paths. Each laid-out string is rendered once in white and kept as a tinted texture
+// (least recently used go first past kCacheSize entries or kCacheBytes); colour and alpha are
+// applied when it is drawn, so a fading label costs no new rendering. Without the font files the
+// text is left out and that is logged once.
 #include <SDL2/SDL_render.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <cstddef>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,8 +20,21 @@
 
 namespace desktop {
 
+// Where Debian keeps the faces: used when fontconfig finds no DejaVu Sans.
 inline constexpr const char* kRegularFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// A face in a font file (a collection holds several).
+struct FontFile {
+    std::string path;
+    int index = 0;
+};
+
+// The regular or bold DejaVu Sans: fontconfig's match, else the fixed path if it is there, else
+// the face fontconfig offers in its place (logged). Empty path when there is no font at all.
+FontFile findTextFont(bool bold);
+// findTextFont, asked once a run: what the text renderers open.
+const FontFile& textFontFile(bool bold);
 
 class TextRenderer {
   public:
@@ -39,6 +54,9 @@ class TextRenderer {
     // than the box overflows it evenly as the alignment says. True when something was drawn.
     bool draw(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
               engine::TextAlign align, SDL_Color color);
+    // Where draw would put that text (SDL pixels); none when it would draw nothing.
+    std::optional<SDL_Rect> place(std::string_view text, float fontSize, bool bold,
+                                  const SDL_FRect& box, engine::TextAlign align);
 
     std::size_t cachedCount() const { return entries_.size(); }
     std::size_t cachedBytes() const { return bytes_; }
@@ -56,6 +74,9 @@ class TextRenderer {
     TTF_Font* font(bool bold, int pixelSize);
     std::string wrap(TTF_Font* font, std::string_view text, int width) const;
     Entry* texture(std::string_view text, int pixelSize, bool bold, int wrapWidth, int hAlign);
+    Entry* laidOut(std::string_view text, float fontSize, bool bold, const SDL_FRect& box,
+                   engine::TextAlign align);
+    static SDL_Rect placeIn(const Entry& e, const SDL_FRect& box, engine::TextAlign align);
 
     SDL_Renderer* renderer_;
     Tinting tinting_;

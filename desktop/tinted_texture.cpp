@@ -57,13 +57,19 @@ void TintedTexture::bake(SDL_Color c) {
 }
 
 bool TintedTexture::draw(SDL_Renderer* renderer, const SDL_Rect& dst, SDL_Color c) {
+    const SDL_Rect all{0, 0, width_, height_};
+    return draw(renderer, all, dst, c);
+}
+
+bool TintedTexture::draw(SDL_Renderer* renderer, const SDL_Rect& src, const SDL_Rect& dst,
+                         SDL_Color c) {
     if (tinting_ == Tinting::Modulate) {
         SDL_SetTextureColorMod(texture_.get(), c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture_.get(), c.a);
     } else if (!baked_ || std::memcmp(&*baked_, &c, sizeof c) != 0) {
         bake(c);
     }
-    return SDL_RenderCopy(renderer, texture_.get(), nullptr, &dst) == 0;
+    return SDL_RenderCopy(renderer, texture_.get(), &src, &dst) == 0;
 }
 
 }  // namespace desktop

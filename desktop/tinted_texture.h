@@ -39,6 +39,8 @@ class TintedTexture {
 
     // Copies the whole picture into dst (SDL pixels, unscaled when dst is its size).
     bool draw(SDL_Renderer* renderer, const SDL_Rect& dst, SDL_Color color);
+    // Copies the part src of the picture into dst.
+    bool draw(SDL_Renderer* renderer, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color color);
 
   private:
     void bake(SDL_Color color);

@@ -8,12 +8,16 @@
 #include <memory>
 #include <vector>
 
+#include "desktop/app_icon.h"
+#include "desktop/drop_events.h"
 #include "desktop/input_mapper.h"
 #include "desktop/letterbox.h"
+#include "desktop/pictures_folder.h"
 #include "desktop/platform_desktop.h"
 #include "desktop/png_file.h"
-#include "desktop/renderer.h"
+#include "desktop/window_target.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/render.h"
@@ -23,11 +27,25 @@ namespace desktop {
 
 namespace {
 
+// A game controller's column buttons, left to right: the left hand's pad, the right hand's face
+// buttons, as D F J K lie under two hands.
+int controllerColumn(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return 0;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return 1;
+        case SDL_CONTROLLER_BUTTON_X:
+            return 2;
+        case SDL_CONTROLLER_BUTTON_B:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
 struct WindowDestroyer {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-};
-struct RendererDestroyer {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 };
 
 // Keeps the video subsystem up for the run (counted, so the audio side may use SDL too).
@@ -48,14 +66,20 @@ class WindowRun {
     bool open();
     void updateSize();
     void pollEvents();
+    void handleKey(const SDL_Event& e, double t);
+    void handleController(const SDL_Event& e, double t);
+    void rumble(int milliseconds);
+    void applySettings();
+    void setFullscreen(bool on);
+    void notePlace();
+    void readColumnKeys();
     void saveScreenshot();
     int targetFps() const;
 
     engine::Engine& engine_;
     const WindowOptions& options_;
     std::unique_ptr<SDL_Window, WindowDestroyer> window_;
-    std::unique_ptr<SDL_Renderer, RendererDestroyer> sdlRenderer_;
-    std::unique_ptr<Renderer> renderer_;  // before sdlRenderer_ in destruction
+    std::unique_ptr<WindowTarget> target_;  // before window_ in destruction
     InputMapper mapper_;
     std::vector<engine::InputEvent> events_;
     engine::DrawList drawList_;  // kept, so each frame reuses its storage
@@ -64,6 +88,22 @@ class WindowRun {
     bool focused_ = true;
     bool stop_ = false;
     bool shotRequested_ = false;
+    bool fullscreen_ = false;
+    bool tooSmall_ = false;
+    WindowPlace windowed_;  // the place to keep: the last one out of fullscreen
+    struct ControllerCloser {
+        void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+    };
+    std::vector<std::unique_ptr<SDL_GameController, ControllerCloser>> controllers_;
+    bool controllerSystem_ = false;
+
+  public:
+    ~WindowRun() {
+        if (auto* v = dynamic_cast<DesktopVibrator*>(&engine_.platform().vibrator()))
+            v->setRumble({});
+        controllers_.clear();
+        if (controllerSystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
 };
 
 bool WindowRun::open() {
@@ -78,25 +118,28 @@ bool WindowRun::open() {
             h = screen.h;
         }
     }
-    window_.reset(
-        SDL_CreateWindow("Tolvek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
+    window_.reset(SDL_CreateWindow("Tolvek", options_.x.value_or(SDL_WINDOWPOS_CENTERED),
+                                   options_.y.value_or(SDL_WINDOWPOS_CENTERED), w, h, flags));
     if (!window_) {
         engine::logError(std::string("no window: ") + SDL_GetError());
         return false;
     }
-    Uint32 rflags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, rflags));
-    if (!sdlRenderer_)
-        sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!sdlRenderer_) {
-        engine::logError(std::string("no renderer for the window: ") + SDL_GetError());
-        return false;
-    }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(sdlRenderer_.get(), &info);
-    engine::logInfo(std::string("window on the ") + SDL_GetCurrentVideoDriver() +
-                    " video driver, drawn by " + (info.name ? info.name : "?"));
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_.get());
+    setAppIcon(window_.get());
+    target_ = WindowTarget::open(window_.get(), options_.vsync);
+    if (!target_) return false;
+    engine::logVerbose(std::string("window on the ") + SDL_GetCurrentVideoDriver() +
+                       " video driver, drawn by " + target_->description());
+    fullscreen_ = options_.fullscreen;
+    windowed_ = {options_.x.value_or(0), options_.y.value_or(0), std::max(1, options_.width),
+                 std::max(1, options_.height), false};
+    if (!fullscreen_) SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
+    // Without controllers the game plays on; their system is only asked for here.
+    controllerSystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!controllerSystem_)
+        engine::logWarning(std::string("no game controllers: ") + SDL_GetError());
+    if (auto* v = dynamic_cast<DesktopVibrator*>(&engine_.platform().vibrator()))
+        v->setRumble([this](int ms) { rumble(ms); });
+    readColumnKeys();
     return true;
 }
 
@@ -105,16 +148,32 @@ void WindowRun::updateSize() {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_.get(), &ww, &wh);
     int pw = 0, ph = 0;
-    if (SDL_GetRendererOutputSize(sdlRenderer_.get(), &pw, &ph) != 0) {
+    if (SDL_GetRendererOutputSize(target_->sdl(), &pw, &ph) != 0) {
         pw = ww;
         ph = wh;
     }
     pw = std::max(1, pw);
     ph = std::max(1, ph);
-    const PixelRect picture = letterbox(pw, ph, options_.aspect);
+    PixelRect picture = letterbox(pw, ph, options_.aspect);
+    // Too small to read: the picture keeps the smallest readable size, centred and cut by the
+    // window's edges, and the title says so.
+    const bool tooSmall =
+        picture.w < options_.minReadableWidth || picture.h < options_.minReadableHeight;
+    if (tooSmall) {
+        picture = letterbox(options_.minReadableWidth, options_.minReadableHeight, options_.aspect);
+        picture.x = (pw - picture.w) / 2;
+        picture.y = (ph - picture.h) / 2;
+    }
+    if (tooSmall != tooSmall_) {
+        tooSmall_ = tooSmall;
+        SDL_SetWindowTitle(window_.get(), tooSmall
+                                              ? "Tolvek - the window is too small: make it larger"
+                                              : "Tolvek");
+    }
     mapper_.setWindowSize(ww, wh, pw, ph);
     mapper_.setViewport(picture);
     if (pw == pixelW_ && ph == pixelH_ && picture == picture_) return;
+    target_->invalidate();
     pixelW_ = pw;
     pixelH_ = ph;
     picture_ = picture;
@@ -136,18 +195,26 @@ void WindowRun::pollEvents() {
                 stop_ = true;
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                const KeyMeaning meaning = keyMeaning(e.key.keysym.sym);
-                const bool down = e.type == SDL_KEYDOWN;
-                if (down && meaning.kind == KeyMeaning::Kind::Leave) stop_ = true;
-                if (down && meaning.kind == KeyMeaning::Kind::Screenshot && !e.key.repeat)
-                    shotRequested_ = true;
-                mapper_.mapKey(e, engine_.playTargets(), t, events_);
+            case SDL_KEYUP:
+                handleKey(e, t);
                 break;
-            }
+            case SDL_MOUSEWHEEL:
+                if (const auto nav = mapper_.navEvent(e, t)) engine_.input().queue(*nav);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                handleController(e, t);
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+                    notePlace();
+                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     updateSize();
+                    notePlace();
+                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    target_->invalidate();  // what the window showed may be gone
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
                     focused_ = true;
                     if (options_.recording.focus) options_.recording.focus(true);
@@ -159,6 +226,13 @@ void WindowRun::pollEvents() {
                     engine_.setFocus(false);
                 }
                 break;
+            case SDL_DROPFILE:
+            case SDL_DROPTEXT:
+                // The game takes the file from the platform's events (a MIDI joins the library).
+                if (const auto dropped = platformEventOf(e))
+                    engine_.platform().events().post(*dropped);
+                SDL_free(e.drop.file);
+                break;
             default:
                 mapper_.map(e, t, events_);
                 break;
@@ -167,19 +241,128 @@ void WindowRun::pollEvents() {
     for (const engine::InputEvent& ev : events_) engine_.input().queue(ev);
 }
 
-void WindowRun::saveScreenshot() {
-    if (options_.screenshotPath.empty()) {
-        if (shotRequested_) engine::logWarning("F12: no screenshot file was given");
+void WindowRun::handleKey(const SDL_Event& e, double t) {
+    const bool down = e.type == SDL_KEYDOWN;
+    const SDL_Keycode key = e.key.keysym.sym;
+    const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+    const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+    if (down && !e.key.repeat) {
+        readColumnKeys();
+        // Escape goes back (the game pauses, closes a panel or asks before quitting); Ctrl+Q and
+        // the close button quit.
+        if (ctrl && key == SDLK_q) {
+            stop_ = true;
+            return;
+        }
+        if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+            setFullscreen(!fullscreen_);
+            return;
+        }
+        if (!ctrl && !alt)
+            engine_.input().queueKey(std::string(engine::kTypedKeyPrefix) + SDL_GetKeyName(key));
+        const KeyMeaning meaning = mapper_.meaningOf(key);
+        if (meaning.kind == KeyMeaning::Kind::Leave) engine_.input().queueKey(engine::kBackKey);
+        if (meaning.kind == KeyMeaning::Kind::Screenshot) shotRequested_ = true;
+    }
+    if (down && (ctrl || alt)) return;  // a shortcut, not a press on the board
+    if (const auto nav = mapper_.navEvent(e, t)) engine_.input().queue(*nav);
+    mapper_.mapKey(e, engine_.playTargets(), t, events_);
+}
+
+void WindowRun::handleController(const SDL_Event& e, double t) {
+    if (e.type == SDL_CONTROLLERDEVICEADDED) {
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+            engine::logInfo(std::string("game controller: ") +
+                            (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
+            controllers_.emplace_back(c);
+        }
         return;
     }
+    if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+        std::erase_if(controllers_, [&](const auto& c) {
+            return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get())) ==
+                   e.cdevice.which;
+        });
+        return;
+    }
+    const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+    const int column = controllerColumn(e.cbutton.button);
+    if (column >= 0) {
+        mapper_.mapButton(column, down, engine_.playTargets(), t, events_);
+    } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+        // START when the start tile is there to press, else the pause.
+        if (!mapper_.mapButton(-1, down, engine_.playTargets(), t, events_) && down)
+            engine_.input().queueKey(engine::kPauseKey);
+    } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK && down) {
+        engine_.input().queueKey(engine::kBackKey);
+    }
+}
+
+void WindowRun::rumble(int milliseconds) {
+    for (const auto& c : controllers_)
+        SDL_GameControllerRumble(c.get(), 0x8000, 0xC000, static_cast<Uint32>(milliseconds));
+}
+
+void WindowRun::readColumnKeys() {
+    if (!options_.settings.columnKeys) return;
+    const std::array<std::string, 4> names = options_.settings.columnKeys();
+    std::array<SDL_Keycode, 4> keys{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        keys[i] = names[i].empty() ? SDLK_UNKNOWN : SDL_GetKeyFromName(names[i].c_str());
+    mapper_.setColumnKeys(keys);
+}
+
+void WindowRun::applySettings() {
+    if (options_.settings.fullscreenWanted) {
+        const bool wanted = options_.settings.fullscreenWanted();
+        if (wanted != fullscreen_) setFullscreen(wanted);
+    }
+}
+
+void WindowRun::setFullscreen(bool on) {
+    if (on == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::logWarning(std::string("the window cannot switch fullscreen: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    notePlace();
+}
+
+void WindowRun::notePlace() {
+    if (!fullscreen_) {
+        SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_.get(), &windowed_.width, &windowed_.height);
+    }
+    windowed_.fullscreen = fullscreen_;
+    if (options_.settings.placeChanged) options_.settings.placeChanged(windowed_);
+}
+
+void WindowRun::saveScreenshot() {
+    // Without --screenshot only F12 takes a picture, each in a file of its own.
+    std::string path = options_.screenshotPath;
+    if (path.empty()) {
+        if (!shotRequested_) return;
+        std::string error;
+        const std::filesystem::path folder =
+            options_.picturesFolder.empty() ? picturesFolder() : options_.picturesFolder;
+        path = nextPictureFile(folder, &error).string();
+        if (path.empty()) {
+            engine::logError("F12: picture not saved: " + error);
+            return;
+        }
+    }
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pixelW_) * pixelH_ * 3);
-    if (SDL_RenderReadPixels(sdlRenderer_.get(), nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(),
+    if (SDL_RenderReadPixels(target_->sdl(), nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(),
                              pixelW_ * 3) != 0) {
         engine::logError(std::string("screenshot not taken: ") + SDL_GetError());
         return;
     }
-    if (writePng(options_.screenshotPath, pixelW_, pixelH_, rgb))
-        engine::logInfo("screenshot written to " + options_.screenshotPath);
+    if (!writePng(path, pixelW_, pixelH_, rgb)) return;
+    if (options_.screenshotPath.empty())
+        engine::logInfo("F12: picture saved to " + path);
+    else
+        engine::logInfo("screenshot written to " + path);
 }
 
 int WindowRun::targetFps() const {
@@ -199,6 +382,7 @@ int WindowRun::run() {
         if (frame > 1) delta = static_cast<double>(frameStart - previous) / frequency;
         previous = frameStart;
 
+        applySettings();
         updateSize();
         pollEvents();
         if (stop_ || engine::stopRequested()) break;
@@ -208,22 +392,27 @@ int WindowRun::run() {
         if (options_.afterFrame) options_.afterFrame(delta);
         if (engine_.platform().app().quitRequested()) break;
 
+        // A frame that shows what the last one showed is neither drawn nor presented; the loop
+        // still runs at its rate below, so timers and tweens go on.
         engine::buildDrawList(engine_, drawList_);
-        renderer_->draw(drawList_, picture_);
-        if (frame == shotFrame || shotRequested_) saveScreenshot();
+        const bool shot = frame == shotFrame || shotRequested_;
+        const bool changed = target_->draw(drawList_, picture_, shot);
+        if (shot) saveScreenshot();
         shotRequested_ = false;
-        SDL_RenderPresent(sdlRenderer_.get());
+        if (changed) target_->present();
         if (options_.maxFrames > 0 && frame >= options_.maxFrames) break;
 
-        // Without a working vsync (software drawing, Xvfb) the loop would spin: hold the frame
-        // rate.
-        if (const int fps = targetFps(); fps > 0) {
+        // Without a working vsync (software drawing, Xvfb, a frame not presented) the loop would
+        // spin: hold the frame rate. Uncapped, a frame not presented waits as vsync would have.
+        const int fps = targetFps() > 0 ? targetFps() : (options_.vsync && !changed ? 60 : 0);
+        if (fps > 0) {
             const double spent =
                 static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
             const double left = 1.0 / fps - spent;
             if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
         }
     }
+    notePlace();
     return 0;
 }
 

@@ -85,6 +85,7 @@ Engine::~Engine() {
     objects_.clear();
     buried_.clear();
     for (auto& list : callLists_) list.clear();
+    for (auto& blocks : callBlockEnabled_) blocks.clear();
     g_current = saved == this ? previous_ : saved;
 }
 
@@ -204,7 +205,15 @@ const std::vector<Component*>& Engine::componentsOfType(std::size_t slot,
 void Engine::registerComponent(Component& c) {
     c.serial_ = nextComponentSerial_++;
     for (int i = 0; i < kFrameCallCount; ++i)
-        if (c.frameCalls_ & (1u << i)) callLists_[i].push_back(&c);
+        if (c.frameCalls_ & (1u << i)) {
+            auto& list = callLists_[i];
+            auto& blocks = callBlockEnabled_[i];
+            c.callSlot_[i] = static_cast<std::uint32_t>(list.size());
+            list.push_back(&c);
+            if (blocks.size() * kCallBlock < list.size()) blocks.push_back(0);
+            if (c.enabled_) ++blocks.back();
+            c.callListed_ = true;
+        }
     auto [it, isNew] = listsOfClass_.try_emplace(&typeid(c));
     if (isNew)
         for (const auto& list : typeLists_)
@@ -212,10 +221,40 @@ void Engine::registerComponent(Component& c) {
     for (TypeList* list : it->second) list->members.push_back(&c);
 }
 
+void Engine::callEnabledChanged(Component& c, bool on) {
+    for (int i = 0; i < kFrameCallCount; ++i)
+        if (c.frameCalls_ & (1u << i)) {
+            std::uint32_t& n = callBlockEnabled_[i][c.callSlot_[i] / kCallBlock];
+            n = on ? n + 1 : n - 1;
+        }
+}
+
+// Places and block counts again from `from` on, after the list lost some of its components.
+void Engine::relistFrom(int i, std::size_t from) {
+    auto& list = callLists_[i];
+    auto& blocks = callBlockEnabled_[i];
+    const std::size_t first = from / kCallBlock;
+    blocks.resize((list.size() + kCallBlock - 1) / kCallBlock);
+    for (std::size_t b = first; b < blocks.size(); ++b) blocks[b] = 0;
+    for (std::size_t k = first * kCallBlock; k < list.size(); ++k) {
+        list[k]->callSlot_[i] = static_cast<std::uint32_t>(k);
+        if (list[k]->enabled_) ++blocks[k / kCallBlock];
+    }
+}
+
 void Engine::pruneDestroyed() {
     auto dead = [](const Component* c) { return c->destroyed(); };
     std::erase_if(pendingStart_, dead);
-    for (auto& list : callLists_) std::erase_if(list, dead);
+    for (int i = 0; i < kFrameCallCount; ++i) {
+        auto& list = callLists_[i];
+        const auto firstDead = std::find_if(list.begin(), list.end(), dead);
+        if (firstDead == list.end()) continue;
+        const auto from = static_cast<std::size_t>(firstDead - list.begin());
+        for (auto it = firstDead; it != list.end(); ++it)
+            if (dead(*it)) (*it)->callListed_ = false;
+        list.erase(std::remove_if(firstDead, list.end(), dead), list.end());
+        relistFrom(i, from);
+    }
     for (const auto& list : typeLists_)
         if (list) std::erase_if(list->members, dead);
 }
@@ -271,11 +310,19 @@ void Engine::runPendingStarts() {
 template <class F>
 void Engine::forEachLive(FrameCall call, F&& f) {
     // Components added during the walk wait for the next frame; none is freed mid-frame.
-    const auto& list = callLists_[std::countr_zero(static_cast<unsigned>(call))];
+    const int k = std::countr_zero(static_cast<unsigned>(call));
+    const auto& list = callLists_[k];
+    const auto& blocks = callBlockEnabled_[k];
     const std::size_t count = list.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count;) {
+        // A block whose components are all switched off has nothing to call.
+        if (i % kCallBlock == 0 && blocks[i / kCallBlock] == 0) {
+            i += kCallBlock;
+            continue;
+        }
         Component* c = list[i];
         if (c->started_ && c->isActiveAndEnabled()) f(*c);
+        ++i;
     }
 }
 
@@ -521,6 +568,10 @@ void Engine::step(double realDelta) {
     // 12. Layout: the root canvases are placed over the screen and their cameras, where the draw
     //     list and the next frame's presses find them.
     layOutCanvases();
+
+    // 13. Store: once the frame has written everything it writes, a small share of the store's
+    //     journal goes into its file, so no save has a whole run's journal to flush.
+    store_->checkpointSome();
     inFrame_ = false;
 
     g_current = saved;

@@ -58,7 +58,7 @@ struct Template {
 };
 
 struct EngineConfig {
-    std::filesystem::path assetsDir;       // empty: found beside the executable
+    std::filesystem::path assetsDir;       // empty: Resources::findAssetsDir
     std::unique_ptr<KeyValueStore> store;  // none: an in-memory store
     std::unique_ptr<Platform> platform;    // none: a recording platform (tests, headless)
     std::unique_ptr<Mixer> mixer;          // none: a mixer at 48 kHz, fed by nobody
@@ -164,6 +164,8 @@ class Engine {
     const std::vector<Component*>& componentsOfType(std::size_t slot,
                                                     bool (*matches)(const Component&)) const;
     void registerComponent(Component& c);
+    // A listed component's own flag changed: its blocks' counts follow.
+    void callEnabledChanged(Component& c, bool on);
     void pruneDestroyed();
     void compactLists();
     void releaseBuried();
@@ -206,6 +208,12 @@ class Engine {
     std::uint64_t nextComponentSerial_ = 0;  // creation order of components
     // The components whose class declares each frame call (FrameCall bits), in creation order.
     std::vector<Component*> callLists_[kFrameCallCount];
+    // Per frame-call list, per block of kCallBlock places: how many of its components are enabled
+    // by their own flag. A walk passes a block with none without visiting it, so thousands of
+    // switched-off components (a long song's tiles far from the view) cost a frame nothing.
+    static constexpr std::size_t kCallBlock = 64;
+    std::vector<std::uint32_t> callBlockEnabled_[kFrameCallCount];
+    void relistFrom(int list, std::size_t from);
     mutable std::vector<std::unique_ptr<TypeList>> typeLists_;  // by type slot
     // For each class of component met, the lists its components belong in.
     mutable std::unordered_map<const std::type_info*, std::vector<TypeList*>> listsOfClass_;

@@ -7,6 +7,10 @@ namespace engine {
 void Input::beginFrame() {
     frame_.swap(pending_);
     pending_.clear();
+    frameNav_.swap(pendingNav_);
+    pendingNav_.clear();
+    frameKeys_.swap(pendingKeys_);
+    pendingKeys_.clear();
     touches_.clear();
     pointerDown_ = pointerUp_ = false;
 
@@ -50,6 +54,10 @@ void Input::beginFrame() {
     std::erase_if(fingers_, [](const auto& kv) { return !kv.second.down; });
     pointerHeld_ = primary_ >= 0;
     if (primary_ >= 0) pointerPosition_ = fingers_[primary_].position;
+}
+
+bool Input::keyPressed(std::string_view name) const {
+    return std::find(frameKeys_.begin(), frameKeys_.end(), name) != frameKeys_.end();
 }
 
 }  // namespace engine

@@ -9,6 +9,11 @@ LogSink& sink() {
     return s;
 }
 
+LogLevel& threshold() {
+    static LogLevel least = LogLevel::Info;
+    return least;
+}
+
 // Length of the valid UTF-8 sequence at text[i] (shortest form, no surrogates, at most
 // U+10FFFF), or 0.
 std::size_t utf8Length(std::string_view text, std::size_t i) {
@@ -44,6 +49,7 @@ void appendHex(std::string& out, const char* prefix, unsigned value) {
 }
 
 void write(LogLevel level, std::string_view message) {
+    if (!sink() && level < threshold()) return;  // nobody reads it: nothing to escape
     const std::string line = escapeControls(message);
     if (sink()) {
         sink()(level, line);
@@ -85,6 +91,9 @@ std::string escapeControls(std::string_view text) {
     return out;
 }
 
+void logVerbose(std::string_view message) {
+    write(LogLevel::Verbose, message);
+}
 void logInfo(std::string_view message) {
     write(LogLevel::Info, message);
 }
@@ -96,6 +105,12 @@ void logError(std::string_view message) {
 }
 void setLogSink(LogSink s) {
     sink() = std::move(s);
+}
+void setLogThreshold(LogLevel least) {
+    threshold() = least;
+}
+LogLevel logThreshold() {
+    return threshold();
 }
 
 }  // namespace engine

@@ -8,8 +8,11 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+// Verbose: what only a developer follows (the advert networks' chatter, the devices and the
+// loading of the game); Info: what the player asked for (a screenshot's file); Warning and Error.
+enum class LogLevel { Verbose, Info, Warning, Error };
 
+void logVerbose(std::string_view message);
 void logInfo(std::string_view message);
 void logWarning(std::string_view message);
 void logError(std::string_view message);
@@ -18,6 +21,11 @@ void logError(std::string_view message);
 // message escaped.
 using LogSink = std::function<void(LogLevel, std::string_view)>;
 void setLogSink(LogSink sink);
+
+// The least level written to stderr (Info by default: --verbose lowers it, --quiet raises it to
+// Error). A sink gets every line whatever the level, so tests see what the game said.
+void setLogThreshold(LogLevel least);
+LogLevel logThreshold();
 
 // The text with every control character (C0, DEL, C1) and every byte that is not part of valid
 // UTF-8 written as \xHH (C1 characters as \u00HH); everything else as it stands.

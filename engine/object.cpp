@@ -158,8 +158,11 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
 void Transform::setAsLastSibling() {
     if (owner_.parent_) owner_.parent_->layoutChanged();  // its children's bounds are in order
     auto& list = owner_.parent_ ? owner_.parent_->children_ : owner_.engine_.roots_;
-    std::erase(list, &owner_);
-    list.push_back(&owner_);
+    // Already last (a child just parented): no search through a long list of siblings.
+    if (list.empty() || list.back() != &owner_) {
+        std::erase(list, &owner_);
+        list.push_back(&owner_);
+    }
     if (owner_.parent_) owner_.parent_->childrenChanged_ = true;
 }
 
@@ -185,6 +188,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
+    if (owner_ && callListed_) engine().callEnabledChanged(*this, on);
     if (owner_ && (kinds_ & kKindRenderable)) owner_->layoutChanged();
     if (!owner_ || !owner_->activeInHierarchy() || destroyed()) return;
     if (on)

@@ -238,6 +238,9 @@ class Component : public std::enable_shared_from_this<Component> {
     // Handles read as none (also once its object is gone); the memory may wait to be given back.
     bool gone_ = false;
     std::uint64_t serial_ = 0;  // creation order
+    // Its place in each frame-call list it is in (see Engine::forEachLive); valid while listed.
+    std::uint32_t callSlot_[kFrameCallCount] = {};
+    bool callListed_ = false;
     friend bool detail::gone(const Component& c);
 };
 

@@ -9,6 +9,7 @@
 #include "engine/clock.h"
 #include "engine/math.h"
 #include "engine/notifications.h"
+#include "engine/platform_events.h"
 #include "engine/store.h"
 
 namespace engine {
@@ -123,6 +124,8 @@ class Platform {
     const AppServices& app() const { return *app_; }
     WallClock& clock() { return *clock_; }
     const WallClock& clock() const { return *clock_; }
+    // Files dropped on the window, waiting for the game to take them.
+    PlatformEvents& events() { return events_; }
 
     ads::AdNetworks& adNetworks() { return *adNetworks_; }
     void setAdNetworks(std::unique_ptr<ads::AdNetworks> networks);
@@ -142,6 +145,7 @@ class Platform {
     std::unique_ptr<AppServices> app_;
     std::unique_ptr<WallClock> clock_;
     std::unique_ptr<ads::AdNetworks> adNetworks_;
+    PlatformEvents events_;
 };
 
 }  // namespace engine

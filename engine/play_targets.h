@@ -52,6 +52,12 @@ class PlayTargets {
     virtual std::optional<Rect> boardRect() const = 0;
     // Every tile on the board, of any pass, in any order.
     virtual std::vector<PlayTile> tiles() const = 0;
+    // The tiles a hand can reach now: at least every pressable one and every one over the board,
+    // in any order. A board whose song is long answers it without visiting every tile, so a hand
+    // asks this every frame and tiles() only for a report.
+    virtual std::vector<PlayTile> reachableTiles() const { return tiles(); }
+    // Whether the board has any tile at all.
+    virtual bool hasTiles() const { return !tiles().empty(); }
 };
 
 }  // namespace engine

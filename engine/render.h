@@ -65,11 +65,14 @@ struct DrawItem {
     std::optional<Rect> clip;
 
     Rect bounds() const;  // bounding box of the corners
+    // Same item, same picture: how a backend tells what changed since the last frame.
+    bool operator==(const DrawItem&) const = default;
 };
 
 struct DrawList {
     Color clearColor = Color::black();  // the main camera's background
     std::vector<DrawItem> items;        // back to front
+    bool operator==(const DrawList&) const = default;
 };
 
 // Handed to each renderable while the list is built: where the item goes and how world points of

@@ -54,9 +54,15 @@ void setReason(std::string* reason, std::string_view text) {
 
 }  // namespace
 
+// The build gives the install's own layout (its bin and data folders may be moved).
+#ifndef TOLVEK_INSTALLED_ASSETS
+#define TOLVEK_INSTALLED_ASSETS "../share/tolvek"
+#endif
+const char* const Resources::kInstalledAssets = TOLVEK_INSTALLED_ASSETS;
+
 Resources::Resources(fs::path assetsDir) : assetsDir_(std::move(assetsDir)) {}
 
-fs::path Resources::findAssetsDir(const char* argv0) {
+std::optional<fs::path> Resources::locateAssetsDir(const char* argv0) {
     if (const char* env = std::getenv("TOLVEK_ASSETS"); env && *env) return fs::path(env);
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -67,8 +73,15 @@ fs::path Resources::findAssetsDir(const char* argv0) {
     if (!exe.empty()) {
         fs::path beside = exe.parent_path() / "assets";
         if (fs::is_directory(beside, ec)) return beside;
+        fs::path installed = (exe.parent_path() / kInstalledAssets).lexically_normal();
+        if (fs::is_directory(installed, ec)) return installed;
     }
-    return fs::path("assets");
+    if (fs::is_directory("assets", ec)) return fs::path("assets");
+    return std::nullopt;
+}
+
+fs::path Resources::findAssetsDir(const char* argv0) {
+    return locateAssetsDir(argv0).value_or(fs::path("assets"));
 }
 
 bool Resources::isResourceName(std::string_view name) {
@@ -101,7 +114,21 @@ std::optional<std::string> Resources::loadText(std::string_view name, std::strin
         if (!isRegularFile(path)) continue;
         std::ifstream in(path, std::ios::binary);
         std::string text;
-        if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), {});
+        if (in.is_open()) {
+            // In one read of the file's size (a long song is megabytes), then whatever it grew by.
+            in.seekg(0, std::ios::end);
+            const std::streamoff size = in.tellg();
+            in.seekg(0, std::ios::beg);
+            if (size > 0 && in) {
+                text.resize(static_cast<std::size_t>(size));
+                in.read(text.data(), size);
+                text.resize(static_cast<std::size_t>(in.gcount()));
+            }
+            if (!in.bad()) {
+                in.clear();
+                text.append(std::istreambuf_iterator<char>(in), {});
+            }
+        }
         if (!in.is_open() || in.bad()) {
             setReason(reason, "could not read");
             return std::nullopt;

@@ -15,8 +15,15 @@ class Resources {
   public:
     explicit Resources(std::filesystem::path assetsDir);
 
-    // TOLVEK_ASSETS if set, else "assets" beside the executable, else ./assets.
+    // TOLVEK_ASSETS if set, else the first folder there is of: "assets" beside the executable
+    // (a build tree), the installed assets relative to it (kInstalledAssets), ./assets. None when
+    // there is none: a program copied away from its files. argv0 is used only where
+    // /proc/self/exe cannot be read.
+    static std::optional<std::filesystem::path> locateAssetsDir(const char* argv0);
+    // locateAssetsDir, else ./assets (whose reads then fail one by one).
     static std::filesystem::path findAssetsDir(const char* argv0);
+    // Where `cmake --install` puts the assets, from the folder of the installed executable.
+    static const char* const kInstalledAssets;
 
     // Segments of [A-Za-z0-9_.-] separated by single '/', none of them "." or "..".
     static bool isResourceName(std::string_view name);

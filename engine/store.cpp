@@ -8,6 +8,7 @@
 #endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <ctime>
@@ -87,6 +88,11 @@ struct SqliteConnection {
     Connection connection;
     Statement upsert;
     Statement begin, commit, rollback;
+    // The journal's pages as the last commit left them, and how many of them are in the file.
+    int journalPages = 0;
+    int copiedPages = 0;
+    bool restarts = false;  // all of it is in the file: the next commit starts it over
+    int pending() const { return journalPages - copiedPages; }
 };
 }  // namespace detail
 
@@ -320,11 +326,12 @@ Opened openFile(const std::filesystem::path& file) {
         problem = {Trouble::Other, "could not switch to a write-ahead journal"};
         return out;
     }
-    // A checkpoint flushes the disk, a stall of tens of milliseconds: writes never start one
-    // (only save() does), so the journal grows until the next quiet moment.
+    // A checkpoint flushes the disk: writes never start one (checkpointSome() and save() do,
+    // between frames). A journal that restarts is cut back to 64 KiB, so one that an older game
+    // let grow shrinks at the first checkpoint.
     if (problem = execute(db,
                           "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;"
-                          " PRAGMA journal_size_limit=4194304;");
+                          " PRAGMA journal_size_limit=65536;");
         problem.trouble != Trouble::None)
         return out;
     if (empty) {
@@ -355,6 +362,17 @@ Opened openFile(const std::filesystem::path& file) {
     result->commit = prepare(db, "COMMIT", problem);
     result->rollback = prepare(db, "ROLLBACK", problem);
     if (!result->begin || !result->commit || !result->rollback) return out;
+    // Told after every commit how long the journal is; it replaces the automatic checkpoint.
+    sqlite3_wal_hook(
+        db,
+        [](void* data, sqlite3*, const char*, int pages) {
+            auto* c = static_cast<detail::SqliteConnection*>(data);
+            if (c->restarts || pages < c->journalPages) c->copiedPages = 0;
+            c->restarts = false;
+            c->journalPages = pages;
+            return SQLITE_OK;
+        },
+        result.get());
     result->connection = std::move(connection);
     out.db = std::move(result);
     return out;
@@ -443,13 +461,13 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
     const std::string name = "store " + text(file);
     const std::string memoryOnly = "; progress of this session is kept in memory only";
     if (file.empty()) {
-        logError("store: no data folder is known" + memoryOnly);
+        store->notKept("store: no data folder is known" + memoryOnly);
         return store;
     }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
-        logError(name + ": could not create its folder (" + ec.message() + ")" + memoryOnly);
+        store->notKept(name + ": could not create its folder (" + ec.message() + ")" + memoryOnly);
         return store;
     }
 
@@ -457,15 +475,15 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
     Opened opened = openFile(file);
     if (opened.problem.trouble == Trouble::Unwritable) {
         if (!existed) {
-            logError(name + " does not exist and could not be created (" + opened.problem.reason +
-                     ")" + memoryOnly);
+            store->notKept(name + " does not exist and could not be created (" +
+                           opened.problem.reason + ")" + memoryOnly);
             return store;
         }
         Opened read = readFile(file);
         if (read.problem.trouble == Trouble::None) {
-            logError(name + " " + opened.problem.what +
-                     ": its progress is read, but nothing of this session will be saved; the "
-                     "file is left as it is");
+            store->notKept(name + " " + opened.problem.what +
+                           ": its progress is read, but nothing of this session will be saved; the "
+                           "file is left as it is");
             fill(store->values_, read.values);
             return store;
         }
@@ -476,22 +494,24 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
         std::string moveError;
         auto target = moveAside(file, &moveError);
         if (!target) {
-            logError(name + " " + opened.problem.what + " and could not be moved aside (" +
-                     moveError + ")" + memoryOnly);
+            store->notKept(name + " " + opened.problem.what + " and could not be moved aside (" +
+                           moveError + ")" + memoryOnly);
             return store;
         }
         Opened fresh = openFile(file);
         if (!fresh.db) {
-            logError(name + " " + opened.problem.what + "; moved it to " + text(*target) +
-                     ", but a fresh store could not be started: it " + fresh.problem.what +
-                     memoryOnly);
+            store->notKept(name + " " + opened.problem.what + "; moved it to " + text(*target) +
+                           ", but a fresh store could not be started: it " + fresh.problem.what +
+                           memoryOnly);
             return store;
         }
         logError(name + " " + opened.problem.what + "; moved it to " + text(*target) +
                  " and started a fresh store");
         opened = std::move(fresh);
     } else if (!opened.db) {
-        logError(name + " " + opened.problem.what + "; the file is left as it is" + memoryOnly);
+        store->inUseElsewhere_ = opened.problem.trouble == Trouble::Busy;
+        store->notKept(name + " " + opened.problem.what + "; the file is left as it is" +
+                       memoryOnly);
         return store;
     }
 
@@ -583,22 +603,63 @@ void SqliteStore::setAll(const StoreWrites& writes) {
     if (!sqlite3_get_autocommit(db)) run(db_->rollback.get());
 }
 
-void SqliteStore::save() {
-    if (!db_) return;
-    int logFrames = 0;
-    int checkpointed = 0;
-    int rc = sqlite3_wal_checkpoint_v2(db_->connection.get(), nullptr, SQLITE_CHECKPOINT_FULL,
-                                       &logFrames, &checkpointed);
+bool SqliteStore::checkpoint(int mode, const char* what) {
+    int logPages = 0;
+    int copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_->connection.get(), nullptr, mode, &logPages, &copied);
+    framesWaiting_ = 0;
+    journalFlushed_ = false;
     if (rc != SQLITE_OK) {
-        reportWriteFailure(std::string("could not save (") + sqlite3_errmsg(db_->connection.get()) +
-                           ")");
-        return;
+        reportWriteFailure(std::string("could not ") + what + " (" +
+                           sqlite3_errmsg(db_->connection.get()) + ")");
+        // Tried again once the journal grows, not every frame.
+        db_->copiedPages = db_->journalPages;
+        return false;
     }
+    db_->journalPages = std::max(logPages, 0);
+    db_->copiedPages = std::max(copied, 0);
+    db_->restarts = db_->copiedPages == db_->journalPages;
     // A new file's name is durable only once its folder is flushed.
     if (!folderFlushed_) {
         flushFolder(file_.parent_path());
         folderFlushed_ = true;
     }
+    return true;
+}
+
+void SqliteStore::save() {
+    if (!db_) return;
+    checkpoint(SQLITE_CHECKPOINT_FULL, "save");
+}
+
+void SqliteStore::checkpointSome() {
+    if (!db_ || db_->pending() <= 0) return;
+    if (!journalFlushed_) {
+        if (db_->pending() < kCheckpointPages && ++framesWaiting_ < kCheckpointFrames) return;
+        // A checkpoint flushes the journal, then the file: the journal's flush, the larger, gets a
+        // frame of its own, and the checkpoint's own flush of it finds little left to write.
+        sqlite3_file* journal = nullptr;
+        if (sqlite3_file_control(db_->connection.get(), "main", SQLITE_FCNTL_JOURNAL_POINTER,
+                                 &journal) == SQLITE_OK &&
+            journal && journal->pMethods)
+            journal->pMethods->xSync(journal, SQLITE_SYNC_NORMAL);
+        journalFlushed_ = true;
+        return;
+    }
+    // Only this connection uses the file, so a passive checkpoint copies every page and waits for
+    // nobody; the next write then starts the journal over from its beginning.
+    checkpoint(SQLITE_CHECKPOINT_PASSIVE, "move the journal into the file");
+}
+
+std::uintmax_t SqliteStore::journalBytes() const {
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(text(file_) + "-wal", ec);
+    return ec ? 0 : bytes;
+}
+
+void SqliteStore::notKept(std::string message) {
+    logError(message);
+    notKeptBecause_ = std::move(message);
 }
 
 void SqliteStore::reportWriteFailure(std::string_view what) {

@@ -215,6 +215,10 @@ void EventSystem::pointerUp(const InputEvent& e, bool canceled) {
     deliver(f.hover.get(), kPointerExit);
 }
 
+void EventSystem::dropClick(int fingerId) {
+    if (auto it = fingers_.find(fingerId); it != fingers_.end()) it->second.clickTarget = {};
+}
+
 void EventSystem::process(const Input& input) {
     for (const InputEvent& e : input.frameEvents()) {
         switch (e.kind) {

@@ -164,6 +164,10 @@ class EventSystem {
     // The object that took the latest press (the handler's object); none after a press on nothing.
     Ref<GameObject> currentSelected;
 
+    // The press of that finger clicks nothing when it lifts: a list that scrolls under the finger
+    // takes the press from the control it began on.
+    void dropClick(int fingerId);
+
     // The topmost press target under a screen point, or null.
     GameObject* raycast(Vec2 screen) const;
     // Every press target under the point, topmost first.

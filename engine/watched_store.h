@@ -42,6 +42,7 @@ class WatchedStore final : public KeyValueStore {
         write(key, std::string(value));
     }
     void save() override { inner_->save(); }
+    void checkpointSome() override { inner_->checkpointSome(); }
     std::vector<std::pair<std::string, StoredValue>> entries() const override {
         return inner_->entries();
     }

@@ -138,6 +138,16 @@ void PannelsManager::ReviveAfterVideo() {
 
 void PannelsManager::resume(bool payWithGems) {
     setShown(revivepan, false);
+    countDownToPlay();
+    if (payWithGems) {
+        Wallet(engine().store()).spendGems(Wallet::kRevivePrice);
+        // Paid for: an advert asked for before must not revive the run a second time.
+        AdsManager::Instance()->CancelRewardRequest(kReviveReward);
+    }
+    AdsManager::Instance()->HideFirstBanner();
+}
+
+void PannelsManager::countDownToPlay() {
     setEndBarCollider(endbar, false);
     stopBoard();
     // The countdown runs in game time while the board stands still.
@@ -146,12 +156,6 @@ void PannelsManager::resume(bool payWithGems) {
     countNo = 2;
     CancelShowing();
     ShowCounting();
-    if (payWithGems) {
-        Wallet(engine().store()).spendGems(Wallet::kRevivePrice);
-        // Paid for: an advert asked for before must not revive the run a second time.
-        AdsManager::Instance()->CancelRewardRequest(kReviveReward);
-    }
-    AdsManager::Instance()->HideFirstBanner();
 }
 
 void PannelsManager::ShowCounting() {
@@ -336,7 +340,7 @@ void PannelsManager::AddLifes() {
 
 bool SongSuggestion::playersSong() const {
     // The song list unlocks its first song every time it starts.
-    return row == 0 || Wallet(engine().store()).unlocked(row);
+    return row == 0 || Wallet(engine().store()).unlocked(songKey);
 }
 
 void SongSuggestion::gameplaytoplay() {

@@ -54,6 +54,10 @@ class PannelsManager : public engine::Component {
     void resumeatdigits();
     void revivereward();
 
+    // The board stopped and counted down 3-2-1 to play again, with its grace period after (a
+    // revive's and a pause's way back).
+    void countDownToPlay();
+
     // The countdown and the grace period after it, as delayed calls by name.
     void ShowCounting();
     void EndShowing();

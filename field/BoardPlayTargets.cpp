@@ -7,6 +7,7 @@
 #include "field/NoteMulti.h"
 #include "field/NoteSimple.h"
 #include "field/TileButton.h"
+#include "field/TolvekGameUIController.h"
 
 namespace com::velut::tolvek {
 
@@ -82,38 +83,67 @@ std::optional<engine::Vec2> BoardPlayTargets::startPoint() const {
     return r->center();
 }
 
-std::vector<std::pair<engine::PlayTile, engine::Rect>> BoardPlayTargets::placed() const {
+std::optional<std::pair<engine::PlayTile, engine::Rect>> BoardPlayTargets::seen(
+    const engine::GameObject& child, const NoteSimple& note, const engine::Rect& board) const {
+    if (!child.activeInHierarchy()) return std::nullopt;
+    const std::optional<engine::Rect> rect = screenRect(child);
+    if (!rect) return std::nullopt;
+    engine::PlayTile t;
+    t.pass = note.pass;
+    t.index = note.tileIndex;
+    t.column = note.indexColumn;
+    const engine::Vec3 local = child.transform().localPosition();
+    t.local = {local.x, local.y};
+    t.height = child.transform().rectSize().y;
+    t.type = note.data ? typeName(note.data->type) : typeName(TileType::Empty);
+    t.tag = child.tag();
+    t.longTile = note.isLongNote;
+    t.pressed = note.isFinish;
+    if (const TileButton* bar = child.getComponent<TileButton>()) {
+        const engine::Slider* slider = bar->tileSlider.get();
+        t.barFull = bar->finishClick || (slider && slider->value() >= 1);
+    }
+    const float onBoard = std::min(rect->yMax, board.yMax) - std::max(rect->yMin, board.yMin);
+    t.pressable = rect->height() > 0 && onBoard >= rect->height() * kPressableShare;
+    t.screen = rect->center();
+    return std::pair{std::move(t), *rect};
+}
+
+std::vector<std::pair<engine::PlayTile, engine::Rect>> BoardPlayTargets::placed(
+    bool nearView) const {
     std::vector<std::pair<engine::PlayTile, engine::Rect>> out;
     const engine::GameObject* root = lineRoot.get();
     const std::optional<engine::Rect> board = boardRect();
     if (!root || !root->activeInHierarchy() || !board) return out;
+    const TolvekGameUIController* controller = TolvekGameUIController::Instance();
+    const auto span = nearView && controller ? controller->ViewSpan() : std::nullopt;
+    if (span) {
+        for (const NoteSimple* note : controller->TilesBetween(span->first, span->second))
+            if (auto t = seen(note->gameObject(), *note, *board)) out.push_back(std::move(*t));
+        return out;
+    }
     for (const engine::GameObject* child : root->children()) {
-        if (!child || !child->activeInHierarchy()) continue;
+        if (!child) continue;
         const NoteSimple* note = child->getComponent<NoteSimple>();
         if (!note) continue;
-        const std::optional<engine::Rect> rect = screenRect(*child);
-        if (!rect) continue;
-        engine::PlayTile t;
-        t.pass = note->pass;
-        t.index = note->tileIndex;
-        t.column = note->indexColumn;
-        const engine::Vec3 local = child->transform().localPosition();
-        t.local = {local.x, local.y};
-        t.height = child->transform().rectSize().y;
-        t.type = note->data ? typeName(note->data->type) : typeName(TileType::Empty);
-        t.tag = child->tag();
-        t.longTile = note->isLongNote;
-        t.pressed = note->isFinish;
-        if (const TileButton* bar = child->getComponent<TileButton>()) {
-            const engine::Slider* slider = bar->tileSlider.get();
-            t.barFull = bar->finishClick || (slider && slider->value() >= 1);
-        }
-        const float onBoard = std::min(rect->yMax, board->yMax) - std::max(rect->yMin, board->yMin);
-        t.pressable = rect->height() > 0 && onBoard >= rect->height() * kPressableShare;
-        t.screen = rect->center();
-        out.push_back({std::move(t), *rect});
+        if (auto t = seen(*child, *note, *board)) out.push_back(std::move(*t));
     }
     return out;
+}
+
+std::vector<engine::PlayTile> BoardPlayTargets::reachableTiles() const {
+    std::vector<engine::PlayTile> out;
+    for (auto& [t, rect] : placed(true)) out.push_back(std::move(t));
+    return out;
+}
+
+bool BoardPlayTargets::hasTiles() const {
+    const engine::GameObject* root = lineRoot.get();
+    if (!root || !root->activeInHierarchy() || !boardRect()) return false;
+    // Lowest first: the tiles on the board are usually found at once.
+    for (const engine::GameObject* child : root->children())
+        if (child && child->activeInHierarchy() && child->getComponent<NoteSimple>()) return true;
+    return false;
 }
 
 std::vector<engine::PlayTile> BoardPlayTargets::tiles() const {
@@ -123,7 +153,7 @@ std::vector<engine::PlayTile> BoardPlayTargets::tiles() const {
 }
 
 std::optional<engine::Vec2> BoardPlayTargets::tilePoint(int pass, int index) const {
-    for (const auto& [t, rect] : placed())
+    for (const auto& [t, rect] : placed(true))
         if (t.pass == pass && t.index == index && t.pressable) return t.screen;
     return std::nullopt;
 }
@@ -131,7 +161,7 @@ std::optional<engine::Vec2> BoardPlayTargets::tilePoint(int pass, int index) con
 std::optional<engine::Vec2> BoardPlayTargets::columnPoint(int column) const {
     const std::optional<engine::Rect> board = boardRect();
     if (!board || column < 0 || column >= kColumnCount) return std::nullopt;
-    const auto all = placed();
+    const auto all = placed(true);
     const engine::PlayTile* lowest = nullptr;
     for (const auto& [t, rect] : all)
         if (t.column == column && t.pressable && !t.pressed &&

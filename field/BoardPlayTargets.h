@@ -8,6 +8,8 @@
 
 namespace com::velut::tolvek {
 
+class NoteSimple;
+
 class BoardPlayTargets : public engine::Component, public engine::PlayTargets {
   public:
     engine::Ref<engine::Canvas> canvas;
@@ -20,12 +22,19 @@ class BoardPlayTargets : public engine::Component, public engine::PlayTargets {
     std::optional<engine::Vec2> columnPoint(int column) const override;
     std::optional<engine::Rect> boardRect() const override;
     std::vector<engine::PlayTile> tiles() const override;
+    std::vector<engine::PlayTile> reachableTiles() const override;
+    bool hasTiles() const override;
 
   private:
     // The object's rect in screen pixels.
     std::optional<engine::Rect> screenRect(const engine::GameObject& o) const;
-    // Every tile on the line root with its screen rect.
-    std::vector<std::pair<engine::PlayTile, engine::Rect>> placed() const;
+    // Every tile on the line root with its screen rect; with `nearView`, only those the board
+    // finds over its view (found by height, not by walking the line root).
+    std::vector<std::pair<engine::PlayTile, engine::Rect>> placed(bool nearView = false) const;
+    // The tile as a hand sees it; none when it is not shown.
+    std::optional<std::pair<engine::PlayTile, engine::Rect>> seen(const engine::GameObject& child,
+                                                                  const NoteSimple& note,
+                                                                  const engine::Rect& board) const;
 };
 
 }  // namespace com::velut::tolvek

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/BoardGeometry.h"
 #include "common/StoredKeys.h"
+#include "field/TileButton.h"
 #include "field/TolvekGameUIController.h"
 #include "gameplay/GameConsts.h"
 #include "gameplay/RunEvents.h"
@@ -72,9 +74,33 @@ void NoteMulti::PressForPc() {
     Vibrate50();
 }
 
-void NoteMulti::update() {
-    if (!isActiveAuto) return;
-    if (!isClickable) OnKeepTouch();
+void NoteMulti::HoldUntilNearView() {
+    NoteSimple::HoldUntilNearView();
+    if (auto* bar = gameObject().getComponent<TileButton>(); bar && bar->enabled()) {
+        bar->setEnabled(false);
+        heldBar_ = true;
+    }
+    if (engine::Slider* slider = sid.get(); slider && slider->enabled()) {
+        slider->setEnabled(false);
+        heldSlider_ = true;
+    }
+}
+
+void NoteMulti::NearView() {
+    NoteSimple::NearView();
+    if (std::exchange(heldBar_, false))
+        if (auto* bar = gameObject().getComponent<TileButton>()) bar->setEnabled(true);
+    if (std::exchange(heldSlider_, false))
+        if (engine::Slider* slider = sid.get()) slider->setEnabled(true);
+}
+
+void NoteMulti::LeftView() {
+    NoteSimple::LeftView();
+    // A bar still filling goes on until it is full or let go; any other does nothing more.
+    auto* bar = gameObject().getComponent<TileButton>();
+    if (bar && bar->clicked && !bar->finishClick) return;
+    if (bar) bar->setEnabled(false);
+    if (engine::Slider* slider = sid.get()) slider->setEnabled(false);
 }
 
 void NoteMulti::OnReleaseTouch() {

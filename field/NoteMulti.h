@@ -23,7 +23,11 @@ class NoteMulti : public NoteSimple {
     void Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 _spawnPos, int _tileIndex,
                int _column, int _height, float lnPos, float lnHeight);
     void PressForPc();
-    void update() override;
+    // The hold bar (its TileButton and slider) waits with the colliders: far from the view it
+    // has nothing to fill.
+    void HoldUntilNearView() override;
+    void NearView() override;
+    void LeftView() override;
     void SetupActiveHeight() {}
     bool IsMoveCompleted() const { return isMoveComplete; }
     float GetDistanceAcceptPass() override { return kLongDistanceAcceptPass; }
@@ -36,6 +40,8 @@ class NoteMulti : public NoteSimple {
 
   private:
     void StopBlink();
+    bool heldBar_ = false;
+    bool heldSlider_ = false;
 };
 
 }  // namespace com::velut::tolvek

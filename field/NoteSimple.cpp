@@ -1,5 +1,7 @@
 #include "field/NoteSimple.h"
 
+#include <utility>
+
 #include "common/BoardGeometry.h"
 #include "common/StoredKeys.h"
 #include "engine/engine.h"
@@ -26,6 +28,8 @@ void NoteSimple::Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 /*_s
     const RunEvents* run = controller->events.get();
     pass = passOf(run ? run->stage() : RunStage::Song);
     engine::Transform& tf = transform();
+    // Before it lands on the shown line root, so that its colliders do not register there.
+    HoldUntilNearView();
     if (engine::GameObject* root = controller->lineRoot.get()) {
         tf.setParent(&root->transform());
         tf.setAsLastSibling();
@@ -43,6 +47,7 @@ void NoteSimple::Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 /*_s
         isClickable = true;
         isFinish = false;
     }
+    controller->TilePlaced(*this);
 }
 
 void NoteSimple::SetupInPool(engine::GameObject& _rootPool) {
@@ -61,8 +66,33 @@ void NoteSimple::Reset() {
 }
 
 void NoteSimple::DeActCollider() {
+    heldTileBx_ = heldOwnBx_ = false;
     if (engine::BoxCollider2D* box = tileBx.get()) box->setEnabled(false);
     if (engine::BoxCollider2D* box = ownBx.get()) box->setEnabled(false);
+}
+
+void NoteSimple::HoldUntilNearView() {
+    if (engine::BoxCollider2D* box = tileBx.get(); box && box->enabled()) {
+        box->setEnabled(false);
+        heldTileBx_ = true;
+    }
+    if (engine::BoxCollider2D* box = ownBx.get(); box && box->enabled()) {
+        box->setEnabled(false);
+        heldOwnBx_ = true;
+    }
+}
+
+void NoteSimple::NearView() {
+    // The tile's own box first, then its body's: the order in which they registered when every
+    // tile's colliders came on at its placement, which decides which one the end bar meets first.
+    if (std::exchange(heldOwnBx_, false))
+        if (engine::BoxCollider2D* box = ownBx.get()) box->setEnabled(true);
+    if (std::exchange(heldTileBx_, false))
+        if (engine::BoxCollider2D* box = tileBx.get()) box->setEnabled(true);
+}
+
+void NoteSimple::LeftView() {
+    DeActCollider();
 }
 
 void NoteSimple::PressForPc() {

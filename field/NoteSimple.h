@@ -39,6 +39,15 @@ class NoteSimple : public engine::Component {
     // Listed in the controller's active tiles (a fresh copy is not, so listing it needs no search).
     bool listedActive = false;
 
+    // The board switches a placed tile's colliders (and a long tile's hold bar) on only once it
+    // comes near the view, so that neither the trigger physics nor the frame visits the thousands
+    // of tiles far above it. Setup holds what was on; NearView gives it back; DeActCollider drops
+    // the colliders' hold for good; LeftView switches off what a tile a screen below the board
+    // can no longer use.
+    virtual void HoldUntilNearView();
+    virtual void NearView();
+    virtual void LeftView();
+
     bool IsClickable() const { return isClickable; }
     void Setup(const std::shared_ptr<TileData>& _data, engine::Vec3 _spawnPos, int _tileIndex,
                int _column, int _height, float _lastNotePos, float _lastNoteHeight);
@@ -63,6 +72,8 @@ class NoteSimple : public engine::Component {
                       {"SetOnCompleteOutScene", &NoteSimple::SetOnCompleteOutScene})
 
   protected:
+    bool heldTileBx_ = false;
+    bool heldOwnBx_ = false;
     // Tells the run that its set's last tile was played, in the stage it was placed for; what
     // follows (the next stage, or the final celebration) is the run's progress's.
     void LastTilePlayed();

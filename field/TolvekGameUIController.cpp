@@ -39,6 +39,10 @@ void TolvekGameUIController::start() {
     AdsManager::Instance()->HideFirstBanner();
 }
 
+void TolvekGameUIController::update() {
+    KeepCollidersNearView();
+}
+
 void TolvekGameUIController::Setup(TolvekGamePlay& _gameplay) {
     gameplay = _gameplay.ref<TolvekGamePlay>();
     // Each pop takes the copy it has just made, so these stay parked under the pool root.
@@ -150,6 +154,8 @@ std::optional<TileField::PlacedTile> TolvekGameUIController::LastPlacedTile() co
 }
 
 void TolvekGameUIController::SetLastTileTransform() {
+    // The rows just placed near the view take their colliders before the next fixed step.
+    KeepCollidersNearView();
     if (!lineRoot || lineRoot->childCount() == 0) return;
     // The last child as it stands, even one an endless stage has just condemned: that marker then
     // reads as none until the stage's own tiles are placed.
@@ -224,6 +230,89 @@ void TolvekGameUIController::OnHoldTouch(const TouchCover& touch) {
     if (!multi) return;
     if (multi->isMoveComplete) ResetTouch(touch);
     multi->OnKeepTouch();
+}
+
+namespace {
+
+// A placed tile's bottom and top edges in its parent's (the line root's) units.
+std::pair<float, float> edgesOf(const engine::Transform& t) {
+    const engine::Rect r = engine::localRect(t);
+    const float y = t.localPosition().y;
+    const float s = t.localScale().y;
+    return {y + std::min(r.yMin, r.yMax) * s, y + std::max(r.yMin, r.yMax) * s};
+}
+
+// Heights are compared through a chain of transforms: a little slack keeps a tile right at an
+// edge among those found.
+constexpr float kSlack = 16;
+
+}  // namespace
+
+void TolvekGameUIController::TilePlaced(NoteSimple& tile) {
+    const auto [bottom, top] = edgesOf(tile.transform());
+    if (!byHeight_.empty() && bottom < byHeight_.back().bottom) byHeightSorted_ = false;
+    byHeight_.push_back({bottom, top, tile.ref<NoteSimple>()});
+    tallest_ = std::max(tallest_, top - bottom);
+}
+
+bool TolvekGameUIController::StillPlaced(const Placed& p) const {
+    const NoteSimple* tile = p.tile.get();
+    const engine::GameObject* root = lineRoot.get();
+    if (!tile || !root || tile->transform().parent() != &root->transform()) return false;
+    return edgesOf(tile->transform()).first == p.bottom;
+}
+
+void TolvekGameUIController::SortPlaced() const {
+    if (byHeightSorted_) return;
+    // Tiles gone or placed again since are dropped; the cursors start over on what is left.
+    std::erase_if(byHeight_, [this](const Placed& p) { return !StillPlaced(p); });
+    std::stable_sort(byHeight_.begin(), byHeight_.end(),
+                     [](const Placed& a, const Placed& b) { return a.bottom < b.bottom; });
+    byHeightSorted_ = true;
+    armNext_ = 0;
+    disarmNext_ = 0;
+}
+
+std::optional<std::pair<float, float>> TolvekGameUIController::ViewSpan() const {
+    const engine::GameObject* bg = boardBackground.get();
+    const engine::GameObject* root = lineRoot.get();
+    if (!bg || !root) return std::nullopt;
+    const engine::Rect r = engine::localRect(bg->transform());
+    const engine::Transform& rt = root->transform();
+    const float a = rt.inverseTransformPoint(bg->transform().transformPoint({0, r.yMin, 0})).y;
+    const float b = rt.inverseTransformPoint(bg->transform().transformPoint({0, r.yMax, 0})).y;
+    return std::pair{std::min(a, b), std::max(a, b)};
+}
+
+std::vector<NoteSimple*> TolvekGameUIController::TilesBetween(float lo, float hi) const {
+    SortPlaced();
+    std::vector<NoteSimple*> out;
+    auto it = std::lower_bound(byHeight_.begin(), byHeight_.end(), lo - tallest_ - kSlack,
+                               [](const Placed& p, float v) { return p.bottom < v; });
+    for (; it != byHeight_.end() && it->bottom <= hi + kSlack; ++it) {
+        if (it->top < lo - kSlack || !StillPlaced(*it)) continue;
+        NoteSimple* tile = it->tile.get();
+        if (std::find(out.begin(), out.end(), tile) == out.end()) out.push_back(tile);
+    }
+    return out;
+}
+
+void TolvekGameUIController::KeepCollidersNearView() {
+    SortPlaced();
+    // Without a board to measure, every tile keeps its colliders, as a tile always did.
+    float armBelow = std::numeric_limits<float>::infinity();
+    float goneBelow = -std::numeric_limits<float>::infinity();
+    if (const auto span = ViewSpan()) {
+        const float screen = span->second - span->first;
+        armBelow = span->second + 2 * screen;
+        goneBelow = span->first - screen - tallest_;
+    }
+    for (; armNext_ < byHeight_.size() && byHeight_[armNext_].bottom < armBelow; ++armNext_)
+        if (StillPlaced(byHeight_[armNext_])) byHeight_[armNext_].tile->NearView();
+    // A tile a screen below the board can never come back to the end bar: the board only moves
+    // down, and a new set clears it first.
+    for (; disarmNext_ < armNext_ && byHeight_[disarmNext_].bottom < goneBelow; ++disarmNext_)
+        if (StillPlaced(byHeight_[disarmNext_])) byHeight_[disarmNext_].tile->LeftView();
 }
 
 }  // namespace com::velut::tolvek

@@ -63,6 +63,9 @@ class TolvekGameUIController : public MonoSingleton<TolvekGameUIController>, pub
 
     void awake() override;
     void start() override;
+    // Switches on the colliders of the tiles that have come near the view, and off those of the
+    // tiles long gone below it.
+    void update() override;
     void Setup(TolvekGamePlay& _gameplay) override;
     // The returned tile is for the current call only (as Ref::get); none without a template.
     NoteSimple* PopSimple(const std::string& name);
@@ -92,6 +95,33 @@ class TolvekGameUIController : public MonoSingleton<TolvekGameUIController>, pub
     // Subscribes the board to the run's signals it answers.
     void listenTo(RunEvents& runEvents);
 
+    // Called by a tile's Setup once it stands on the line root: the board keeps its placed tiles
+    // ordered by height, so that what is near the view is found without walking the song.
+    void TilePlaced(NoteSimple& tile);
+    // The placed tiles on the line root that may overlap line-root heights lo to hi (some just
+    // outside too), lowest first. For the current call only.
+    std::vector<NoteSimple*> TilesBetween(float lo, float hi) const;
+    // The board's shown heights in line-root units, bottom and top; none without a board.
+    std::optional<std::pair<float, float>> ViewSpan() const;
+    void KeepCollidersNearView();
+
+  private:
+    struct Placed {
+        float bottom = 0;  // in line-root units, where it was placed
+        float top = 0;
+        engine::Ref<NoteSimple> tile;
+    };
+    // Every placed tile by its bottom edge. Rows stack upwards, so placing appends in order; a
+    // new set under tiles still listed makes it unsorted until the next look sorts it.
+    mutable std::vector<Placed> byHeight_;
+    mutable bool byHeightSorted_ = true;
+    mutable std::size_t armNext_ = 0;     // first entry whose colliders may still be held
+    mutable std::size_t disarmNext_ = 0;  // first entry not yet past the bottom
+    float tallest_ = 0;
+    void SortPlaced() const;
+    bool StillPlaced(const Placed& p) const;
+
+  public:
     ENGINE_OPERATIONS(TolvekGameUIController, engine::Component,
                       {"Retry", &TolvekGameUIController::Retry},
                       {"ResetForNewGame", &TolvekGameUIController::ResetForNewGame},

@@ -1,5 +1,6 @@
 #include "gameplay/TolvekGamePlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -105,8 +106,20 @@ int TolvekGamePlay::ChooseColumn(const TileData& row, const TileData* previous) 
     return c;
 }
 
-void TolvekGamePlay::PlaceAllRows(TileField& field, float firstBase) {
-    for (const std::shared_ptr<TileData>& r : *listTilesData) {
+void TolvekGamePlay::PlaceAllRows(TileField& field, float firstBase, bool endless) {
+    nextRow_ = 0;
+    rowsBase_ = firstBase;
+    placingEndless_ = endless;
+    placing_ = true;
+    if (PlaceSomeRows(field)) FinishPlacing(field);
+}
+
+bool TolvekGamePlay::PlaceSomeRows(TileField& field) {
+    if (!listTilesData) return true;
+    const TileList& rows = *listTilesData;
+    const std::size_t until = std::min(rows.size(), nextRow_ + std::size_t(kRowsPerFrame));
+    for (; nextRow_ < until; ++nextRow_) {
+        const std::shared_ptr<TileData>& r = rows[nextRow_];
         if (!r) continue;
         const std::optional<TileField::PlacedTile> prev =
             numTileGenerated > 0 ? field.LastPlacedTile() : std::nullopt;
@@ -114,15 +127,30 @@ void TolvekGamePlay::PlaceAllRows(TileField& field, float firstBase) {
         lastGeneratedTileColumn = ChooseColumn(*r, p);
         const RowMeasure m = MeasureRow(*r, ticksPerTile, tileRowHeight);
         r->score = m.score;
-        float lPos = firstBase, lHeight = kFirstRowReferenceHeight;
+        float lPos = rowsBase_, lHeight = kFirstRowReferenceHeight;
         if (prev) {
             lPos = prev->y;
             lHeight = p && p->type == TileType::LongNote ? prev->height : kShortTileHeight;
         }
-        field.CreateNewNote(r, {0, firstBase, 0}, numTileGenerated, lastGeneratedTileColumn,
+        field.CreateNewNote(r, {0, rowsBase_, 0}, numTileGenerated, lastGeneratedTileColumn,
                             m.height, false, lPos, lHeight);
         ++numTileGenerated;
     }
+    return nextRow_ >= rows.size();
+}
+
+void TolvekGamePlay::FinishPlacing(TileField& field) {
+    placing_ = false;
+    if (placingEndless_) endlessstartedbytolvek = true;
+    if (listTilesData && !listTilesData->empty())
+        if (TileData* last = listTilesData->back().get()) last->lastile = true;
+    field.SetLastTileTransform();
+}
+
+void TolvekGamePlay::update() {
+    if (!placing_) return;
+    if (TileField* field = tileField())
+        if (PlaceSomeRows(*field)) FinishPlacing(*field);
 }
 
 void TolvekGamePlay::GenerateAllTiles() {
@@ -130,23 +158,27 @@ void TolvekGamePlay::GenerateAllTiles() {
     if (numTileGenerated < 0) numTileGenerated = 0;
     TileField* field = tileField();
     if (!field) return;
+    // A set still being placed gives way to the new one.
+    placing_ = false;
     const RunEvents* run = runEvents();
-    if (run && isEndless(run->stage()))
+    if (run && isEndless(run->stage())) {
         invoke("GenerateTilesForEndlessMode", kEndlessDelaySeconds);
-    else
-        PlaceAllRows(*field, kFirstRowBase);
-    if (TileData* last = listTilesData->back().get()) last->lastile = true;
-    field->SetLastTileTransform();
+        if (TileData* last = listTilesData->back().get()) last->lastile = true;
+        field->SetLastTileTransform();
+    } else {
+        PlaceAllRows(*field, kFirstRowBase, false);
+    }
 }
 
 void TolvekGamePlay::GenerateTilesForEndlessMode() {
     TileField* field = tileField();
     if (!field) return;
     field->pannelactivation();
-    if (listTilesData) PlaceAllRows(*field, kEndlessFirstRowBase);
+    if (listTilesData) {
+        PlaceAllRows(*field, kEndlessFirstRowBase, true);
+        return;
+    }
     endlessstartedbytolvek = true;
-    if (listTilesData && !listTilesData->empty())
-        if (TileData* last = listTilesData->back().get()) last->lastile = true;
     field->SetLastTileTransform();
 }
 

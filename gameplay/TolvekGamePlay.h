@@ -29,7 +29,13 @@ class TolvekGamePlay : public engine::Component {
     // An endless stage's tiles have been placed (3 s after it starts); from then on it speeds up.
     bool endlessstartedbytolvek = false;
 
+    // Rows placed in one go; a longer song places the rest over the frames after, this many a
+    // frame, so that no frame of its opening stalls (every shipped song fits in the first go).
+    static constexpr int kRowsPerFrame = 2000;
+
     void Initialize();
+    // Places the next rows of a song still being placed.
+    void update() override;
     void SetLevelData();
     void SetTilesData(const std::shared_ptr<SongTileData>& levelData);
     void PrepareNewGame();
@@ -63,8 +69,16 @@ class TolvekGamePlay : public engine::Component {
     mutable bool toldNoField_ = false;
     // The deferred pass of an endless stage, reached by its name 3 s after GenerateAllTiles.
     void GenerateTilesForEndlessMode();
-    // Places every row of the song, stacked upwards from a first row based at firstBase.
-    void PlaceAllRows(TileField& field, float firstBase);
+    // Places every row of the song, stacked upwards from a first row based at firstBase: the first
+    // kRowsPerFrame at once, the rest in the frames after; then marks the set's last tile.
+    void PlaceAllRows(TileField& field, float firstBase, bool endless);
+    // Places up to kRowsPerFrame more rows; true once every row is placed.
+    bool PlaceSomeRows(TileField& field);
+    void FinishPlacing(TileField& field);
+    std::size_t nextRow_ = 0;
+    float rowsBase_ = 0;
+    bool placing_ = false;
+    bool placingEndless_ = false;
     int ChooseColumn(const TileData& row, const TileData* previous);
 };
 

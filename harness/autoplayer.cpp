@@ -18,7 +18,7 @@ void Autoplayer::plan(const PlayTargets* targets, bool running, double timestamp
                       std::vector<InputEvent>& out) {
     ++plans_;
     std::vector<PlayTile> tiles;
-    if (targets) tiles = targets->tiles();
+    if (targets) tiles = targets->reachableTiles();
     std::sort(tiles.begin(), tiles.end(),
               [](const PlayTile& a, const PlayTile& b) { return keyOf(a) < keyOf(b); });
     auto tileOf = [&](const TileKey& key) -> const PlayTile* {
@@ -44,7 +44,7 @@ void Autoplayer::plan(const PlayTargets* targets, bool running, double timestamp
     if (const std::optional<Vec2> start = on ? targets->startPoint() : std::nullopt) {
         const bool startHeld =
             std::any_of(held_.begin(), held_.end(), [](const Held& h) { return !h.tile; });
-        if (!tiles.empty() && !startHeld) presses.push_back({*start, std::nullopt, false});
+        if (targets->hasTiles() && !startHeld) presses.push_back({*start, std::nullopt, false});
     } else if (on && running) {
         if (const std::optional<Rect> board = targets->boardRect()) {
             const float line = board->yMin + board->height() / 3;

@@ -1,7 +1,10 @@
 #include "harness/play_driver.h"
 
+#include <algorithm>
+
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/platform_fake.h"
 #include "engine/play_targets.h"
 #include "engine/ui.h"
@@ -39,6 +42,22 @@ void PlayDriver::beforeFrame(double now) {
         const Pending p = *it;
         it = pending_.erase(it);
         release(p.finger, p.point);
+    }
+    now_ = now;
+    for (auto it = drags_.begin(); it != drags_.end();) {
+        const double t = std::min(1.0, (now - it->start) / it->seconds);
+        const Vec2 p = it->from + (it->to - it->from) * static_cast<float>(t);
+        if (t < 1) {
+            fingers_[it->finger] = p;
+            engine_.input().queue(
+                {InputEvent::Kind::Move, it->finger, p, engine_.realtimeSinceStartup()});
+            ++it;
+        } else {
+            engine_.input().queue(
+                {InputEvent::Kind::Move, it->finger, p, engine_.realtimeSinceStartup()});
+            release(it->finger, p);
+            it = drags_.erase(it);
+        }
     }
     while (next_ < script_.actions.size() && script_.actions[next_].at <= now + 1e-9) {
         const ScriptAction& a = script_.actions[next_++];
@@ -196,6 +215,35 @@ void PlayDriver::run(const ScriptAction& a) {
             break;
         case Kind::FrameTime:
             frameTime_ = a.seconds;
+            break;
+        case Kind::Wheel: {
+            NavEvent e{NavEvent::Kind::Wheel};
+            e.wheel = a.notches;
+            e.position = fromScript(a.point);
+            e.timestamp = engine_.realtimeSinceStartup();
+            engine_.input().queue(e);
+            break;
+        }
+        case Kind::Drag: {
+            const Vec2 from = fromScript(a.point);
+            press(a.finger, from);
+            std::erase_if(drags_, [&](const Drag& d) { return d.finger == a.finger; });
+            drags_.push_back({a.finger, from, fromScript(a.to), now_, a.seconds});
+            break;
+        }
+        case Kind::Key: {
+            if (!a.name.empty()) {
+                engine_.input().queueKey(a.name);
+                break;
+            }
+            NavEvent e{NavEvent::Kind::Key, a.key};
+            e.timestamp = engine_.realtimeSinceStartup();
+            engine_.input().queue(e);
+            break;
+        }
+        case Kind::Drop:
+            if (!engine_.platform().events().post({PlatformEvent::Kind::FileDropped, a.name}))
+                problem(a, "the drop is not kept (too many drops wait for the game)");
             break;
     }
 }

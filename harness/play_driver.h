@@ -87,6 +87,14 @@ class PlayDriver {
         std::int64_t dueFrame = 0;
     };
     std::vector<Pending> pending_;
+    // Drags under way: the finger moves along its line each frame until it is lifted.
+    struct Drag {
+        int finger = 0;
+        Vec2 from, to;  // screen pixels, origin bottom left
+        double start = 0, seconds = 0;
+    };
+    std::vector<Drag> drags_;
+    double now_ = 0;               // seconds since the scene opened, as of this frame
     std::map<int, Vec2> fingers_;  // script fingers down, where they are
     int nextClick_ = 0;
     int clockJumps_ = 0;

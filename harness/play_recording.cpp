@@ -1,5 +1,6 @@
 #include "harness/play_recording.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -139,12 +140,19 @@ void PlayRecorder::snapshot(const std::string& label) {
     if (out_.is_open()) out_ << "snapshot " << label << '\n';
 }
 
-void PlayRecorder::frame(double dt, const std::vector<InputEvent>& events) {
+void PlayRecorder::frame(double dt, const std::vector<InputEvent>& events,
+                         const std::vector<std::string>& keys) {
     if (!out_.is_open()) return;
     out_ << "frame " << exactText(dt) << '\n';
     for (const InputEvent& e : events)
         out_ << kindWord(e.kind) << ' ' << e.fingerId << ' ' << exactText(e.position.x) << ' '
              << exactText(e.position.y) << ' ' << exactText(e.timestamp) << '\n';
+    // A key's name may hold blanks ("key:Left Shift"), which a recording's words may not.
+    for (std::string key : keys) {
+        std::replace(key.begin(), key.end(), ' ', '_');
+        std::erase_if(key, [](char c) { return c == '\n' || c == '\r'; });
+        out_ << "key " << key << '\n';
+    }
 }
 
 bool PlayRecorder::close(std::string* error) {
@@ -276,6 +284,12 @@ std::optional<PlayRecording> parsePlayRecording(std::string_view text, std::stri
         } else if (head == "focus") {
             if (w.size() != 2 || (w[1] != "0" && w[1] != "1")) return fail("needs \"focus 0|1\"");
             next.focus = w[1] == "1";
+        } else if (head == "key") {
+            if (!current) return fail("a key before the first frame");
+            if (w.size() != 2) return fail("needs \"key NAME\"");
+            std::string key(w[1]);
+            std::replace(key.begin(), key.end(), '_', ' ');
+            current->keys.push_back(std::move(key));
         } else if (const auto kind = kindOf(head)) {
             if (!current) return fail("an event before the first frame");
             const auto finger = w.size() == 5 ? number<int>(w[1]) : std::nullopt;
@@ -343,6 +357,7 @@ void replayFrame(HeadlessRunner& runner, const RecordedFrame& frame) {
     if (frame.clock) runner.platform().fakeClock().current = utcTime(*frame.clock);
     applyNetworks(runner, frame);
     for (const InputEvent& e : frame.events) engine.input().queue(e);
+    for (const std::string& key : frame.keys) engine.input().queueKey(key);
     runner.frame(frame.dt);
 }
 

@@ -7,7 +7,8 @@
 //   PlayRecorder rec;
 //   rec.open(file, seed, engine, scene);     // before the scene opens
 //   engine.loadSceneNow(scene);
-//   each frame:  engine.step(dt);  rec.frame(dt, engine.input().frameEvents());
+//   each frame:  engine.step(dt);
+//                rec.frame(dt, engine.input().frameEvents(), engine.input().frameKeys());
 //   rec.close();
 //
 // The game must not read the real clock otherwise than through the frame times for a replay to
@@ -44,6 +45,7 @@ struct RecordedFrame {
     std::optional<bool> internet;
     double dt = 0;
     std::vector<InputEvent> events;  // delivered in the frame, in order
+    std::vector<std::string> keys;   // the platform's named keys delivered in the frame
 };
 
 // The wall clock as the recorded run opened its scene: UTC seconds since 1970 and the local
@@ -85,8 +87,9 @@ class PlayRecorder {
     void internet(bool reachable);
     // A script's snapshot, taken before the next frame (the replay takes it at the same moment).
     void snapshot(const std::string& label);
-    // One frame: its time step and the events it delivered.
-    void frame(double dt, const std::vector<InputEvent>& events);
+    // One frame: its time step, the events it delivered and its named keys (Input::frameKeys).
+    void frame(double dt, const std::vector<InputEvent>& events,
+               const std::vector<std::string>& keys = {});
     // False and *error when a write failed; the file is closed either way.
     bool close(std::string* error = nullptr);
 

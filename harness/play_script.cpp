@@ -1,13 +1,16 @@
 #include "harness/play_script.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "engine/input.h"
 #include "engine/log.h"
+#include "engine/platform_events.h"
 #include "engine/text_numbers.h"
 #include "fakes/ad_networks_inprocess.h"
 
@@ -277,11 +280,55 @@ std::optional<ScriptAction> LineParser::parse(std::string& error) {
             if (ok) a.seconds = *s;
             ok = ok && end();
         }
+    } else if (action == "wheel") {
+        a.kind = Kind::Wheel;
+        std::string_view w;
+        ok = word("notches", w);
+        if (ok) {
+            const auto n = parseFiniteReal(w);
+            ok = (n && std::abs(*n) <= 100) ||
+                 fail("takes notches from -100 to 100, not " + inQuotes(w));
+            if (ok) a.notches = static_cast<float>(*n);
+            ok = ok && point(a.point) && end();
+        }
+    } else if (action == "drag") {
+        a.kind = Kind::Drag;
+        std::string_view w;
+        ok = finger(a.finger) && point(a.point) && point(a.to) && word("seconds", w);
+        if (ok) {
+            const auto d = parseFiniteReal(w);
+            ok = (d && *d > 0 && *d <= kMaxDragSeconds) ||
+                 fail("takes seconds above 0 and at most 10, not " + inQuotes(w));
+            if (ok) a.seconds = *d;
+            ok = ok && end();
+        }
+    } else if (action == "key") {
+        a.kind = Kind::Key;
+        std::string_view w;
+        ok = word(
+                 "a key (up, down, pageup, pagedown, home, end, back, pause, or a key's name "
+                 "such as D)",
+                 w) &&
+             end();
+        // The list keys move the song list; back and pause are the platform's named keys; any
+        // other name is a key typed.
+        if (const std::optional<NavKey> key = navKeyOfWord(w))
+            a.key = *key;
+        else
+            a.name = w == kBackKey || w == kPauseKey
+                         ? std::string(w)
+                         : std::string(kTypedKeyPrefix) + std::string(w);
+    } else if (action == "drop") {
+        a.kind = Kind::Drop;
+        a.name = std::string(trim(rest_));
+        ok = !a.name.empty() || fail("needs a file");
+        if (ok && a.name.size() > PlatformEvents::kMaxPathBytes)
+            ok = fail("takes a file name of at most 4096 bytes");
     } else {
         known = false;
         ok = fail("has no action " + inQuotes(action) +
                   " (press, move, release, tap, hold, click, miss, autoplay, set, snapshot, "
-                  "clock, ads, net, focus, dt)");
+                  "clock, ads, net, focus, dt, wheel, key, drag, drop)");
     }
     if (!ok) {
         error = known ? std::string(action) + " " + error_ : error_;
@@ -393,8 +440,45 @@ std::string formatScriptAction(const ScriptAction& a) {
             return line + "focus " + (a.on ? "1" : "0");
         case Kind::FrameTime:
             return line + "dt " + exactText(a.seconds);
+        case Kind::Wheel:
+            return line + "wheel " + exactText(a.notches) + " " + point;
+        case Kind::Key:
+            if (a.name.empty()) return line + "key " + std::string(navKeyWord(a.key));
+            return line + "key " +
+                   (a.name.starts_with(kTypedKeyPrefix) ? a.name.substr(kTypedKeyPrefix.size())
+                                                        : a.name);
+        case Kind::Drag:
+            return line + "drag " + finger + " " + point + " " + exactText(a.to.x) + " " +
+                   exactText(a.to.y) + " " + exactText(a.seconds);
+        case Kind::Drop:
+            return line + "drop " + a.name;
     }
     return line;
+}
+
+namespace {
+
+constexpr std::array<std::pair<NavKey, std::string_view>, 6> kNavKeyWords = {{
+    {NavKey::Up, "up"},
+    {NavKey::Down, "down"},
+    {NavKey::PageUp, "pageup"},
+    {NavKey::PageDown, "pagedown"},
+    {NavKey::Home, "home"},
+    {NavKey::End, "end"},
+}};
+
+}  // namespace
+
+std::string_view navKeyWord(NavKey key) {
+    for (const auto& [k, w] : kNavKeyWords)
+        if (k == key) return w;
+    return "down";
+}
+
+std::optional<NavKey> navKeyOfWord(std::string_view word) {
+    for (const auto& [k, w] : kNavKeyWords)
+        if (w == word) return k;
+    return std::nullopt;
 }
 
 }  // namespace engine

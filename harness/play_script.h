@@ -20,6 +20,13 @@
 //   11     net off                   # the platform reports no internet (net on: again)
 //   12     focus 0                   # the game loses focus (focus 1: gains it again)
 //   12     dt 0.05                   # frames from here on last 0.05 s (1/1000 to 1/4)
+//   13     wheel -2 540 1000         # the mouse wheel turns 2 notches towards the player there
+//   13     key pagedown              # a list key: up, down, pageup, pagedown, home, end
+//   13     key back                  # the platform's named key (engine/input.h): back, pause;
+//   13     key J                     # any other name: that key typed (a settings key change)
+//   14     drag 4 540 1500 540 700 0.3   # a finger down there, moved steadily to the second
+//                                        # point over 0.3 s, and lifted there
+//   13     drop /tmp/My Tune.mid     # that file is dropped on the window (the rest of the line)
 //
 // The whole script is checked before anything runs; a line that is not one of these is refused
 // with its number.
@@ -29,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/math.h"
 #include "engine/store.h"
 
@@ -58,6 +66,11 @@ struct ScriptAction {
         Net,            // net off|on
         Focus,          // focus 0|1
         FrameTime,      // dt SECONDS (the frame time from this frame on)
+        Wheel,          // wheel NOTCHES X Y (positive turns away from the player: up)
+        Key,            // key up|down|pageup|pagedown|home|end, back, pause, or a key typed by
+                        // its name
+        Drag,           // drag F X Y TOX TOY SECONDS
+        Drop,           // drop PATH (a file dropped on the window)
     };
     Kind kind = Kind::Press;
     double at = 0;  // seconds since the scene opened
@@ -69,14 +82,18 @@ struct ScriptAction {
     bool on = false;   // autoplay, net, focus
     int network = 0;   // ads: 1 the first network, 2 the second
     std::string name;  // click: the operation or object; set: the key; snapshot: the label; ads:
-                       // the state
-    std::string argument;  // click: the operation's argument, empty when none
-    StoredValue value;     // set: a whole number is stored as an integer, else as a text
-    double seconds = 0;    // clock: how far the wall clock moves; dt: the frame time
+                       // the state; drop: the file; key: the key's name (none: a list key)
+    std::string argument;       // click: the operation's argument, empty when none
+    StoredValue value;          // set: a whole number is stored as an integer, else as a text
+    double seconds = 0;         // clock: how far the wall clock moves; dt: the frame time
+    float notches = 0;          // wheel
+    NavKey key = NavKey::Down;  // key
+    Vec2 to;                    // drag: where the finger is lifted (`seconds`: how long it takes)
 };
 
 inline constexpr double kMinScriptFrameTime = 0.001;
 inline constexpr double kMaxScriptFrameTime = 0.25;
+inline constexpr double kMaxDragSeconds = 10;
 
 struct PlayScript {
     std::vector<ScriptAction> actions;  // in time order; equal times keep the script's order
@@ -92,5 +109,9 @@ std::optional<PlayScript> loadPlayScript(const std::filesystem::path& file,
 // digit, so that a replay runs it before the same frame). Snapshot labels and click names are
 // written as they stand; `set` texts are quoted.
 std::string formatScriptAction(const ScriptAction& action);
+
+// The script word of a list key ("pagedown"), and back (none for a word that names no key).
+std::string_view navKeyWord(NavKey key);
+std::optional<NavKey> navKeyOfWord(std::string_view word);
 
 }  // namespace engine

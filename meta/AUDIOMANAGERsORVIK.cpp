@@ -1,5 +1,7 @@
 #include "meta/AUDIOMANAGERsORVIK.h"
 
+#include <algorithm>
+
 #include "common/StoredKeys.h"
 
 namespace com::velut::tolvek {
@@ -32,7 +34,14 @@ void AUDIOMANAGERsORVIK::BGSOUND() {
 
 void AUDIOMANAGERsORVIK::soundon() {
     // Music that plays goes on where it is: a play would start it again from its beginning.
-    if (engine::AudioSource* bg = BG.get(); bg && !bg->isPlaying()) bg->play();
+    if (engine::AudioSource* bg = BG.get(); bg && !bg->isPlaying()) {
+        bg->setVolume(musicLevel(engine().store()));
+        bg->play();
+    }
+}
+
+float musicLevel(const engine::KeyValueStore& store) {
+    return static_cast<float>(std::clamp(readInt(store, StoredKeys::MusicVolume), 0, 100)) / 100.0f;
 }
 
 void AUDIOMANAGERsORVIK::soundoff() {

@@ -30,6 +30,9 @@ class AUDIOMANAGERsORVIK : public engine::Component {
                       {"soundoff", &AUDIOMANAGERsORVIK::soundoff})
 };
 
+// The player's music volume, 0 to 1 (StoredKeys::MusicVolume).
+float musicLevel(const engine::KeyValueStore& store);
+
 // Stops the music of the surviving owner, if there is one (the song list and the board call it).
 void stopBackgroundMusic();
 

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "ads/AdsManager.h"
+#include "ads/HouseAdvert.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "common/Wallet.h"
+#include "engine/input.h"
 #include "meta/AUDIOMANAGERsORVIK.h"
+#include "meta/SettingsPanel.h"
+#include "meta/storepan.h"
 
 namespace com::velut::tolvek {
 
@@ -53,6 +57,7 @@ void MainGameController::start() {
 }
 
 void MainGameController::update() {
+    if (engine().input().keyPressed(engine::kBackKey)) Back();
     auto& store = engine().store();
     showNumber(startexts, readInt(store, StoredKeys::mananscorecounter));
     showNumber(Gemstext, Wallet(store).gems());
@@ -93,6 +98,36 @@ void MainGameController::Vibration() {
 void MainGameController::quitmenu() {
     show(mainmenu, false);
     show(quit, true);
+}
+
+void MainGameController::Back() {
+    auto isShown = [](const engine::Ref<engine::GameObject>& o) {
+        return o && o->activeInHierarchy();
+    };
+    // An advert over the menu answers for itself (its own close, once it has run).
+    if (const auto* advert = engine().findObjectOfType<HouseAdvert>(); advert && advert->showing())
+        return;
+    if (isShown(quit)) {
+        // As the quit question's Back control.
+        show(quit, false);
+        show(mainmenu, true);
+    } else if (isShown(nomorelifepan)) {
+        show(nomorelifepan, false);
+        if (engine::GameObject* panel = nomorelifepan.get(); panel && panel->childCount() > 0)
+            panel->child(0).setActive(false);
+    } else if (isShown(nointernetpan)) {
+        cnointernetvanish();
+    } else if (isShown(shopPanel)) {
+        if (auto* shop = shopPanel->getComponent<storepan>()) shop->shopback();
+        show(shopPanel, false);
+    } else if (isShown(settingsPanel)) {
+        if (auto* settings = settingsPanel->getComponent<SettingsPanel>())
+            settings->Back();
+        else
+            show(settingsPanel, false);
+    } else {
+        quitmenu();
+    }
 }
 
 void MainGameController::exitgame() {

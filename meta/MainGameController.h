@@ -20,6 +20,8 @@ class MainGameController : public engine::Component {
     engine::Ref<engine::GameObject> SoundButtonOff;
     engine::Ref<engine::GameObject> VibrationButtonOn;
     engine::Ref<engine::GameObject> VibrationButtonOff;
+    engine::Ref<engine::GameObject> shopPanel;
+    engine::Ref<engine::GameObject> settingsPanel;
 
     // The addresses rateus and moregames open.
     static constexpr const char* kStorePageAddress =
@@ -36,6 +38,9 @@ class MainGameController : public engine::Component {
     void VibrationOn();   // stores 0: vibration off
     void Vibration();
     void quitmenu();
+    // The back key (Escape): closes the panel that is open, else asks before quitting, as the Quit
+    // link does.
+    void Back();
     void exitgame();
     void share();
     void rateus();
@@ -57,8 +62,9 @@ class MainGameController : public engine::Component {
         {"VibrationOff", &MainGameController::VibrationOff},
         {"VibrationOn", &MainGameController::VibrationOn},
         {"Vibration", &MainGameController::Vibration}, {"quitmenu", &MainGameController::quitmenu},
-        {"exitgame", &MainGameController::exitgame}, {"share", &MainGameController::share},
-        {"rateus", &MainGameController::rateus}, {"moregames", &MainGameController::moregames},
+        {"Back", &MainGameController::Back}, {"exitgame", &MainGameController::exitgame},
+        {"share", &MainGameController::share}, {"rateus", &MainGameController::rateus},
+        {"moregames", &MainGameController::moregames},
         {"cnointernetvanish", &MainGameController::cnointernetvanish},
         {"rewardbutton", &MainGameController::rewardbutton},
         {"AdsScene", &MainGameController::AdsScene},

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/tween_animation.h"
+#include "meta/SettingsPanel.h"
 #include "meta/SocialNetworks.h"
 #include "meta/quitpan.h"
 #include "meta/storepan.h"
@@ -94,6 +95,81 @@ engine::Text& totalBox(engine::Engine& e, const char* boxName, const char* textN
 
 void bindTo(engine::Button& b, engine::Component& target, const char* operation) {
     b.onClick.add(target.ref<engine::Component>(), operation);
+}
+
+// A row of the settings: its label, a slider between a step down and a step up.
+engine::Slider& volumeRow(engine::Engine& e, GameObject& card, const char* name, float y,
+                          SettingsPanel& settings, const char* down, const char* up,
+                          engine::Text** label) {
+    GameObject& row = uiObject(e, name, &card, {820, 120}, {0, y});
+    *label = &uiLabel(e, "Label", &row, {300, 60}, {-250, 0}, "", 40);
+    bindTo(button(e, "DownButton", &row, {80, 80}, {-60, 0}, "-", kQuiet, 48), settings, down);
+    GameObject& track = uiObject(e, "Slider", &row, {260, 40}, {115, 0});
+    uiRounded(track, kTrack, 20, true);
+    GameObject& bar = uiObject(e, "Fill", &track, {260, 40});
+    engine::Image& fill = uiRounded(bar, kPrimary, 20);
+    fill.type = engine::Image::Type::Filled;
+    fill.fillMethod = engine::Image::FillMethod::Horizontal;
+    auto& slider = track.addComponent<engine::Slider>();
+    slider.fill = fill.ref<engine::Image>();
+    bindTo(button(e, "UpButton", &row, {80, 80}, {290, 0}, "+", kPrimary, 48), settings, up);
+    return slider;
+}
+
+// The settings panel, over the menu, and its question before a reset of progress.
+SettingsPanel& buildSettings(engine::Engine& e, GameObject& canvas) {
+    GameObject& dialog = panel(e, "SettingsPanel", canvas);
+    GameObject& card = dialogCard(e, dialog, {900, 1200}, "Settings");
+    auto& settings = dialog.addComponent<SettingsPanel>();
+    settings.panel = dialog.ref();
+    engine::Text* music = nullptr;
+    engine::Text* notes = nullptr;
+    settings.musicSlider =
+        volumeRow(e, card, "MusicRow", 360, settings, "MusicDown", "MusicUp", &music)
+            .ref<engine::Slider>();
+    settings.notesSlider =
+        volumeRow(e, card, "NotesRow", 220, settings, "NotesDown", "NotesUp", &notes)
+            .ref<engine::Slider>();
+    settings.musicText = music->ref<engine::Text>();
+    settings.notesText = notes->ref<engine::Text>();
+
+    settings.keysHint =
+        uiLabel(e, "KeysHint", &card, {820, 50}, {0, 100}, "", 34, kMuted).ref<engine::Text>();
+    for (int c = 0; c < 4; ++c) {
+        const std::string name = "KeyButton" + std::to_string(c);
+        engine::Button& key =
+            button(e, name.c_str(), &card, {150, 110},
+                   {-255.0f + 170.0f * static_cast<float>(c), 0}, "", kPrimary, 44);
+        key.onClick.add(settings.ref<engine::Component>(), "ChangeKey", std::to_string(c));
+        settings.keyTexts[static_cast<std::size_t>(c)] =
+            key.gameObject().child(0).getComponent<engine::Text>()->ref<engine::Text>();
+    }
+    engine::Button& fullscreen =
+        button(e, "FullscreenButton", &card, {560, 100}, {0, -150}, "", kSecondary, 38);
+    bindTo(fullscreen, settings, "ToggleFullscreen");
+    settings.fullscreenText =
+        fullscreen.gameObject().child(0).getComponent<engine::Text>()->ref<engine::Text>();
+    uiLabel(e, "FullscreenHint", &card, {820, 44}, {0, -225}, "F11 or Alt+Enter in the window", 28,
+            kMuted);
+    bindTo(button(e, "ResetButton", &card, {560, 100}, {0, -330}, "Reset progress", kAccent, 38),
+           settings, "ResetProgress");
+    bindTo(button(e, "SettingsBackButton", &card, {300, 100}, {0, -470}, "Back", kQuiet, 40),
+           settings, "CloseSettings");
+
+    GameObject& question = panel(e, "ResetQuestion", dialog);
+    GameObject& questionCard = dialogCard(e, question, {820, 520}, "Reset all progress?");
+    uiLabel(e, "Message", &questionCard, {760, 120}, {0, 40},
+            "Gems, lives, scores, stars and crowns\ngo back to a first start", 36, kMuted);
+    bindTo(button(e, "ResetConfirmButton", &questionCard, {320, 110}, {-180, -140}, "Reset",
+                  kAccent, 40),
+           settings, "ResetConfirmed");
+    bindTo(button(e, "ResetCancelButton", &questionCard, {320, 110}, {180, -140}, "Keep", kPrimary,
+                  40),
+           settings, "ResetCancel");
+    question.setActive(false);
+    settings.resetQuestion = question.ref();
+    dialog.setActive(false);
+    return settings;
 }
 
 }  // namespace
@@ -211,6 +287,12 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     bindTo(shop, ctl, "ShowBanner");
     shopPanel.setActive(false);
 
+    // The settings, off a button under the gift box.
+    SettingsPanel& settings = buildSettings(e, canvas);
+    bindTo(button(e, "SettingsButton", &menu, {150, 64}, {430, 736}, "Settings", kQuiet, 28),
+           settings, "OpenSettings");
+    ctl.settingsPanel = settings.panel;
+
     GameObject& noInternet = panel(e, "NoInternetPanel", canvas);
     GameObject& noInternetCard = dialogCard(e, noInternet, {860, 440}, "No internet");
     uiLabel(e, "Message", &noInternetCard, {780, 60}, {0, 30}, "Adverts need a connection", 42,
@@ -262,6 +344,7 @@ MenuParts buildMenu(engine::Engine& e, GameObject& canvas) {
     loading.canvas = overlay.ref();
 
     ctl.quit = quit.ref();
+    ctl.shopPanel = shopPanel.ref();
     ctl.nomorelifepan = noLifes.ref();
     ctl.mainmenu = menu.ref();
     ctl.LifesText = lifes.ref<engine::Text>();

@@ -1,12 +1,12 @@
 #include "meta/Mosueover.h"
 
-#include <array>
 #include <cstddef>
 #include <string_view>
 
 #include "ads/AdsManager.h"
 #include "common/NoLifePanel.h"
 #include "common/SceneIndex.h"
+#include "common/SongMarks.h"
 #include "common/StoredKeys.h"
 #include "common/Wallet.h"
 #include "engine/log.h"
@@ -14,6 +14,7 @@
 #include "engine/ui_events.h"
 #include "meta/AUDIOMANAGERsORVIK.h"
 #include "meta/MainGameController.h"
+#include "meta/SongListScroll.h"
 
 namespace com::velut::tolvek {
 
@@ -24,17 +25,6 @@ constexpr int kStarGroup = 3;
 constexpr int kFavouriteMarker = 4;
 constexpr int kNotFavouriteMarker = 5;
 constexpr int kCrownGroup = 9;
-
-// Rows of the unlock arrays checked when the list is built.
-constexpr int kUnlockRows = 10;
-
-// The rows tabs 1 to 3 show.
-constexpr std::array<std::array<int, 5>, 3> kTabRows = {{
-    {1, 2, 3, 4, -1},
-    {0, 2, 3, 7, -1},
-    {2, 4, 5, 8, 9},
-}};
-constexpr int kFavouritesTab = 4;
 
 // The entry at `index` of an array the scene gave, or null (logged) when the array has none there.
 template <class T>
@@ -87,6 +77,8 @@ void Mosueover::start() {
     instance = ref<Mosueover>();
     fav = false;
     auto& store = engine().store();
+    // Before any mark is read: an older game's marks, kept by row, are read by song key.
+    migrateRowMarks(store);
 
     showFavouriteMarkers();
 
@@ -106,25 +98,37 @@ void Mosueover::start() {
     }
 
     Wallet wallet(store);
-    wallet.unlockSong(0);  // the first song is always unlocked
-    for (int j = 0; j < kUnlockRows; ++j)
-        if (wallet.unlocked(j)) showUnlocked(j, true);
+    if (!songsStrings.empty()) wallet.unlockSong(songsStrings.front());  // always unlocked
+    for (int j = 0; j < static_cast<int>(songsStrings.size()); ++j)
+        if (wallet.unlocked(songsStrings[static_cast<std::size_t>(j)])) showUnlocked(j, true);
 
     if (engine().activeSceneIndex() == scenes::kMenuScene) {
-        const SpritePicture* disc = entryAt(cdImages, lastSelectedRow(), "cdImages");
+        const int last = lastSelectedRow();
+        const SpritePicture* disc = entryAt(cdImages, last, "cdImages");
         if (engine::Image* image = cdImage.get(); image && disc) {
             image->sprite = disc->sprite;
             image->color = disc->color;
         }
+        // The list opens on all rows, the last chosen song in view.
+        if (SongListScroll* s = scroll.get()) s->reveal(last, true);
     }
 }
 
+const std::string* Mosueover::songKeyOf(int row) const {
+    return entryAt(songsStrings, row, "songsStrings");
+}
+
+bool Mosueover::isFavourite(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= songsStrings.size()) return false;
+    return readInt(engine().store(), StoredKeys::Favourite,
+                   songsStrings[static_cast<std::size_t>(row)]) == 1;
+}
+
 void Mosueover::showFavouriteMarkers() {
-    const auto& store = engine().store();
     for (int i = 0; i < static_cast<int>(Allsongs.size()); ++i) {
         engine::GameObject* row = Allsongs[static_cast<std::size_t>(i)].get();
         if (!row) continue;
-        const bool favourite = readInt(store, StoredKeys::FavSelected, i) == 1;
+        const bool favourite = isFavourite(i);
         row->setActive(true);
         show(childOf(row, kFavouriteMarker), favourite);
         show(childOf(row, kNotFavouriteMarker), !favourite);
@@ -138,9 +142,11 @@ void Mosueover::showUnlocked(int row, bool hideAdvert) {
 }
 
 int Mosueover::lastSelectedRow() const {
-    const int v = readInt(engine().store(), StoredKeys::LastSelected);
-    if (v >= 0 && v < static_cast<int>(songsStrings.size())) return v;
-    engine::logInfo("song list: the stored last selected row " + std::to_string(v) +
+    const std::string last = readText(engine().store(), StoredKeys::LastSong);
+    if (last.empty()) return 0;  // none chosen yet
+    for (int i = 0; i < static_cast<int>(songsStrings.size()); ++i)
+        if (songsStrings[static_cast<std::size_t>(i)] == last) return i;
+    engine::logInfo("song list: the last selected song " + engine::escapeControls(last) +
                     " is not in the list; the first song stands for it");
     return 0;
 }
@@ -150,30 +156,15 @@ void Mosueover::Buttonclick(int bno) {
     showFavouriteMarkers();
     for (const auto& marker : Lines) show(marker.get(), false);
     for (const auto& row : Allsongs) show(row.get(), false);
-
-    if (bno == 0) {
-        show(objectAt(Lines, 0, "Lines"), true);
-        for (const auto& row : Allsongs) show(row.get(), true);
-    } else if (bno >= 1 && bno <= 3) {
-        show(objectAt(Lines, bno, "Lines"), true);
-        for (int i : kTabRows[static_cast<std::size_t>(bno - 1)])
-            if (i >= 0) show(objectAt(Allsongs, i, "Allsongs"), true);
-    } else if (bno == kFavouritesTab) {
-        fav = true;
-        show(objectAt(Lines, kFavouritesTab, "Lines"), true);
-        const auto& store = engine().store();
-        for (int i = 0; i < static_cast<int>(Allsongs.size()); ++i) {
-            engine::GameObject* row = Allsongs[static_cast<std::size_t>(i)].get();
-            if (!row) continue;
-            if (readInt(store, StoredKeys::FavSelected, i) == 1) {
-                row->setActive(true);
-                show(childOf(row, kFavouriteMarker), true);
-                show(childOf(row, kNotFavouriteMarker), false);
-            } else {
-                row->setActive(false);
-            }
-        }
-    }
+    const SongTab* tab = entryAt(Tabs, bno, "Tabs");
+    if (!tab) return;
+    fav = tab->favourites;
+    show(objectAt(Lines, bno, "Lines"), true);
+    for (int i = 0; i < static_cast<int>(Allsongs.size()); ++i)
+        if (tab->shows && tab->shows(*this, i))
+            show(Allsongs[static_cast<std::size_t>(i)].get(), true);
+    // Another tab shows other rows: it opens at its top.
+    if (SongListScroll* s = scroll.get()) s->scrollTo(0);
 }
 
 void Mosueover::Backbutton() {
@@ -185,7 +176,8 @@ void Mosueover::MakeFav(int i) {
     show(objectAt(RedHeart, i, "RedHeart"), true);
     show(objectAt(BlueHeart, i, "BlueHeart"), false);
     if (i < 0) return;  // no row to store
-    writeInt(engine().store(), StoredKeys::FavSelected, i, 1);
+    if (const std::string* key = songKeyOf(i))
+        writeInt(engine().store(), StoredKeys::Favourite, *key, 1);
 }
 
 void Mosueover::MakeUnFav(int bno) {
@@ -199,7 +191,8 @@ void Mosueover::FavSongsRemoveList() {
         engine::logWarning("song list: no row " + std::to_string(UnFav) + " to un-favourite");
         return;
     }
-    writeInt(engine().store(), StoredKeys::FavSelected, UnFav, 0);
+    if (const std::string* key = songKeyOf(UnFav))
+        writeInt(engine().store(), StoredKeys::Favourite, *key, 0);
     if (fav) show(objectAt(Allsongs, UnFav, "Allsongs"), false);
 }
 
@@ -233,7 +226,8 @@ bool Mosueover::startOrRefuse() {
 }
 
 void Mosueover::SetLast(int i) {
-    writeInt(engine().store(), StoredKeys::LastSelected, i);
+    if (const std::string* key = songKeyOf(i))
+        writeText(engine().store(), StoredKeys::LastSong, *key);
 }
 
 void Mosueover::GamePlayAds(int iforreindex) {
@@ -257,7 +251,9 @@ void Mosueover::Rewardsong() {
         engine::logWarning("song list: no row " + std::to_string(indexsaver) + " to unlock");
         return;
     }
-    Wallet(engine().store()).unlockSong(indexsaver);
+    const std::string* key = songKeyOf(indexsaver);
+    if (!key) return;
+    Wallet(engine().store()).unlockSong(*key);
     showUnlocked(indexsaver, true);
 }
 
@@ -277,12 +273,13 @@ void Mosueover::GamePlayGems(int index) {
         showNoCoins();
         return;
     }
-    if (index < 0) {
+    const std::string* key = index < 0 ? nullptr : songKeyOf(index);
+    if (!key) {
         engine::logWarning("song list: no row " + std::to_string(index) + " to buy");
         return;
     }
     // The unlock and its price in one transaction: a kill between them gave the song free.
-    wallet.buySong(index, price);
+    wallet.buySong(*key, price);
     showUnlocked(index, false);  // the advert button stays until the list is built again
 }
 

@@ -1,9 +1,11 @@
 #include "meta/SongListBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/Palette.h"
@@ -13,8 +15,12 @@
 #include "engine/resources.h"
 #include "engine/tween_animation.h"
 #include "engine/ui_events.h"
+#include "meta/LibraryDrop.h"
+#include "meta/SongListScroll.h"
 #include "meta/SongRowButtons.h"
 #include "meta/SongRowStack.h"
+#include "song/FileUtilities.h"
+#include "song/PlayerLibrary.h"
 
 namespace com::velut::tolvek {
 
@@ -39,15 +45,14 @@ constexpr std::array<Color, 10> kDiscColours = {
     Color{0.3f, 0.55f, 0.95f, 1}, Color{0.9f, 0.45f, 0.6f, 1},  Color{0.2f, 0.25f, 0.45f, 1},
     Color{0.55f, 0.3f, 0.25f, 1}};
 
-// Tab names, fitting the rows each tab shows: 1 holds songs with words, 2 the easy tunes, 3 the
-// old pieces that every pianist meets.
-constexpr std::array<const char*, 5> kTabNames = {"All", "Songs", "Easy", "Timeless", "Favourites"};
-
 // Layout, in the units of the 1080 x 1920 canvas (origin at its centre).
 constexpr float kTabsY = 610;
-constexpr Vec2 kTabSize{166, 84};
+constexpr Vec2 kTabSize{138, 84};
 constexpr float kTabsLeft = -420;
 constexpr float kTabGap = 10;
+constexpr float kTabsRight = kTabsLeft + 5 * kTabSize.x + 4 * kTabGap;  // left of the back control
+constexpr float kTabFont = 28;
+constexpr float kNarrowTabFont = 24;  // when more than five tabs share the room
 // The back control, right of the tabs.
 constexpr Vec2 kBackSize{76, 84};
 constexpr float kBackX = 492;
@@ -61,7 +66,44 @@ struct CatalogueSong {
     std::string title;
     std::string composer;
     std::optional<int> price;
+    std::vector<std::string> tabs;  // the catalogue's "tabs": the filter tabs that show it
+    bool mine = false;              // one of the player's own songs: free, under "Mine"
+    std::string problem;            // a song of the player's that cannot be played: why
 };
+
+bool inTab(const CatalogueSong& song, std::string_view tab) {
+    return std::find(song.tabs.begin(), song.tabs.end(), tab) != song.tabs.end();
+}
+
+// The tabs, left to right: each shows the rows its filter takes. A tab of the catalogue's own
+// ("Songs": songs with words, "Easy": the easy tunes, "Timeless": the old pieces every pianist
+// meets) shows the songs whose "tabs" name it.
+std::vector<SongTab> songTabs(const std::vector<CatalogueSong>& songs) {
+    auto tagged = [&songs](std::string tab) {
+        std::vector<bool> shown;
+        for (const CatalogueSong& s : songs) shown.push_back(inTab(s, tab));
+        return [shown](const Mosueover&, int row) {
+            return row >= 0 && static_cast<std::size_t>(row) < shown.size() &&
+                   shown[static_cast<std::size_t>(row)];
+        };
+    };
+    std::vector<SongTab> tabs;
+    tabs.push_back({"All", [](const Mosueover&, int) { return true; }});
+    tabs.push_back({"Songs", tagged("Songs")});
+    tabs.push_back({"Easy", tagged("Easy")});
+    tabs.push_back({"Timeless", tagged("Timeless")});
+    SongTab favourites{"Favourites",
+                       [](const Mosueover& list, int row) { return list.isFavourite(row); }};
+    favourites.favourites = true;
+    tabs.push_back(std::move(favourites));
+    // The player's own songs, imported from MIDI files.
+    tabs.push_back({"Mine", [](const Mosueover& list, int row) {
+                        return row >= 0 &&
+                               static_cast<std::size_t>(row) < list.playerSongs.size() &&
+                               list.playerSongs[static_cast<std::size_t>(row)];
+                    }});
+    return tabs;
+}
 
 std::string textMember(const nlohmann::json& o, const char* name) {
     return o.contains(name) && o[name].is_string() ? o[name].get<std::string>() : std::string();
@@ -89,6 +131,9 @@ std::vector<CatalogueSong> readCatalogue(engine::Engine& e) {
         CatalogueSong s{textMember(song, "key"), textMember(song, "title"),
                         textMember(song, "composer"), std::nullopt};
         if (s.title.empty()) s.title = s.key;
+        if (song.contains("tabs") && song["tabs"].is_array())
+            for (const nlohmann::json& tab : song["tabs"])
+                if (tab.is_string()) s.tabs.push_back(tab.get<std::string>());
         if (song.contains("price") && song["price"].is_number_integer() &&
             song["price"].get<long long>() >= 0 && song["price"].get<long long>() <= 1000000)
             s.price = song["price"].get<int>();
@@ -97,6 +142,29 @@ std::vector<CatalogueSong> readCatalogue(engine::Engine& e) {
         songs.push_back(std::move(s));
     }
     return songs;
+}
+
+// The player's own songs, after the shipped ones: from the data folder the store is kept in.
+void addLibrary(engine::Engine& e, std::vector<CatalogueSong>& songs) {
+    const std::string& data = FileUtilities::GetWritableDataFolder();
+    if (data.empty()) return;
+    std::vector<std::string> shipped;
+    for (const CatalogueSong& s : songs) shipped.push_back(s.key);
+    for (const std::string& key : shippedSongKeys(e.resources()))
+        if (std::find(shipped.begin(), shipped.end(), key) == shipped.end()) shipped.push_back(key);
+    std::string problem;
+    std::vector<LibraryEntry> library = listLibrary(data, shipped, &problem);
+    if (!problem.empty()) engine::logError("song list: the player's songs: " + problem);
+    for (LibraryEntry& entry : library) {
+        if (!entry.problem.empty())
+            engine::logWarning("song list: " + entry.song.key +
+                               " cannot be played: " + entry.problem);
+        CatalogueSong song{std::move(entry.song.key), std::move(entry.song.title),
+                           std::move(entry.song.composer), std::nullopt};
+        song.mine = true;
+        song.problem = std::move(entry.problem);
+        songs.push_back(std::move(song));
+    }
 }
 
 engine::Image& sprite(engine::Engine& e, const char* name, GameObject* parent, Vec2 size, Vec3 pos,
@@ -159,8 +227,11 @@ RowParts buildRow(engine::Engine& e, GameObject& rows, Mosueover& list, const Ca
 
     uiLabel(e, "Title", &o, {640, 48}, {-100, 26}, song.title, 30).alignment =
         engine::TextAlign::MiddleLeft;  // 0
-    uiLabel(e, "Composer", &o, {520, 36}, {-160, -28}, song.composer, 21, kMuted).alignment =
-        engine::TextAlign::MiddleLeft;                               // 1
+    // A song of the player's that cannot be played says why where its composer stands.
+    uiLabel(e, "Composer", &o, {520, 36}, {-160, -28},
+            song.problem.empty() ? song.composer : song.problem, 21,
+            song.problem.empty() ? kMuted : kRed)
+        .alignment = engine::TextAlign::MiddleLeft;                  // 1
     sprite(e, "Disc", &o, {88, 88}, {-468, 0}, "disc", discColour);  // 2
     markGroup(e, "Stars", o, "star", kGold);                         // 3
 
@@ -195,6 +266,13 @@ RowParts buildRow(engine::Engine& e, GameObject& rows, Mosueover& list, const Ca
 
     markGroup(e, "Crowns", o, "crown", kViolet).setActive(false);  // 9
 
+    if (song.mine) {
+        // The player's own songs are free: played at once, unless they no longer load.
+        r.gems->setActive(false);
+        r.advert->setActive(false);
+        r.play->setActive(song.problem.empty());
+    }
+
     auto& buttons = o.addComponent<SongRowButtons>();
     buttons.play = r.play->ref();
     buttons.gems = r.gems->ref();
@@ -228,6 +306,20 @@ GameObject& buildNoCoins(engine::Engine& e, GameObject& root) {
     return layer;
 }
 
+// What a file dropped on the window came to, low over the rows; a tap closes it.
+void buildDropMessage(engine::Engine& e, GameObject& parent, GameObject& root) {
+    auto& drop = e.createObject("LibraryDrop", &parent).addComponent<LibraryDrop>();
+    GameObject& card = uiObject(e, "DropMessage", &root, {1000, 200}, {0, -640});
+    engine::Image& face = uiImage(card, kCard, true);
+    face.shape = engine::DrawShape::Rounded;
+    face.cornerRadius = 30;
+    engine::Text& text = uiLabel(e, "Text", &card, {940, 170}, {}, std::string(), 26);
+    card.addComponent<engine::Button>().onClick.add(drop.ref<engine::Component>(), "Close");
+    card.setActive(false);
+    drop.message = card.ref();
+    drop.text = text.ref<engine::Text>();
+}
+
 }  // namespace
 
 SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
@@ -248,11 +340,19 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
     disc.gameObject().addComponent<engine::Button>().onClick.add(target, "DirectGamePlay");
     list.cdImage = disc.ref<engine::Image>();
     parts.disc = disc.gameObject().ref();
-    for (int i = 0; i < static_cast<int>(kTabNames.size()); ++i) {
-        const float x = kTabsLeft + kTabSize.x * 0.5f + (kTabSize.x + kTabGap) * i;
+    std::vector<CatalogueSong> songs = readCatalogue(e);
+    addLibrary(e, songs);
+    list.Tabs = songTabs(songs);
+    // Five tabs take their full width; more share the same room.
+    const float count = static_cast<float>(list.Tabs.size());
+    const Vec2 tabSize{
+        std::min(kTabSize.x, (kTabsRight - kTabsLeft - kTabGap * (count - 1)) / count), kTabSize.y};
+    for (int i = 0; i < static_cast<int>(list.Tabs.size()); ++i) {
+        const float x = kTabsLeft + tabSize.x * 0.5f + (tabSize.x + kTabGap) * i;
         GameObject& tab =
-            roundedButton(e, ("Tab" + std::to_string(i)).c_str(), &tabs, kTabSize, {x, 0}, kTab);
-        uiLabel(e, "Name", &tab, kTabSize, {0, 4}, kTabNames[i], 28);
+            roundedButton(e, ("Tab" + std::to_string(i)).c_str(), &tabs, tabSize, {x, 0}, kTab);
+        uiLabel(e, "Name", &tab, tabSize, {0, 4}, list.Tabs[static_cast<std::size_t>(i)].name,
+                list.Tabs.size() > 5 ? kNarrowTabFont : kTabFont);
         clicks(tab).add(target, "Buttonclick", std::to_string(i));
         GameObject& marker = uiObject(e, "Marker", &tab, {140, 8}, {0, -32});
         uiImage(marker, kAdvert);
@@ -264,12 +364,17 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
     uiLabel(e, "Caption", &back, kBackSize, {}, "Back", 24);
     clicks(back).add(target, "Backbutton");
 
+    // The rows' viewport: the rows scroll in it, clipped to it in drawing and in presses, so
+    // that however many songs there are, the tabs and the menu's bottom links stay free. Its own
+    // clear face takes the drags that land between the rows' controls.
     GameObject& rows = uiObject(e, "SongRows", &root, {kRowSize.x, kRowsTop - kRowsBottom},
                                 {0, (kRowsTop + kRowsBottom) * 0.5f});
     rows.addComponent<SongRowStack>().spacing = kRowStride;
+    rows.addComponent<engine::RectMask>();
+    uiImage(rows, {1, 1, 1, 0}, true);
+    list.scroll = rows.addComponent<SongListScroll>().ref<SongListScroll>();
     parts.rows = rows.ref();
 
-    const std::vector<CatalogueSong> songs = readCatalogue(e);
     for (int i = 0; i < static_cast<int>(songs.size()); ++i) {
         const CatalogueSong& song = songs[static_cast<std::size_t>(i)];
         const Color colour = kDiscColours[static_cast<std::size_t>(i) % kDiscColours.size()];
@@ -282,7 +387,12 @@ SongListParts buildSongList(engine::Engine& e, engine::GameObject& parent,
         list.adsbutton.push_back(r.advert->ref());
         list.songsStrings.push_back(song.key);
         list.cdImages.push_back({"disc", colour});
+        list.playerSongs.push_back(song.mine);
+        list.songProblems.push_back(song.problem);
     }
+
+    // Only the menu's list takes dropped files: the board's is for its results.
+    if (!options.hidden) buildDropMessage(e, parent, root);
 
     GameObject& nocoins = buildNoCoins(e, root);
     list.nocoins = nocoins.ref();

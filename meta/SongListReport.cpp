@@ -4,7 +4,10 @@
 #include <string>
 
 #include "common/StoredKeys.h"
+#include "common/Wallet.h"
 #include "engine/engine.h"
+#include "engine/ui.h"
+#include "meta/LibraryDrop.h"
 #include "meta/Mosueover.h"
 
 namespace com::velut::tolvek {
@@ -37,6 +40,17 @@ const engine::GameObject* at(const std::vector<engine::Ref<engine::GameObject>>&
     return i < array.size() ? array[i].get() : nullptr;
 }
 
+// Some of the row lies inside the list's viewport (the rows' parent clips them).
+bool inView(const engine::GameObject* row) {
+    if (!row || !row->activeInHierarchy()) return false;
+    const engine::GameObject* view = row->parent();
+    if (!view) return true;
+    const engine::Rect box = view->transform().rect();
+    const float y = row->transform().localPosition().y;
+    const float half = row->transform().rect().height() * 0.5f;
+    return y + half > box.yMin && y - half < box.yMax;
+}
+
 }  // namespace
 
 void addSongListReport(engine::Report& report) {
@@ -51,16 +65,32 @@ void addSongListReport(engine::Report& report) {
             nlohmann::json entry;
             entry["key"] = i < list->songsStrings.size() ? list->songsStrings[i] : std::string();
             entry["shown"] = row && row->activeInHierarchy();
-            entry["unlocked"] = engine.store().hasKey(StoredKeys::Gpb(static_cast<int>(i)));
+            entry["unlocked"] = Wallet(engine.store()).unlocked(entry["key"].get<std::string>());
+            entry["inView"] = inView(row);
             entry["playButton"] = shownInRow(at(list->playbutton, i), row);
             entry["gemsButton"] = shownInRow(at(list->gemsbutton, i), row);
             entry["advertButton"] = shownInRow(at(list->adsbutton, i), row);
             entry["stars"] = filledMarks(row, 3);
             entry["crowns"] = filledMarks(row, 9);
             entry["favourite"] = shownInRow(childOf(row, 4), row);
+            // The player's own songs are free; one that cannot be played says why.
+            if (i < list->playerSongs.size() && list->playerSongs[i]) {
+                entry["unlocked"] = true;
+                entry["mine"] = true;
+                if (const engine::GameObject* title = childOf(row, 0))
+                    if (const auto* text = title->getComponent<engine::Text>())
+                        entry["title"] = text->text;
+                entry["problem"] =
+                    i < list->songProblems.size() ? list->songProblems[i] : std::string();
+            }
             rows.push_back(std::move(entry));
         }
         r["songList"] = std::move(rows);
+        // Said only once a file was dropped, so a run without drops reports as before.
+        if (const LibraryDrop* drop = engine.findObjectOfType<LibraryDrop>();
+            drop && !drop->shownText().empty())
+            r["libraryDrop"] = {{"text", drop->shownText()},
+                                {"shown", drop->message && drop->message->activeInHierarchy()}};
     });
 }
 

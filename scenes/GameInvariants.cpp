@@ -1,15 +1,18 @@
 #include "scenes/GameInvariants.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ads/AdsManager.h"
 #include "common/SceneIndex.h"
+#include "common/SongMarks.h"
 #include "common/StoredKeys.h"
 #include "common/StoredTime.h"
 #include "common/Wallet.h"
 #include "engine/ad_networks.h"
 #include "engine/time.h"
 #include "meta/LifesNotificationHandler.h"
+#include "meta/Mosueover.h"
 #include "meta/NotificationHandler.h"
 
 namespace com::velut::tolvek::scenes {
@@ -75,10 +78,18 @@ void GameInvariants::onWrite(std::string_view key, const std::optional<engine::S
     if ((startsWith(key, StoredKeys::Stars.prefix) || startsWith(key, StoredKeys::Hats.prefix)) &&
         (!a || *a < 0 || *a > 3))
         fail(written + ": a song's stars and crowns stay within 0 to 3");
-    if (neverFalls(key) && b && (!a || *a < *b)) fail(written + ": it never falls");
+    // The player's reset of progress is the one write that takes progress back.
+    if (key == StoredKeys::ProgressResets.text) resetInFrame_ = true;
+    if (neverFalls(key) && b && (!a || *a < *b) && !resetInFrame_)
+        fail(written + ": it never falls");
 }
 
 void GameInvariants::settleFrame() {
+    if (std::exchange(resetInFrame_, false)) {
+        // A reset pays nothing: gems and lives go back to a first start's.
+        frameWrites_.clear();
+        return;
+    }
     int adverts = 0;
     if (const auto* networks = engine_.platform().inProcessAdNetworks()) {
         const int watched = networks->state().rewardedWatched;
@@ -102,6 +113,12 @@ void GameInvariants::settleFrame() {
     bool gemsFell = false;
     std::vector<std::string> unlocks;
     int scores = 0;
+    // The song list unlocks the catalogue's first song free every time it starts.
+    const Mosueover* list = engine_.findObjectOfType<Mosueover>(true);
+    const std::string freeSong = StoredKeys::Unlocked(
+        list && !list->songsStrings.empty() ? list->songsStrings.front() : kRowKeyedSongs[0]);
+    // The older game's unlocks, read once by song key, were paid for then.
+    bool migrated = false;
     for (const Write& w : frameWrites_) {
         const std::optional<int32_t> b = intOf(w.before), a = intOf(w.after);
         if (w.key == StoredKeys::Gems.text && a) {
@@ -154,9 +171,11 @@ void GameInvariants::settleFrame() {
             std::optional<LocalDateTime> from = was ? parseStoredTime(*was, clock) : std::nullopt;
             std::optional<LocalDateTime> to = now ? parseStoredTime(*now, clock) : std::nullopt;
             timerMinutes = from && to ? std::max<int64_t>(0, wholeMinutes(*to - *from)) : 0;
-        } else if (startsWith(w.key, StoredKeys::Gpb.prefix) && !w.before &&
-                   w.key != StoredKeys::Gpb(0)) {
+        } else if (startsWith(w.key, StoredKeys::Unlocked.prefix) && !w.before &&
+                   w.key != freeSong) {
             unlocks.push_back(w.key);
+        } else if (w.key == StoredKeys::SongMarksByKey.text) {
+            migrated = true;
         } else if (w.key == StoredKeys::mananscorecounter.text) {
             ++scores;
         }
@@ -173,6 +192,7 @@ void GameInvariants::settleFrame() {
             fail("an advert paid " + std::to_string(rise) + " lives, more than 2");
         }
     }
+    if (migrated) unlocks.clear();
     for (const std::string& key : unlocks) {
         ++totals_.unlocksPaid;
         if (!gemsFell) useAdvert("\"" + key + "\" was unlocked without its gems");

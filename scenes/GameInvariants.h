@@ -9,7 +9,9 @@
 //   at most one reward in its frame (20 gems, up to 2 lives, an unlock, the doubled results gems),
 //   each gift claim at most its gems, each scored run at most one results payment (25 gems
 //   declined, 50 doubled by an advert), the lives timer at most a life per 10 minutes its stamp
-//   spans; every other rise of "Gems" or "Lifes", or unlock without its price, is a fault.
+//   spans; every other rise of "Gems" or "Lifes", or unlock without its price, is a fault;
+// - except in the frame the player resets the progress (a write of "ProgressResets"), which takes
+//   it back to a first start's.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -63,6 +65,7 @@ class GameInvariants {
     engine::WatchedStore& store_;
     std::optional<std::string> broken_;
     std::vector<Write> frameWrites_;
+    bool resetInFrame_ = false;  // the player reset the progress in this frame
     Totals totals_;
 
     int advertsSeen_ = 0;                 // rewarded adverts watched, as the networks told

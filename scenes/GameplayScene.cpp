@@ -1,8 +1,9 @@
 // Scene 2: the board, the game logic, the song loader that starts it, the piano, the run's
-// head-up display and panels, a hidden song list through which the results start songs, and the
-// advert networks started.
+// head-up display and panels, the pause over them, a hidden song list through which the results
+// start songs, and the advert networks started.
 #include "ads/AdsBuilder.h"
 #include "effects/BoardEffectsBuilder.h"
+#include "fail/PausePanelBuilder.h"
 #include "fail/RunPanelsBuilder.h"
 #include "field/BoardBuilder.h"
 #include "field/BoardParts.h"
@@ -24,6 +25,7 @@ void buildGameplayScene(engine::Engine& engine) {
     const RunHudParts hud = buildRunHud(engine, board);
     showRunResults(hud, board, buildRunPanels(engine, board, hud.forPanels()));
     buildBoardEffects(engine, board, hud.score);
+    buildPausePanel(engine, board);
     buildSongList(engine, *board.canvas, {.hidden = true});
 }
 

@@ -2,11 +2,13 @@
 
 #include "ads/AdsReport.h"
 #include "engine/play_report.h"
+#include "fail/PausePanel.h"
 #include "fail/RunPanelsReport.h"
 #include "field/BoardReport.h"
 #include "gameplay/GameplayReport.h"
 #include "meta/GiftReport.h"
 #include "meta/MenuReport.h"
+#include "meta/SettingsPanel.h"
 #include "meta/SongListReport.h"
 #include "progress/RunReport.h"
 #include "song/SongReport.h"
@@ -23,8 +25,10 @@ engine::Report gameplaySceneReport() {
     addPianoReport(report);
     addRunReport(report);
     addRunPanelsReport(report);
+    addPauseReport(report);
     addAdsReport(report);
     addMenuReport(report);
+    addSettingsReport(report);
     addMusicReport(report);
     addSongListReport(report);
     addGiftReport(report);

@@ -7,6 +7,7 @@
 #include "engine/store.h"
 #include "gameplay/RunEvents.h"
 #include "gameplay/TolvekGamePlay.h"
+#include "song/PlayerLibrary.h"
 #include "song/SaveBinarySongDataSystem.h"
 #include "song/SongChecker.h"
 
@@ -40,8 +41,7 @@ void MainMenuController::start() {
 
 engine::Routine MainMenuController::ReadDataFromByteFile() {
     const std::string songKey = readText(engine().store(), StoredKeys::Levels);
-    song_ = SaveBinarySongDataSystem::LoadTileDataFromResource(engine().resources(), songKey,
-                                                               &songLoadError_);
+    song_ = loadSongByKey(engine().resources(), songKey, &songLoadError_);
     if (!song_) {
         songLoadError_ = songKey.empty()
                              ? std::string("no song was chosen (the stored song key is empty)")
@@ -50,11 +50,11 @@ engine::Routine MainMenuController::ReadDataFromByteFile() {
         engine::logError("the song cannot be played: " + songLoadError_);
         // Nothing to play: no board to press, only the message and the way back.
         if (RunEvents* run = engine().findObjectOfType<RunEvents>()) run->noSongToPlay.emit();
-    } else {
-        logSongProblems("songs/" + songKey, *song_);
     }
     engine().resources().releaseUnreferenced();
     co_await engine::WaitForSeconds{0.25};
+    // Checked in a frame of its own: a long song's reading fills the first one.
+    if (song_) logSongProblems("songs/" + songKey, *song_);
 
     if (TolvekGamePlay* logic = gamelogic.get()) logic->Initialize();
     co_await engine::NextFrame{};

@@ -207,6 +207,277 @@ std::string withoutPrefix(const char* what) {
     return std::string(s);
 }
 
+// The song reader for well-formed files: one pass over the text straight into the model, with no
+// document in between (a 20,000-row song reads in a fraction of the document's time). It answers
+// only for text it is sure of: a plain song file, ASCII, every known member once and of its type.
+// Anything else (an escape, a byte outside ASCII, a wrong type, bad JSON) gives up, and the
+// document reader then gives the answer, with its messages.
+class FastSongReader {
+  public:
+    explicit FastSongReader(std::string_view text)
+        : p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool read(com::velut::tolvek::SongTileData& song) {
+        auto list = std::make_shared<com::velut::tolvek::TileList>();
+        bool sawRows = false;
+        unsigned seen = 0;
+        const bool ok = object([&](std::string_view key) {
+            if (key == "titledata") {
+                if (!once(seen, 1)) return false;
+                if (literal("null")) return true;
+                sawRows = true;
+                return array([&] {
+                    auto row = std::make_shared<com::velut::tolvek::TileData>();
+                    if (!readRow(*row)) return false;
+                    list->push_back(std::move(row));
+                    return true;
+                });
+            }
+            if (key == "BPM") return once(seen, 2) && real(song.BPM, kNoLimit);
+            if (key == "tickPerQuarterNote")
+                return once(seen, 4) && integer(song.tickPerQuarterNote);
+            if (key == "denominator") return once(seen, 8) && integer(song.denominator);
+            return skipValue(0);
+        });
+        if (!ok || !sawRows) return false;
+        space();
+        if (p_ != end_) return false;
+        song.titledata = std::move(list);
+        return true;
+    }
+
+  private:
+    static constexpr double kNoLimit = -1;
+    static constexpr int kMaxDepth = 64;
+    const char* p_;
+    const char* end_;
+
+    static bool once(unsigned& seen, unsigned bit) {
+        if (seen & bit) return false;  // the document keeps the last of twins: leave it to it
+        seen |= bit;
+        return true;
+    }
+
+    void space() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+    bool consume(char c) {
+        space();
+        if (p_ == end_ || *p_ != c) return false;
+        ++p_;
+        return true;
+    }
+    bool literal(std::string_view word) {
+        space();
+        if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+            std::string_view(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+    // A string of plain ASCII without escapes.
+    bool string(std::string_view& out) {
+        if (!consume('"')) return false;
+        const char* start = p_;
+        while (p_ != end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                out = std::string_view(start, static_cast<std::size_t>(p_ - start));
+                ++p_;
+                return true;
+            }
+            if (c < 0x20 || c >= 0x80 || c == '\\') return false;
+            ++p_;
+        }
+        return false;
+    }
+    template <class Member>
+    bool object(Member&& member) {
+        if (!consume('{')) return false;
+        if (consume('}')) return true;
+        do {
+            std::string_view key;
+            if (!string(key) || !consume(':') || !member(key)) return false;
+        } while (consume(','));
+        return consume('}');
+    }
+    template <class Element>
+    bool array(Element&& element) {
+        if (!consume('[')) return false;
+        if (consume(']')) return true;
+        do {
+            if (!element()) return false;
+        } while (consume(','));
+        return consume(']');
+    }
+
+    // A JSON number: whole (no fraction or exponent, at most 18 digits) or real.
+    struct Number {
+        bool whole = false;
+        int64_t integer = 0;
+        double real = 0;
+    };
+    bool number(Number& n) {
+        space();
+        const char* start = p_;
+        if (p_ != end_ && *p_ == '-') ++p_;
+        if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        }
+        bool whole = true;
+        if (p_ != end_ && *p_ == '.') {
+            whole = false;
+            ++p_;
+            if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            whole = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        }
+        if (whole) {
+            const char* digits = *start == '-' ? start + 1 : start;
+            if (p_ - digits > 18) return false;
+            int64_t v = 0;
+            for (const char* d = digits; d != p_; ++d) v = v * 10 + (*d - '0');
+            n.whole = true;
+            n.integer = *start == '-' ? -v : v;
+            return true;
+        }
+        // Correctly rounded, as the document's strtod is.
+        const auto [ptr, ec] = std::from_chars(start, p_, n.real);
+        return ec == std::errc() && ptr == p_;
+    }
+    bool isNull() {
+        space();
+        if (p_ != end_ && *p_ == 'n') return literal("null");
+        return false;
+    }
+    bool integer(int32_t& out) {
+        if (isNull()) return true;
+        Number n;
+        if (!number(n)) return false;
+        if (n.whole) {
+            if (n.integer < std::numeric_limits<int32_t>::min() ||
+                n.integer > std::numeric_limits<int32_t>::max())
+                return false;
+            out = int32_t(n.integer);
+            return true;
+        }
+        const double d = n.real;
+        if (!std::isfinite(d) || d != std::trunc(d) ||
+            d < double(std::numeric_limits<int32_t>::min()) ||
+            d > double(std::numeric_limits<int32_t>::max()))
+            return false;
+        out = int32_t(d);
+        return true;
+    }
+    // A real within FLT_MAX; a time (limit above 0) also within the limit.
+    bool real(float& out, double limit) {
+        if (isNull()) return true;
+        Number n;
+        if (!number(n)) return false;
+        const double d = n.whole ? double(n.integer) : n.real;
+        if (!(std::fabs(d) <= double(FLT_MAX))) return false;
+        if (limit > 0 && !(std::fabs(d) <= limit)) return false;
+        out = float(d);
+        return true;
+    }
+    bool time(float& out) { return real(out, com::velut::tolvek::kSongTimeLimitSeconds); }
+    bool boolean(bool& out) {
+        if (isNull()) return true;
+        if (literal("true")) {
+            out = true;
+            return true;
+        }
+        if (literal("false")) {
+            out = false;
+            return true;
+        }
+        return false;
+    }
+    bool tileType(com::velut::tolvek::TileType& out) {
+        int32_t v = static_cast<int32_t>(out);
+        if (!integer(v)) return false;
+        out = static_cast<com::velut::tolvek::TileType>(v);
+        return true;
+    }
+
+    bool skipValue(int depth) {
+        if (depth > kMaxDepth) return false;
+        space();
+        if (p_ == end_) return false;
+        switch (*p_) {
+            case '{':
+                return object([&](std::string_view) { return skipValue(depth + 1); });
+            case '[':
+                return array([&] { return skipValue(depth + 1); });
+            case '"': {
+                std::string_view s;
+                return string(s);
+            }
+            case 't':
+                return literal("true");
+            case 'f':
+                return literal("false");
+            case 'n':
+                return literal("null");
+            default: {
+                Number n;
+                return number(n);
+            }
+        }
+    }
+
+    bool readNote(NoteData& n) {
+        unsigned seen = 0;
+        return object([&](std::string_view key) {
+            if (key == "timeAppear") return once(seen, 1) && time(n.timeAppear);
+            if (key == "nodeID") return once(seen, 2) && integer(n.nodeID);
+            if (key == "duration") return once(seen, 4) && time(n.duration);
+            if (key == "durationInTick") return once(seen, 8) && integer(n.durationInTick);
+            if (key == "tickAppear") return once(seen, 16) && integer(n.tickAppear);
+            if (key == "volume") return once(seen, 32) && real(n.volume, kNoLimit);
+            return skipValue(1);
+        });
+    }
+    bool readRow(com::velut::tolvek::TileData& row) {
+        unsigned seen = 0;
+        bool sawNotes = false;
+        const bool ok = object([&](std::string_view key) {
+            if (key == "notes") {
+                if (!once(seen, 1) || isNull()) return false;
+                sawNotes = true;
+                return array([&] {
+                    NoteData n;
+                    if (!readNote(n)) return false;
+                    row.notes.push_back(n);
+                    return true;
+                });
+            }
+            if (key == "type") return once(seen, 2) && tileType(row.type);
+            if (key == "subType") return once(seen, 4) && tileType(row.subType);
+            if (key == "soundDelay") return once(seen, 8) && time(row.soundDelay);
+            if (key == "startTime") return once(seen, 16) && time(row.startTime);
+            if (key == "startTimeInTicks")
+                return once(seen, 32) && real(row.startTimeInTicks, kNoLimit);
+            if (key == "durationInTicks") return once(seen, 64) && integer(row.durationInTicks);
+            if (key == "duration") return once(seen, 128) && time(row.duration);
+            if (key == "score") return once(seen, 256) && integer(row.score);
+            if (key == "lastile") return once(seen, 512) && boolean(row.lastile);
+            // "postra" names a scene transform: a file cannot fill it.
+            return skipValue(1);
+        });
+        return ok && sawNotes;
+    }
+};
+
 }  // namespace
 
 void to_json(nlohmann::json& j, const NoteData& n) {
@@ -261,6 +532,16 @@ void from_json(const nlohmann::json& j, SongTileData& song) {
 }
 
 std::shared_ptr<SongTileData> parseSong(std::string_view text, std::string* error) {
+    try {
+        auto song = std::make_shared<SongTileData>();
+        if (FastSongReader(text).read(*song)) return song;
+    } catch (const std::exception&) {
+        // Out of memory: the document reader says so in its own words.
+    }
+    return parseSongDocument(text, error);
+}
+
+std::shared_ptr<SongTileData> parseSongDocument(std::string_view text, std::string* error) {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text.begin(), text.end());

@@ -86,6 +86,10 @@ inline constexpr double kSongTimeLimitSeconds = 86400.0;
 // JSON or does not map onto the model. A member that is null counts as absent; an integer field
 // takes a real number of whole value (480.0). Never throws.
 std::shared_ptr<SongTileData> parseSong(std::string_view json, std::string* error = nullptr);
+// parseSong's answer, always through a whole JSON document: the reader parseSong falls back on for
+// anything but a plain well-formed song (and whose messages it gives). For checking the two agree.
+std::shared_ptr<SongTileData> parseSongDocument(std::string_view json,
+                                                std::string* error = nullptr);
 
 // How long the song lasts in play, in seconds from the first tap, when every row is played on
 // time at the speed ratio (row k is tapped once the rows before it have lasted their durations

@@ -1,5 +1,7 @@
 #include "sound/AudioManager.h"
 
+#include <algorithm>
+
 #include "common/StoredKeys.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
@@ -14,6 +16,8 @@ void AudioManager::Initialize() {
     if (!bgmPlayer)
         bgmPlayer = gameObject().addComponent<engine::AudioSource>().ref<engine::AudioSource>();
     bestPerformance = tv::readInt(engine().store(), tv::StoredKeys::onbestperforment) != 0;
+    notesLevel =
+        std::clamp(tv::readInt(engine().store(), tv::StoredKeys::NotesVolume), 0, 100) / 100.0f;
     InitAudioControllWithDevice();
 }
 
@@ -61,7 +65,7 @@ int AudioManager::LoadSound(std::shared_ptr<const engine::AudioClip> clip) {
 }
 
 float AudioManager::EffectiveVolume(float volume) const {
-    return volume == -1.0f ? m_Volume : m_Volume * volume;
+    return (volume == -1.0f ? m_Volume : m_Volume * volume) * notesLevel;
 }
 
 void AudioManager::PlaySound(int id, float volume) {

@@ -24,6 +24,9 @@ class AudioManager : public com::velut::tolvek::MonoSingleton<AudioManager> {
     bool bestPerformance = false;
     static constexpr std::string_view AUDIO_TYPE = "onbestperforment";
     float m_Volume = 0.5f;
+    // The player's notes volume (0 to 1) over the master volume, read from the store as the
+    // sound engine starts.
+    float notesLevel = 1;
 
     void Initialize();
     void InitAudioControllWithDevice();

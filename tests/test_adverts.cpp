@@ -170,9 +170,10 @@ TEST_F(Adverts, AnUnlockByAdvertUnlocksTheRowOfTheLastRequest) {
     click("GamePlayAds", "4");
     click("GamePlayAds", "6");
     watch();
-    EXPECT_EQ(readInt(e.store(), StoredKeys::Gpb, 6), 1);
-    EXPECT_EQ(readInt(e.store(), StoredKeys::Gpb, 4), 0);
-    EXPECT_TRUE(scenes::gameplayReport(e)["songList"][6]["unlocked"]);
+    const nlohmann::json list = scenes::gameplayReport(e)["songList"];
+    EXPECT_EQ(readInt(e.store(), StoredKeys::Unlocked, list[6]["key"].get<std::string>()), 1);
+    EXPECT_EQ(readInt(e.store(), StoredKeys::Unlocked, list[4]["key"].get<std::string>()), 0);
+    EXPECT_TRUE(list[6]["unlocked"]);
     EXPECT_EQ(stored(StoredKeys::Gems), 50);
 }
 

@@ -223,6 +223,7 @@ TEST(CommandLine, RefusesWhatItDoesNotTakeAndSaysWhy) {
         {{"--headless", "--monkey-script", "m"}, "--monkey-script goes with --monkey"},
         {{"--headless", "--frame-limit-ms", "50"}, "--frame-limit-ms goes with --monkey or"},
         {{"--check-rules"}, "--check-rules needs --headless"},
+        {{"--verbose", "--quiet"}, "--verbose and --quiet contradict each other"},
         // The advert settings say what they do not take.
         {{"--ads", "first=fill:2"}, "--ads: first fill takes 0 to 1, not \"2\""},
         {{"--ads", "third=off"}, "--ads: the advert settings know first, second"},
@@ -243,6 +244,25 @@ TEST(CommandLine, RefusesWhatItDoesNotTakeAndSaysWhy) {
         EXPECT_FALSE(parse(c.args, &error)) << c.error;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         for (char ch : error) EXPECT_FALSE(ch >= 0 && ch < 0x20) << error;
+    }
+}
+
+TEST(CommandLine, TakesTheVersionAndTheLogsLevel) {
+    struct Case {
+        std::vector<std::string> args;
+        bool version, verbose, quiet;
+    } cases[] = {
+        {{"--version"}, true, false, false},
+        {{"--verbose", "--headless"}, false, true, false},
+        {{"--quiet"}, false, false, true},
+        {{}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        auto o = parse(c.args);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->version, c.version);
+        EXPECT_EQ(o->verbose, c.verbose);
+        EXPECT_EQ(o->quiet, c.quiet);
     }
 }
 

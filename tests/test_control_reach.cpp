@@ -10,7 +10,8 @@
 //   until the list is built again), and after a song is unlocked by an advert;
 //   the menu's panels: the shop, the quit panel, no internet, no more lives, not enough gems and
 //   the gift's reward;
-//   the advert screen.
+//   the advert screen;
+//   the menu with more songs than fit, its list scrolled a little, halfway and to the end.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "catalogue.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "common/StoredTime.h"
@@ -30,6 +32,7 @@
 #include "meta/MainGameController.h"
 #include "meta/Mosueover.h"
 #include "meta/NotificationHandler.h"
+#include "meta/SongListScroll.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -87,11 +90,12 @@ std::vector<std::string> unreachedPoints(engine::Engine& e) {
         const engine::Graphic* graphic;
         GameObject* control;  // none: a press target that is no control
         std::size_t layersAbove = 0;
+        std::optional<engine::Rect> clip;  // a scrolled list's viewport: presses only inside
     };
     const Vec2 screen{static_cast<float>(e.screenWidth()), static_cast<float>(e.screenHeight())};
     std::vector<Target> targets;  // draw order: later is on top
     for (const engine::Canvas* root : engine::Canvas::rootCanvases(e))
-        engine::forEachUiObject(*root, [&](GameObject& o, const std::optional<engine::Rect>&) {
+        engine::forEachUiObject(*root, [&](GameObject& o, const std::optional<engine::Rect>& clip) {
             for (const auto& c : o.components()) {
                 auto* g = dynamic_cast<const engine::Graphic*>(c.get());
                 if (!g || !g->raycastTarget || !c->isActiveAndEnabled()) continue;
@@ -99,7 +103,8 @@ std::vector<std::string> unreachedPoints(engine::Engine& e) {
                 if (coversTheScreen(*g, screen))
                     for (Target& below : targets)
                         if (below.control != control) ++below.layersAbove;
-                targets.push_back({g, control && hasNamedBinding(*control) ? control : nullptr});
+                targets.push_back(
+                    {g, control && hasNamedBinding(*control) ? control : nullptr, 0, clip});
             }
         });
     std::vector<std::string> out;
@@ -113,6 +118,8 @@ std::vector<std::string> unreachedPoints(engine::Engine& e) {
         for (std::size_t i = 0; i < 4; ++i)
             points[i + 1] = {names[i], centre + (corners[i] - centre) * (1 - kInset)};
         for (const auto& [name, p] : points) {
+            // What a list scrolls out of its viewport is not there to press.
+            if (t.clip && !t.clip->contains(p)) continue;
             GameObject* hit = e.events().raycast(p);
             GameObject* reached = engine::EventSystem::findHandler(hit, kControlKinds);
             const bool onScreen = p.x >= 0 && p.y >= 0 && p.x < screen.x && p.y < screen.y;
@@ -172,14 +179,15 @@ TEST_F(ControlReach, TheMenuAndItsTabs) {
     click("SoundOff");
     click("VibrationOn");
     expectEveryControlReached("the menu with sound and vibration off");
-    writeInt(e.store(), StoredKeys::FavSelected, 2, 1);
-    writeInt(e.store(), StoredKeys::FavSelected, 7, 1);
+    writeInt(e.store(), StoredKeys::Favourite, Mosueover::instance->songsStrings[2], 1);
+    writeInt(e.store(), StoredKeys::Favourite, Mosueover::instance->songsStrings[7], 1);
     open(scenes::kMenuScene);
     for (int tab = 1; tab <= 4; ++tab) {
         click("Buttonclick", std::to_string(tab));
         expectEveryControlReached("the menu's tab " + std::to_string(tab));
     }
-    for (int row = 0; row < 10; ++row) writeInt(e.store(), StoredKeys::Gpb, row, 1);
+    for (const std::string& song : Mosueover::instance->songsStrings)
+        writeInt(e.store(), StoredKeys::Unlocked, song, 1);
     open(scenes::kMenuScene);
     expectEveryControlReached("the menu with every song unlocked");
 }
@@ -187,7 +195,7 @@ TEST_F(ControlReach, TheMenuAndItsTabs) {
 TEST_F(ControlReach, ASongJustUnlockedWithGemsOrAnAdvert) {
     open(scenes::kMenuScene);
     click("GamePlayGems", "1");
-    ASSERT_TRUE(e.store().hasKey("Gpb1"));
+    ASSERT_TRUE(e.store().hasKey(StoredKeys::Unlocked(Mosueover::instance->songsStrings[1])));
     expectEveryControlReached("the menu after a song bought with gems");
     Mosueover::instance->indexsaver = 2;
     Mosueover::instance->Rewardsong();
@@ -218,6 +226,29 @@ TEST_F(ControlReach, TheMenusPanels) {
         open(scenes::kMenuScene);
         show();
         expectEveryControlReached(name);
+    }
+}
+
+TEST(ControlReachScrolled, TheMenuWithAScrolledList) {
+    cataloguetest::LongCatalogue catalogue(14);
+    engine::HeadlessOptions options;
+    options.config.assetsDir = catalogue.dir();
+    engine::HeadlessRunner runner(std::move(options));
+    engine::Engine& e = runner.engine();
+    scenes::registerScenes(e);
+    writeInt(e.store(), StoredKeys::Lifes, 5);
+    writeInt(e.store(), StoredKeys::Gems, 500);
+    e.loadSceneNow(scenes::kMenuScene);
+    runner.frames(3);
+    SongListScroll& scroll = *Mosueover::instance->scroll;
+    ASSERT_GT(scroll.maxOffset(), 200);
+    // A row cut by the viewport's edge is pressed where it shows.
+    for (const float share : {0.0f, 0.3f, 0.5f, 1.0f}) {
+        scroll.scrollTo(scroll.maxOffset() * share + (share > 0 && share < 1 ? 41 : 0));
+        runner.seconds(1);
+        const std::vector<std::string> unreached = unreachedPoints(e);
+        EXPECT_TRUE(unreached.empty())
+            << "the list scrolled to " << scroll.offset() << ":" << joined(unreached);
     }
 }
 

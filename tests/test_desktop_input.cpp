@@ -1,8 +1,10 @@
 // SDL pointer events -> engine finger events, without a window.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
+#include "desktop/drop_events.h"
 #include "desktop/input_mapper.h"
 #include "engine/input.h"
 
@@ -252,6 +254,38 @@ TEST_F(DesktopInput, KeysWithoutABoardPressNothingAndLosingFocusLiftsHeldKeys) {
     expect({{Kind::Down, 1003, 900, 400}, {Kind::Cancel, 1003, 900, 400}});
 }
 
+// The player's column keys replace D F J K; a key the window keeps, a key twice or none leaves
+// that column its default, and a default key no column uses any more presses nothing.
+TEST_F(DesktopInput, ChosenColumnKeysPressTheirColumns) {
+    using Meaning = desktop::KeyMeaning;
+    mapper.setColumnKeys({SDLK_a, SDLK_ESCAPE, SDLK_a, SDLK_UNKNOWN});
+    EXPECT_EQ(mapper.columnKeys(), (std::array<SDL_Keycode, 4>{SDLK_a, SDLK_f, SDLK_j, SDLK_k}));
+    EXPECT_EQ(mapper.meaningOf(SDLK_a), (Meaning{Meaning::Kind::Column, 0}));
+    EXPECT_EQ(mapper.meaningOf(SDLK_d), Meaning{});
+    EXPECT_EQ(mapper.meaningOf(SDLK_ESCAPE), Meaning{Meaning::Kind::Leave});
+    FixedTargets targets;
+    targets.columns[0] = engine::Vec2{67, 500};
+    mapper.mapKey(key(SDL_KEYDOWN, SDLK_d), &targets, 1, out);
+    mapper.mapKey(key(SDL_KEYDOWN, SDLK_a), &targets, 2, out);
+    mapper.mapKey(key(SDL_KEYUP, SDLK_a), &targets, 3, out);
+    expect({{Kind::Down, 1000, 67, 500}, {Kind::Up, 1000, 67, 500}});
+}
+
+// A game controller's buttons press as keys do, with fingers of their own; its Start with no
+// start tile is no finger, which the window turns into the pause.
+TEST_F(DesktopInput, ControllerButtonsPressTheirColumnsAndStart) {
+    FixedTargets targets;
+    targets.columns[1] = engine::Vec2{200, 500};
+    EXPECT_FALSE(mapper.mapButton(-1, true, &targets, 1, out));
+    EXPECT_TRUE(mapper.mapButton(1, true, &targets, 2, out));
+    EXPECT_FALSE(mapper.mapButton(1, true, &targets, 3, out));  // already down
+    EXPECT_TRUE(mapper.mapButton(1, false, &targets, 4, out));
+    targets.start = engine::Vec2{400, 300};
+    EXPECT_TRUE(mapper.mapButton(-1, true, &targets, 5, out));
+    expect(
+        {{Kind::Down, 1011, 200, 500}, {Kind::Up, 1011, 200, 500}, {Kind::Down, 1014, 400, 300}});
+}
+
 TEST(DesktopEventTime, AgesEventsAgainstTheEngineClock) {
     struct Case {
         Uint32 eventTicks, nowTicks;
@@ -267,3 +301,91 @@ TEST(DesktopEventTime, AgesEventsAgainstTheEngineClock) {
 }
 
 }  // namespace
+
+// The list keys (each repeat too) and the wheel reach the game as list events; the wheel at the
+// pointer's place in the picture, y up, a turn away from the player positive.
+TEST(DesktopListEvents, ListKeysAndTheWheelBecomeListEvents) {
+    using engine::NavKey;
+    InputMapper mapper;
+    mapper.setWindowSize(540, 960, 540, 960);
+    struct Case {
+        SDL_Keycode sym;
+        bool repeat;
+        std::optional<NavKey> key;
+    } cases[] = {
+        {SDLK_UP, false, NavKey::Up},         {SDLK_DOWN, true, NavKey::Down},
+        {SDLK_PAGEUP, false, NavKey::PageUp}, {SDLK_PAGEDOWN, false, NavKey::PageDown},
+        {SDLK_HOME, false, NavKey::Home},     {SDLK_END, false, NavKey::End},
+        {SDLK_d, false, std::nullopt},        {SDLK_SPACE, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto nav = mapper.navEvent(key(SDL_KEYDOWN, c.sym, c.repeat), 2.5);
+        ASSERT_EQ(nav.has_value(), c.key.has_value()) << c.sym;
+        if (!nav) continue;
+        EXPECT_EQ(nav->kind, engine::NavEvent::Kind::Key);
+        EXPECT_EQ(nav->key, *c.key);
+        EXPECT_EQ(nav->timestamp, 2.5);
+    }
+    EXPECT_FALSE(mapper.navEvent(key(SDL_KEYUP, SDLK_DOWN), 1));
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = -2;
+    wheel.wheel.mouseX = 100;
+    wheel.wheel.mouseY = 160;
+    auto nav = mapper.navEvent(wheel, 1);
+    ASSERT_TRUE(nav);
+    EXPECT_EQ(nav->kind, engine::NavEvent::Kind::Wheel);
+    EXPECT_FLOAT_EQ(nav->wheel, -2);
+    EXPECT_FLOAT_EQ(nav->position.x, 100);
+    EXPECT_FLOAT_EQ(nav->position.y, 800);
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    EXPECT_FLOAT_EQ(mapper.navEvent(wheel, 1)->wheel, 2);
+    wheel.wheel.preciseY = 0;  // a sideways turn
+    EXPECT_FALSE(mapper.navEvent(wheel, 1));
+}
+
+// A file dropped on the window reaches the game as a platform event; text and the markers around a
+// drop do not, nor a drop without a name.
+TEST(DesktopDrops, OnlyADroppedFileIsAPlatformEvent) {
+    char file[] = "/home/player/Music/My Tune.mid";
+    char empty[] = "";
+    struct Case {
+        Uint32 type;
+        char* name;
+        bool event;
+    };
+    const std::vector<Case> cases = {
+        {SDL_DROPFILE, file, true},      {SDL_DROPTEXT, file, false},
+        {SDL_DROPBEGIN, nullptr, false}, {SDL_DROPCOMPLETE, nullptr, false},
+        {SDL_DROPFILE, nullptr, false},  {SDL_DROPFILE, empty, false},
+    };
+    for (const Case& c : cases) {
+        SDL_Event e{};
+        e.type = c.type;
+        e.drop.file = c.name;
+        const auto event = desktop::platformEventOf(e);
+        ASSERT_EQ(event.has_value(), c.event) << c.type;
+        if (!event) continue;
+        EXPECT_EQ(event->kind, engine::PlatformEvent::Kind::FileDropped);
+        EXPECT_EQ(event->path, file);
+    }
+}
+
+// Drops wait for the game in arrival order, each taken once; an empty name or a flood is refused.
+TEST(DesktopDrops, PlatformEventsWaitUntilTakenAndAreCapped) {
+    engine::PlatformEvents events;
+    using Kind = engine::PlatformEvent::Kind;
+    EXPECT_TRUE(events.post({Kind::FileDropped, "a.mid"}));
+    EXPECT_TRUE(events.post({Kind::FileDropped, "b.mid"}));
+    EXPECT_FALSE(events.post({Kind::FileDropped, ""}));
+    EXPECT_FALSE(events.post({Kind::FileDropped, std::string(5000, 'x')}));
+    const auto taken = events.take(Kind::FileDropped);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].path, "a.mid");
+    EXPECT_EQ(taken[1].path, "b.mid");
+    EXPECT_TRUE(events.take(Kind::FileDropped).empty());
+    for (std::size_t i = 0; i < engine::PlatformEvents::kMaxPending; ++i)
+        EXPECT_TRUE(events.post({Kind::FileDropped, "f.mid"}));
+    EXPECT_FALSE(events.post({Kind::FileDropped, "one-too-many.mid"}));
+}

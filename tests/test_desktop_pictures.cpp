@@ -173,10 +173,17 @@ struct FigureCase {
 // within 5 % (faint rims keep their coverage in eight bits before the alpha scales it).
 TEST(FigurePictures, PictureShowsWhatTheTrianglesShow) {
     const std::vector<FigureCase> cases = {
-        {"circle", 10, 10, {0.9f, 0.5f, 0.1f, 0.8f}}, {"circle", 41, 41, {1, 1, 1, 1}},
-        {"disc", 60, 60, {0.1f, 0.3f, 0.5f, 1}},      {"star", 50, 50, {1, 0.8f, 0.2f, 0.6f}},
-        {"heart", 36, 30, {0.9f, 0.1f, 0.3f, 1}},     {"crown", 48, 40, {0.9f, 0.7f, 0.1f, 0.5f}},
-        {"rounded", 120, 40, {0.2f, 0.6f, 1, 0.3f}},  {"note", 40, 60, {0, 0, 0, 1}},
+        {"circle", 10, 10, {0.9f, 0.5f, 0.1f, 0.8f}},
+        {"circle", 41, 41, {1, 1, 1, 1}},
+        {"disc", 60, 60, {0.1f, 0.3f, 0.5f, 1}},
+        {"star", 50, 50, {1, 0.8f, 0.2f, 0.6f}},
+        {"heart", 36, 30, {0.9f, 0.1f, 0.3f, 1}},
+        {"crown", 48, 40, {0.9f, 0.7f, 0.1f, 0.5f}},
+        {"rounded", 120, 40, {0.2f, 0.6f, 1, 0.3f}},
+        {"note", 40, 60, {0, 0, 0, 1}},
+        // Opaque panels: their solid inside filled, their edge copied.
+        {"rounded", 150, 100, {0.95f, 0.95f, 0.9f, 1}},
+        {"rounded", 141.5f, 30.25f, {0.2f, 0.8f, 0.4f, 1}},
     };
     for (const FigureCase& c : cases) {
         SCOPED_TRACE(c.sprite);

@@ -5,23 +5,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "desktop/letterbox.h"
+#include "desktop/pictures_folder.h"
 #include "desktop/platform_desktop.h"
+#include "desktop/png_file.h"
 #include "desktop/renderer.h"
 #include "desktop/stop_signals.h"
 #include "desktop/window.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/stop_request.h"
+#include "read_png.h"
 
 // libdbus, which SDL's video start-up opens, keeps a buffer for the life of the process: not ours
 // to free (the leak checker of sanitizer builds reads this).
@@ -175,6 +182,44 @@ TEST(DesktopWindow, EngineScreenIsTheLetterboxedPicture) {
     EXPECT_EQ(e.screenHeight(), 300);
 }
 
+// Below the smallest readable size the picture keeps that size (cut by the window) and the title
+// says the window is too small; the place the run ends with is told to be kept, with the stored
+// settings read as the window opens.
+TEST(DesktopWindow, ATooSmallWindowKeepsAReadablePictureAndTheRunTellsItsPlace) {
+    Environment driver("SDL_VIDEODRIVER", "dummy");
+    engine::EngineConfig config;
+    config.platform = std::make_unique<desktop::DesktopPlatform>();
+    engine::Engine e(std::move(config));
+    desktop::WindowOptions o;
+    o.width = 200;
+    o.height = 300;
+    o.maxFrames = 2;
+    o.vsync = false;
+    o.targetFps = 0;
+    o.minReadableWidth = 270;
+    o.minReadableHeight = 480;
+    int keysRead = 0, fullscreenReads = 0;
+    std::optional<desktop::WindowPlace> place;
+    o.settings.columnKeys = [&] {
+        ++keysRead;
+        return std::array<std::string, 4>{"A", "S", "K", "L"};
+    };
+    o.settings.fullscreenWanted = [&] {
+        ++fullscreenReads;
+        return false;
+    };
+    o.settings.placeChanged = [&](const desktop::WindowPlace& p) { place = p; };
+    ASSERT_EQ(desktop::runWindow(e, o), 0);
+    EXPECT_EQ(e.screenWidth(), 270);
+    EXPECT_EQ(e.screenHeight(), 480);
+    EXPECT_GE(keysRead, 1);
+    EXPECT_GE(fullscreenReads, 2);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->width, 200);
+    EXPECT_EQ(place->height, 300);
+    EXPECT_FALSE(place->fullscreen);
+}
+
 TEST(DesktopWindow, InterruptEndsTheRunAfterTheFrame) {
     Environment driver("SDL_VIDEODRIVER", "dummy");
     engine::clearStopRequest();
@@ -216,55 +261,6 @@ TEST(DesktopWindow, ADisplayThatCannotBeOpenedIsNoDisplay) {
         Environment driver("SDL_VIDEODRIVER", "dummy");  // asked for: screenshots, tests
         EXPECT_EQ(desktop::displayProblem(), "");
     }
-}
-
-// A PNG as the game writes it (stored deflate blocks, filter 0): its size and RGB pixels; empty
-// when the file is not one.
-struct Png {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-};
-
-std::uint32_t big32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
-           (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
-
-Png readGamePng(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(f)),
-                                      std::istreambuf_iterator<char>());
-    Png png;
-    std::vector<std::uint8_t> z;
-    for (std::size_t at = 8; at + 12 <= b.size();) {
-        const std::uint32_t length = big32(b, at);
-        const std::string type(b.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                               b.begin() + static_cast<std::ptrdiff_t>(at + 8));
-        if (at + 12 + length > b.size()) return {};
-        if (type == "IHDR") {
-            png.width = static_cast<int>(big32(b, at + 8));
-            png.height = static_cast<int>(big32(b, at + 12));
-        } else if (type == "IDAT") {
-            z.insert(z.end(), b.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                     b.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
-        }
-        at += 12 + length;
-    }
-    std::vector<std::uint8_t> raw;
-    for (std::size_t at = 2; at + 5 <= z.size();) {
-        const bool last = z[at] & 1;
-        const std::size_t len = z[at + 1] | (std::size_t{z[at + 2]} << 8);
-        raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(at + 5),
-                   z.begin() + static_cast<std::ptrdiff_t>(std::min(z.size(), at + 5 + len)));
-        at += 5 + len;
-        if (last) break;
-    }
-    const std::size_t row = static_cast<std::size_t>(png.width) * 3 + 1;
-    if (png.width <= 0 || raw.size() != row * png.height) return {};
-    for (int y = 0; y < png.height; ++y)
-        png.rgb.insert(png.rgb.end(), raw.begin() + static_cast<std::ptrdiff_t>(y * row + 1),
-                       raw.begin() + static_cast<std::ptrdiff_t>((y + 1) * row));
-    return png;
 }
 
 // The command, as a person without a display runs it (the tests run in the build folder, beside
@@ -325,6 +321,103 @@ TEST(Screenshot, WithoutADisplayThePictureIsDrawnOffscreen) {
                            png.rgb[i + 2]);
         EXPECT_GT(colours.size(), 8u) << c.args;
     }
+    std::filesystem::remove_all(dir);
+}
+
+// ---- pictures ----
+
+TEST(Png, PicturesReadBackIdenticalAndPacked) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("tolvek-png-" + std::to_string(getpid()) + ".png");
+    struct Case {
+        const char* what;
+        int width, height;
+        std::uint32_t seed;   // 0: flat bands of colour, as the game draws; else noise
+        double largestShare;  // of the unpacked size
+    } cases[] = {
+        {"a board-like picture", 540, 960, 0, 1.0 / 40},
+        {"one pixel", 1, 1, 0, 100},
+        {"noise, which deflate cannot pack", 97, 61, 12345, 1.02},
+        {"wider than a deflate block", 30000, 3, 0, 1.0 / 40},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(c.width) * c.height * 3);
+        std::uint32_t x = c.seed;
+        for (std::size_t i = 0; i < rgb.size(); ++i) {
+            x = x * 1664525u + 1013904223u;
+            rgb[i] = c.seed ? static_cast<std::uint8_t>(x >> 24)
+                            : static_cast<std::uint8_t>((i / 3 / 7919) * 40 + i % 3 * 70);
+        }
+        ASSERT_TRUE(desktop::writePng(file, c.width, c.height, rgb)) << c.what;
+        const Png png = readGamePng(file);
+        EXPECT_EQ(png.width, c.width) << c.what;
+        EXPECT_EQ(png.height, c.height) << c.what;
+        EXPECT_TRUE(png.rgb == rgb) << c.what << ": the pixels read back differ";
+        EXPECT_LT(static_cast<double>(std::filesystem::file_size(file)),
+                  c.largestShare * static_cast<double>(rgb.size()) + 100)
+            << c.what;
+    }
+    std::filesystem::remove(file);
+}
+
+TEST(Pictures, TheFolderIsThePlayersPicturesFolder) {
+    struct Case {
+        const char *pictures, *home;
+        std::string folder;
+    } cases[] = {
+        {"/srv/pics", "/home/ann", "/srv/pics/Tolvek"},
+        {nullptr, "/home/ann", "/home/ann/Pictures/Tolvek"},
+        {"relative/pics", "/home/ann", "/home/ann/Pictures/Tolvek"},  // not a valid value
+        {"", "/home/ann", "/home/ann/Pictures/Tolvek"},
+    };
+    for (const Case& c : cases) {
+        Environment pictures("XDG_PICTURES_DIR", c.pictures);
+        Environment home("HOME", c.home);
+        EXPECT_EQ(desktop::picturesFolder(), c.folder) << (c.pictures ? c.pictures : "unset");
+    }
+}
+
+// F12 without --screenshot: each press a new numbered file in the pictures folder, and a line.
+TEST(Pictures, F12SavesNumberedPicturesInThePicturesFolder) {
+    Environment driver("SDL_VIDEODRIVER", "dummy");
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tolvek-f12-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "Tolvek");
+    std::ofstream(dir / "Tolvek" / "tolvek-0007.png") << "a picture of an earlier session";
+    Environment pictures("XDG_PICTURES_DIR", dir.c_str());
+    std::vector<std::string> said;
+    engine::setLogSink([&](engine::LogLevel, std::string_view line) { said.emplace_back(line); });
+    engine::EngineConfig config;
+    config.platform = std::make_unique<desktop::DesktopPlatform>();
+    engine::Engine e(std::move(config));
+    desktop::WindowOptions o;
+    o.width = 180;
+    o.height = 320;
+    o.maxFrames = 6;
+    o.vsync = false;
+    o.targetFps = 0;
+    int frames = 0;
+    o.afterFrame = [&](double) {
+        if (++frames % 2 != 0) return;  // frames 2 and 4: F12 down and up
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event key{};
+            key.type = type;
+            key.key.keysym.sym = SDLK_F12;
+            key.key.keysym.scancode = SDL_SCANCODE_F12;
+            SDL_PushEvent(&key);
+        }
+    };
+    ASSERT_EQ(desktop::runWindow(e, o), 0);
+    engine::setLogSink({});
+    for (const char* name : {"tolvek-0008.png", "tolvek-0009.png"}) {
+        const Png png = readGamePng(dir / "Tolvek" / name);
+        EXPECT_EQ(png.width, 180) << name;
+        EXPECT_EQ(png.height, 320) << name;
+        const std::string line = "F12: picture saved to " + (dir / "Tolvek" / name).string();
+        EXPECT_NE(std::find(said.begin(), said.end(), line), said.end()) << line;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "Tolvek" / "tolvek-0010.png"));
     std::filesystem::remove_all(dir);
 }
 

@@ -2,7 +2,10 @@
 // routines, handles and scene loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -109,6 +112,82 @@ TEST(Lifecycle, OrderAcrossFramesAndDestruction) {
     EXPECT_EQ(log, (std::vector<std::string>{"disable", "destroy"}));
     EXPECT_FALSE(handle);
     EXPECT_EQ(handle.get(), nullptr);
+}
+
+// Thousands of switched-off components cost a frame nothing, and they lose none of the calls of
+// the rest: through switching off and on (also from inside an update), destruction and new
+// components, every live component is called once a frame, in the order the components came.
+TEST(Lifecycle, SwitchedOffComponentsArePassedByAndTheRestKeepTheirOrder) {
+    struct Counted : Component {
+        std::vector<int>* order = nullptr;
+        int id = 0;
+        Counted* wake = nullptr;  // switched on by this one's update, once
+        void update() override {
+            order->push_back(id);
+            if (wake) std::exchange(wake, nullptr)->setEnabled(true);
+        }
+    };
+    Engine e;
+    std::vector<int> order;
+    std::vector<Counted*> all;
+    auto add = [&] {
+        auto& c = e.createObject("c").addComponent<Counted>();
+        c.order = &order;
+        c.id = static_cast<int>(all.size());
+        all.push_back(&c);
+    };
+    for (int i = 0; i < 1000; ++i) add();
+    e.step(kDt);
+    auto expected = [&] {
+        std::vector<int> ids;
+        for (const Counted* c : all)
+            if (c && c->isActiveAndEnabled()) ids.push_back(c->id);
+        return ids;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int woken = -1;  // switched on during the frame, before its place comes
+    };
+    const Case cases[] = {
+        {"all but a few off",
+         [&] {
+             for (int i = 0; i < 1000; ++i) all[i]->setEnabled(i % 300 == 7);
+         }},
+        {"a block on again",
+         [&] {
+             for (int i = 128; i < 192; ++i) all[i]->setEnabled(true);
+         }},
+        {"some destroyed",
+         [&] {
+             for (int i = 100; i < 400; i += 3) {
+                 e.destroy(all[i]->gameObject());
+                 all[i] = nullptr;
+             }
+             e.step(kDt);  // the destroyed go at the frame's end
+         }},
+        {"new ones and one woken from an earlier one's update",
+         [&] {
+             for (int i = 0; i < 70; ++i) add();
+             e.step(kDt);  // the new ones start
+             all[5]->setEnabled(true);
+             all[5]->wake = all[900];
+         },
+         900},
+        {"all on",
+         [&] {
+             for (Counted* c : all)
+                 if (c) c->setEnabled(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        order.clear();
+        std::vector<int> ids = expected();
+        if (c.woken >= 0) ids.insert(std::upper_bound(ids.begin(), ids.end(), c.woken), c.woken);
+        e.step(kDt);
+        EXPECT_EQ(order, ids) << c.what;
+    }
 }
 
 TEST(Lifecycle, DestructionInsideAFrameWaitsForItsEnd) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "catalogue.h"
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "engine/play_targets.h"
@@ -99,10 +100,11 @@ TEST_F(Road, AFirstLaunchGoesThroughTheStartUpScreenToASongAndHomeAgain) {
     EXPECT_TRUE(r["menu"]["soundOn"]);
     EXPECT_TRUE(r["menu"]["vibrationOn"]);
     EXPECT_TRUE(r["musicPlaying"]);
-    ASSERT_EQ(r["songList"].size(), 10u);
+    ASSERT_EQ(r["songList"].size(), cataloguetest::catalogueKeys().size());
     EXPECT_EQ(r["songList"][0]["key"], "twinkle");
     EXPECT_TRUE(r["songList"][0]["playButton"]);
-    for (std::size_t i = 1; i < 10; ++i) EXPECT_FALSE(r["songList"][i]["unlocked"]) << i;
+    for (std::size_t i = 1; i < r["songList"].size(); ++i)
+        EXPECT_FALSE(r["songList"][i]["unlocked"]) << i;
     EXPECT_FALSE(r["gift"]["ready"]);  // the first gift comes 12 hours later
     EXPECT_EQ(r["notifications"].size(), 1u);
     const int musicOwners = static_cast<int>(e.findObjectsOfType<AUDIOMANAGERsORVIK>().size());

@@ -114,7 +114,7 @@ TEST(GameRules, EachBrokenRuleIsCaughtAndNamed) {
          "beyond what the gift claims"},
         {"lives without an advert or the timer", scenes::kMenuScene, set("Lifes", 7),
          "no rewarded advert watched"},
-        {"an unlock without its gems", scenes::kMenuScene, set("Gpb3", 1),
+        {"an unlock without its gems", scenes::kMenuScene, set("Unlockedspirit2", 1),
          "was unlocked without its gems"},
         {"a run scored twice", scenes::kGameplayScene,
          [](Game& g) {

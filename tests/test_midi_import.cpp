@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "engine/resources.h"
+#include "song/MidiFile.h"
+#include "song/MidiImport.h"
 #include "song/SaveBinarySongDataSystem.h"
 #include "song/SongChecker.h"
 #include "song/SongTileData.h"
 #include "sound/SongListener.h"
 #include "tools/import/ImportCommand.h"
-#include "tools/import/MidiFile.h"
-#include "tools/import/MidiImport.h"
 
 using namespace com::velut::tolvek;
 namespace fs = std::filesystem;

@@ -81,6 +81,49 @@ TEST(PlayScript, ReadsEveryAction) {
     EXPECT_TRUE(only("2 focus 1").on);
     EXPECT_EQ(only("2 dt 0.05").kind, Kind::FrameTime);
     EXPECT_DOUBLE_EQ(only("2 dt 0.05").seconds, 0.05);
+    const engine::ScriptAction wheel = only("3 wheel -2.5 540 1000");
+    EXPECT_EQ(wheel.kind, Kind::Wheel);
+    EXPECT_FLOAT_EQ(wheel.notches, -2.5f);
+    EXPECT_FLOAT_EQ(wheel.point.y, 1000);
+    for (const auto& [word, key] :
+         {std::pair{"up", engine::NavKey::Up}, std::pair{"down", engine::NavKey::Down},
+          std::pair{"pageup", engine::NavKey::PageUp},
+          std::pair{"pagedown", engine::NavKey::PageDown}, std::pair{"home", engine::NavKey::Home},
+          std::pair{"end", engine::NavKey::End}}) {
+        const engine::ScriptAction a = only(std::string("4 key ") + word);
+        EXPECT_EQ(a.kind, Kind::Key) << word;
+        EXPECT_EQ(a.key, key) << word;
+    }
+    const engine::ScriptAction drag = only("5 drag 4 540 1500 530 700 0.3");
+    EXPECT_EQ(drag.kind, Kind::Drag);
+    EXPECT_EQ(drag.finger, 4);
+    EXPECT_FLOAT_EQ(drag.point.y, 1500);
+    EXPECT_FLOAT_EQ(drag.to.x, 530);
+    EXPECT_FLOAT_EQ(drag.to.y, 700);
+    EXPECT_DOUBLE_EQ(drag.seconds, 0.3);
+    for (const char* refused : {"3 wheel", "3 wheel 2", "3 wheel 101 1 1", "3 wheel x 1 1",
+                                "5 drag 4 1 2 3 4", "5 drag 4 1 2 3 4 0", "5 drag 4 1 2 3 4 11",
+                                "5 drag 64 1 2 3 4 1", "4 key", "4 key down now"}) {
+        std::string error;
+        EXPECT_FALSE(engine::parsePlayScript(refused, &error)) << refused;
+        EXPECT_NE(error.find("line 1"), std::string::npos) << refused << ": " << error;
+    }
+}
+
+// back and pause are the platform's named keys; any other name is that key typed.
+TEST(PlayScript, KeyNamesThePlatformsKeyOrAKeyTyped) {
+    struct Case {
+        const char* line;
+        const char* name;
+    } cases[] = {{"1 key back", "back"}, {"1 key pause", "pause"}, {"1 key J", "key:J"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(only(c.line).kind, Kind::Key) << c.line;
+        EXPECT_EQ(only(c.line).name, c.name) << c.line;
+    }
+    std::string error;
+    EXPECT_FALSE(engine::parsePlayScript("1 key", &error));
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    EXPECT_FALSE(engine::parsePlayScript("1 key back now", &error));
 }
 
 // A written action reads back as the same action, its time to the last digit: the monkey's
@@ -105,7 +148,12 @@ TEST(PlayScript, AWrittenActionReadsBackTheSame) {
                              "10 ads first off",
                              "11 net off",
                              "12 focus 0",
-                             "12.016666666666667 dt 0.0083333333333333332"}) {
+                             "12.016666666666667 dt 0.0083333333333333332",
+                             "13 wheel -1.5 540 1000",
+                             "13 key pagedown",
+                             "14 drag 4 540 1500.5 540 700 0.25",
+                             "13 key back",
+                             "13 key J"}) {
         SCOPED_TRACE(line);
         const engine::ScriptAction a = only(line);
         const engine::ScriptAction b = only(engine::formatScriptAction(a));
@@ -122,6 +170,10 @@ TEST(PlayScript, AWrittenActionReadsBackTheSame) {
         EXPECT_EQ(a.argument, b.argument);
         EXPECT_EQ(a.value, b.value);
         EXPECT_EQ(a.seconds, b.seconds);
+        EXPECT_EQ(a.notches, b.notches);
+        EXPECT_EQ(a.key, b.key);
+        EXPECT_EQ(a.to.x, b.to.x);
+        EXPECT_EQ(a.to.y, b.to.y);
     }
 }
 

@@ -8,9 +8,11 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "catalogue.h"
 #include "common/StoredKeys.h"
 #include "desktop/offscreen_picture.h"
 #include "effects/NumericSprite.h"
@@ -220,20 +222,32 @@ TEST(ScenePictures, TheResultsShowTheRunsStarsLitAndTheOthersUnlit) {
 }
 
 TEST(ScenePictures, TheMenuDrawsEveryRowOfTheSongList) {
-    Moment m;
-    m.play(scenes::kMenuScene, "", 1);
-    const nlohmann::json list = m.report()["songList"];
-    ASSERT_EQ(list.size(), 10u);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        ASSERT_TRUE(list[i]["shown"]);
-        engine::GameObject* row = m.e.findObject("Song" + std::to_string(i));
-        ASSERT_TRUE(row) << i;
-        engine::GameObject* title = row->find("Title");
-        ASSERT_TRUE(title) << i;
-        auto* text = title->getComponent<engine::Text>();
-        ASSERT_TRUE(text) << i;
-        m.expectDrawn(*text, 40, "row " + std::to_string(i) + " (" + text->text + ")");
+    // The list at its top, then scrolled to its end: each row wholly in its viewport in one.
+    std::set<std::size_t> drawn;
+    std::size_t rows = 0;
+    for (const char* script : {"", "0.2 key end\n"}) {
+        Moment m;
+        m.play(scenes::kMenuScene, script, 1);
+        const nlohmann::json list = m.report()["songList"];
+        rows = list.size();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ASSERT_TRUE(list[i]["shown"]);
+            engine::GameObject* row = m.e.findObject("Song" + std::to_string(i));
+            ASSERT_TRUE(row) << i;
+            const engine::Rect view = row->parent()->transform().rect();
+            const float y = row->transform().localPosition().y;
+            const float half = row->transform().rect().height() * 0.5f;
+            if (y + half > view.yMax + 0.5f || y - half < view.yMin - 0.5f) continue;
+            engine::GameObject* title = row->find("Title");
+            ASSERT_TRUE(title) << i;
+            auto* text = title->getComponent<engine::Text>();
+            ASSERT_TRUE(text) << i;
+            m.expectDrawn(*text, 40, "row " + std::to_string(i) + " (" + text->text + ")");
+            drawn.insert(i);
+        }
     }
+    EXPECT_EQ(rows, cataloguetest::catalogueKeys().size());
+    EXPECT_EQ(drawn.size(), rows);
 }
 
 TEST(ScenePictures, EachScreensWordsAreDrawnWhereTheyStand) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ads/AdsBuilder.h"
+#include "catalogue.h"
 #include "common/Wallet.h"
 #include "engine/particle_system.h"
 #include "engine/random.h"
@@ -138,7 +139,8 @@ TEST_F(Results, ControlsLeadHomeAndBackIntoTheGame) {
 }
 
 TEST_F(Results, TheSuggestionsShowOneOrTwoSongs) {
-    for (int row : {0, 3, 9}) Wallet(store()).unlockSong(row);  // the player has three songs
+    for (const char* song : {"twinkle", "spirit2", "tocca"})  // the player has three songs
+        Wallet(store()).unlockSong(song);
     std::set<std::size_t> counts;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         engine::Random::seed(seed);
@@ -153,7 +155,7 @@ TEST_F(Results, TheSuggestionsShowOneOrTwoSongs) {
         EXPECT_FALSE(pan->particle->getComponent<engine::ParticleSystem>()->isPlaying());
         EXPECT_FALSE(shown(hud->hooray));
     }
-    EXPECT_EQ(songs().childCount(), 10);
+    EXPECT_EQ(songs().childCount(), static_cast<int>(cataloguetest::catalogueKeys().size()));
     EXPECT_EQ(counts, (std::set<std::size_t>{1, 2}));
 }
 
@@ -322,22 +324,25 @@ TEST_F(Results, TheSuggestionsAreThePlayersSongs) {
     showSuggestions();
     ASSERT_EQ(shownSongs().size(), 1u);
     EXPECT_EQ(shownSongs().front()->getComponent<SongSuggestion>()->row, 0);
-    GameObject& toccata = songs().child(9);
-    EXPECT_EQ(toccata.getComponent<SongSuggestion>()->songKey, "tocca");
+    GameObject* found = nullptr;
+    for (GameObject* song : songs().children())
+        if (song->getComponent<SongSuggestion>()->songKey == "tocca") found = song;
+    ASSERT_TRUE(found);
+    GameObject& toccata = *found;
     toccata.getComponent<SongSuggestion>()->gameplaytoplay();
     runner.frame();
     EXPECT_EQ(readText(store(), StoredKeys::Levels), "twinkle");
     EXPECT_TRUE(shown(hud->gameoverpan));  // still this scene
-    EXPECT_FALSE(Wallet(store()).unlocked(9));
+    EXPECT_FALSE(Wallet(store()).unlocked("tocca"));
 
-    Wallet(store()).unlockSong(4);
+    Wallet(store()).unlockSong("faded");
     for (std::uint64_t seed = 1; seed <= 30; ++seed) {
         engine::Random::seed(seed);
         open();
         showSuggestions();
         for (GameObject* song : shownSongs()) {
-            const int row = song->getComponent<SongSuggestion>()->row;
-            EXPECT_TRUE(row == 0 || row == 4) << "seed " << seed << ": row " << row;
+            const std::string& key = song->getComponent<SongSuggestion>()->songKey;
+            EXPECT_TRUE(key == "twinkle" || key == "faded") << "seed " << seed << ": " << key;
         }
     }
 }

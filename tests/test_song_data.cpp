@@ -206,6 +206,58 @@ std::shared_ptr<TileData> timedRow(float duration, std::vector<float> noteTimes,
 }
 
 // A song lasts until its last row has passed, or until a later note of it is due.
+// The quick reader answers plain files itself and leaves the rest to the document reader: either
+// way a text gives the same song, or the same reason it is none.
+TEST(SongMapping, TheQuickReaderAndTheDocumentAgree) {
+    const char* row = R"({"notes":[{"timeAppear":0.5,"nodeID":60,"duration":0.25,)"
+                      R"("durationInTick":100,"tickAppear":3,"volume":0.8}],"type":7,"subType":9,)"
+                      R"("soundDelay":0.125,"startTime":1.5,"startTimeInTicks":480.5,)"
+                      R"("durationInTicks":478,"duration":0.5,"score":2,"lastile":true})";
+    const std::string plain = std::string(R"({"songDataModel":{},"titledata":[)") + row + "," +
+                              row + R"(],"BPM":120.5,"tickPerQuarterNote":480,"denominator":4})";
+    const std::vector<std::string> texts = {
+        plain,
+        " \t\r\n" + plain + "\n",
+        R"({"titledata":[]})",
+        R"({"titledata":[{"notes":[]}],"BPM":null,"denominator":4.0})",
+        R"({"titledata":[{"notes":[{"nodeID":-0,"volume":-0.0,"timeAppear":1e-3}]}]})",
+        R"({"titledata":[{"notes":[],"extra":{"a":[1,2,{"b":null}],"c":"text","d":true}}]})",
+        R"({"titledata":[{"notes":[],"type":1,"type":2}]})",
+        R"({"titledata":[{"notes":[],"score":99.7}]})",
+        R"({"titledata":[{"notes":[],"score":2147483648}]})",
+        R"({"titledata":[{"notes":[],"score":-2147483648}]})",
+        R"({"titledata":[{"notes":[],"score":123456789012345678901234}]})",
+        R"({"titledata":[{"notes":[],"duration":86401}]})",
+        R"({"titledata":[{"notes":[],"startTimeInTicks":1e39}]})",
+        R"({"titledata":[{"notes":[],"lastile":1}]})",
+        R"({"titledata":[{"notes":null}]})",
+        R"({"titledata":[{}]})",
+        R"({"titledata":null})",
+        R"({"BPM":120})",
+        R"({"titledata":[],"name":"caf\u00e9 \"noir\""})",
+        "{\"titledata\":[],\"name\":\"caf\xc3\xa9\"}",
+        "{\"titledata\":[],\"name\":\"\xff\"}",
+        "\xef\xbb\xbf{\"titledata\":[]}",
+        R"({"titledata":[{"notes":[],"score":01}]})",
+        R"({"titledata":[{"notes":[],"score":1.}]})",
+        R"({"titledata":[{"notes":[],}]})",
+        R"({"titledata":[]} x)",
+        R"({"titledata":[)",
+        R"([])",
+        "",
+    };
+    for (const std::string& text : texts) {
+        std::string quickError, documentError;
+        const auto quick = parseSong(text, &quickError);
+        const auto document = parseSongDocument(text, &documentError);
+        ASSERT_EQ(quick != nullptr, document != nullptr) << text;
+        EXPECT_EQ(quickError, documentError) << text;
+        if (quick) {
+            EXPECT_EQ(song_test::songDifference(*quick, *document), "") << text;
+        }
+    }
+}
+
 TEST(SongLength, RowsPassAtTheSpeedRatioAndLateNotesCount) {
     struct Case {
         const char* name;

@@ -3,6 +3,7 @@
 // menu scene as the game composes it, driven by presses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -10,9 +11,12 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "catalogue.h"
 #include "common/SceneIndex.h"
+#include "common/SongMarks.h"
 #include "common/StoredKeys.h"
 #include "common/UiObject.h"
+#include "common/Wallet.h"
 #include "engine/audio_source.h"
 #include "engine/log.h"
 #include "engine/report.h"
@@ -25,6 +29,7 @@
 #include "meta/Mosueover.h"
 #include "meta/SongListBuilder.h"
 #include "meta/SongListReport.h"
+#include "meta/SongListScroll.h"
 #include "run_scene.h"
 #include "scenes/Scenes.h"
 
@@ -33,9 +38,36 @@ using engine::GameObject;
 
 namespace {
 
-const std::vector<std::string> kCatalogueKeys = {"twinkle",   "christmas", "eyes",   "spirit2",
-                                                 "faded",     "coldwin",   "beauti", "kiss",
-                                                 "moonlight", "tocca"};
+// The rows of the list: the songs of the build's catalogue, in its order.
+const std::vector<std::string> kCatalogueKeys = cataloguetest::catalogueKeys();
+const int kRows = static_cast<int>(kCatalogueKeys.size());
+
+// Row `row`'s song's key and its stored unlock and favourite.
+std::string keyOf(int row) {
+    return kCatalogueKeys[static_cast<std::size_t>(row)];
+}
+std::string unlockKey(int row) {
+    return StoredKeys::Unlocked(keyOf(row));
+}
+std::string favouriteKey(int row) {
+    return StoredKeys::Favourite(keyOf(row));
+}
+
+// The catalogue's price of a row's song, as its gems button shows it.
+std::string priceOf(int row) {
+    return std::to_string(
+        cataloguetest::readCatalogue()["songs"][static_cast<std::size_t>(row)].value("price", 0));
+}
+
+// The rows whose catalogue entry names the tab.
+std::set<int> rowsTagged(const std::string& tab) {
+    std::set<int> out;
+    const nlohmann::json songs = cataloguetest::readCatalogue()["songs"];
+    for (std::size_t i = 0; i < songs.size(); ++i)
+        for (const nlohmann::json& t : songs[i].value("tabs", nlohmann::json::array()))
+            if (t == tab) out.insert(static_cast<int>(i));
+    return out;
+}
 
 struct SongList : ::testing::Test {
     engine::HeadlessRunner runner;
@@ -121,7 +153,7 @@ struct SongList : ::testing::Test {
 
 TEST_F(SongList, AFreshInstallShowsTheFirstSongUnlockedAndEveryOtherLocked) {
     const nlohmann::json r = rows();
-    ASSERT_EQ(r.size(), 10u);
+    ASSERT_EQ(r.size(), kCatalogueKeys.size());
     for (std::size_t i = 0; i < r.size(); ++i) {
         EXPECT_EQ(r[i]["key"], kCatalogueKeys[i]);
         EXPECT_EQ(r[i]["shown"], true);
@@ -133,13 +165,18 @@ TEST_F(SongList, AFreshInstallShowsTheFirstSongUnlockedAndEveryOtherLocked) {
     EXPECT_EQ(r[0]["playButton"], true);
     EXPECT_EQ(r[0]["gemsButton"], false);
     EXPECT_EQ(r[0]["advertButton"], false);
-    for (int row = 1; row < 10; ++row) EXPECT_TRUE(locked(row)) << row;
-    EXPECT_EQ(store().getInt("Gpb0", -1), 1);
+    for (int row = 1; row < kRows; ++row) EXPECT_TRUE(locked(row)) << row;
+    EXPECT_EQ(store().getInt(unlockKey(0), -1), 1);
     EXPECT_EQ(activeTab(), 0);
     EXPECT_FALSE(shown(list->nocoins));
     // The gems buttons' labels are the catalogue's prices.
-    EXPECT_EQ(list->gemsbutton[1]->child(0).getComponent<engine::Text>()->text, "20");
-    EXPECT_EQ(list->gemsbutton[9]->child(0).getComponent<engine::Text>()->text, "150");
+    for (int row = 1; row < kRows; ++row)
+        EXPECT_EQ(list->gemsbutton[static_cast<std::size_t>(row)]
+                      ->child(0)
+                      .getComponent<engine::Text>()
+                      ->text,
+                  priceOf(row))
+            << row;
 }
 
 TEST_F(SongList, TheRowsFitTheScreenBelowTheTotalsAndAboveTheMenuButtons) {
@@ -151,18 +188,26 @@ TEST_F(SongList, TheRowsFitTheScreenBelowTheTotalsAndAboveTheMenuButtons) {
     const GameObject* settings = e().findObject("SoundButtonOn");
     ASSERT_TRUE(links && settings);
     std::vector<engine::Rect> placed;
-    for (const auto& row : list->Allsongs) {
+    for (std::size_t i = 0; i < list->Allsongs.size(); ++i) {
+        // A row below the viewport is scrolled into it (ten songs fit without).
+        list->scroll->reveal(static_cast<int>(i));
+        runner.frame();
+        const auto& row = list->Allsongs[i];
         const engine::Rect box = screenBox(*row);
         EXPECT_GE(box.xMin, 0);
         EXPECT_LE(box.xMax, 1080);
         EXPECT_GE(box.yMin, screenBox(*links).yMax);     // the menu's buttons below
         EXPECT_LE(box.yMax, screenBox(*settings).yMin);  // its totals and settings above
-        for (const engine::Rect& other : placed)
-            EXPECT_TRUE(box.yMin >= other.yMax || box.yMax <= other.yMin) << row->name();
-        placed.push_back(box);
+        if (list->scroll->offset() == 0) {
+            for (const engine::Rect& other : placed)
+                EXPECT_TRUE(box.yMin >= other.yMax || box.yMax <= other.yMin) << row->name();
+            placed.push_back(box);
+        }
     }
-    // Every control of every row is reachable where it is drawn.
-    for (int row = 0; row < 10; ++row) {
+    // Every control of every row is reachable where it is drawn, once scrolled into view.
+    for (int row = 0; row < kRows; ++row) {
+        list->scroll->reveal(row);
+        runner.frame();
         const std::string r = std::to_string(row);
         EXPECT_TRUE(clickable("MakeFav", r)) << row;
         if (row > 0) {
@@ -170,21 +215,23 @@ TEST_F(SongList, TheRowsFitTheScreenBelowTheTotalsAndAboveTheMenuButtons) {
             EXPECT_TRUE(clickable("GamePlayAds", r)) << row;
         }
     }
+    list->scroll->scrollTo(0);
+    runner.frame();
     EXPECT_TRUE(clickable("GamePlay", "twinkle"));
     for (int tab = 0; tab < 5; ++tab) EXPECT_TRUE(clickable("Buttonclick", std::to_string(tab)));
 }
 
 TEST_F(SongList, BuyingASongAtExactlyTheBalanceLeavesNoGems) {
-    writeInt(store(), StoredKeys::Gems, 20);
+    writeInt(store(), StoredKeys::Gems, std::stoi(priceOf(1)));
     click("GamePlayGems", "1");
     EXPECT_EQ(stored(StoredKeys::Gems), 0);
-    EXPECT_EQ(store().getInt("Gpb1", -1), 1);
+    EXPECT_EQ(store().getInt(unlockKey(1), -1), 1);
     EXPECT_FALSE(shown(list->nocoins));
     nlohmann::json r = rows()[1];
     EXPECT_EQ(r["playButton"], true);
     EXPECT_EQ(r["gemsButton"], false);
     EXPECT_EQ(r["advertButton"], true);  // until the list is built again
-    EXPECT_TRUE(clickable("GamePlay", "christmas"));
+    EXPECT_TRUE(clickable("GamePlay", keyOf(1)));
 
     open();
     r = rows()[1];
@@ -198,7 +245,7 @@ TEST_F(SongList, TooFewGemsShowTheMessageAndStoreNothing) {
     writeInt(store(), StoredKeys::Gems, 19);
     click("GamePlayGems", "1");
     EXPECT_EQ(stored(StoredKeys::Gems), 19);
-    EXPECT_FALSE(store().hasKey("Gpb1"));
+    EXPECT_FALSE(store().hasKey(unlockKey(1)));
     EXPECT_TRUE(locked(1));
     ASSERT_TRUE(shown(list->nocoins));
     EXPECT_TRUE(list->nocoins->getComponent<engine::TweenAnimation>()->isPlaying());
@@ -215,14 +262,14 @@ TEST_F(SongList, APriceThatIsNotANumberRefusesThePurchaseWithOneLogLine) {
         EXPECT_EQ(logged.size(), 1u) << label;
         EXPECT_TRUE(shown(list->nocoins)) << label;
         EXPECT_EQ(stored(StoredKeys::Gems), 50) << label;
-        EXPECT_FALSE(store().hasKey("Gpb2")) << label;
+        EXPECT_FALSE(store().hasKey(unlockKey(2))) << label;
     }
     // Spaces around the digits are still a price.
     open();
     setPriceLabel(2, " 30 ");
     click("GamePlayGems", "2");
     EXPECT_EQ(stored(StoredKeys::Gems), 20);
-    EXPECT_TRUE(store().hasKey("Gpb2"));
+    EXPECT_TRUE(store().hasKey(unlockKey(2)));
 }
 
 TEST_F(SongList, EachRowShowsItsBestStarsOrCrowns) {
@@ -242,7 +289,7 @@ TEST_F(SongList, EachRowShowsItsBestStarsOrCrowns) {
         {2, 3, 0, 3},
         {3, 4, 3, 0},
     };
-    ASSERT_EQ(cases.size(), kCatalogueKeys.size());
+    ASSERT_GE(kCatalogueKeys.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         if (cases[i].stars)
             writeInt(store(), StoredKeys::Stars, kCatalogueKeys[i], *cases[i].stars);
@@ -255,7 +302,7 @@ TEST_F(SongList, EachRowShowsItsBestStarsOrCrowns) {
         EXPECT_EQ(r[i]["crowns"], cases[i].shownCrowns) << kCatalogueKeys[i];
     }
     EXPECT_EQ(stored(StoredKeys::Gems), 50);  // stars and crowns unlock nothing
-    for (int row = 1; row < 10; ++row) EXPECT_TRUE(locked(row)) << row;
+    for (int row = 1; row < kRows; ++row) EXPECT_TRUE(locked(row)) << row;
 }
 
 TEST_F(SongList, TabsZeroToThreeShowTheirRowsAtTheTopOfTheList) {
@@ -263,11 +310,33 @@ TEST_F(SongList, TabsZeroToThreeShowTheirRowsAtTheTopOfTheList) {
         int tab;
         std::set<int> rows;
     };
+    // The first ten songs each tab shows; the catalogue's "tabs" name them.
+    const std::set<std::string> songs = {"christmas", "eyes", "spirit2", "faded"};
+    const std::set<std::string> easy = {"twinkle", "eyes", "spirit2", "kiss"};
+    const std::set<std::string> timeless = {"eyes", "faded", "coldwin", "moonlight", "tocca"};
+    std::set<int> all;
+    for (int row = 0; row < kRows; ++row) all.insert(row);
+    const auto shippedKeys = [](const std::set<int>& rows) {
+        std::set<std::string> keys;
+        for (int row : rows)
+            if (const std::string k = keyOf(row);
+                std::find(kRowKeyedSongs.begin(), kRowKeyedSongs.end(), k) != kRowKeyedSongs.end())
+                keys.insert(k);
+        return keys;
+    };
     const float firstRowY = list->Allsongs[0]->transform().localPosition().y;
-    for (const Case& c : {Case{1, {1, 2, 3, 4}}, Case{2, {0, 2, 3, 7}}, Case{3, {2, 4, 5, 8, 9}},
-                          Case{0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}}) {
+    for (const Case& c : {Case{1, rowsTagged("Songs")}, Case{2, rowsTagged("Easy")},
+                          Case{3, rowsTagged("Timeless")}, Case{0, all}}) {
         click("Buttonclick", std::to_string(c.tab));
         EXPECT_EQ(shownRows(), c.rows) << c.tab;
+        const std::set<std::string> shipped = shippedKeys(shownRows());
+        const std::set<std::string>* expected = c.tab == 1   ? &songs
+                                                : c.tab == 2 ? &easy
+                                                : c.tab == 3 ? &timeless
+                                                             : nullptr;
+        if (expected) {
+            EXPECT_EQ(shipped, *expected) << c.tab;
+        }
         EXPECT_EQ(activeTab(), c.tab);
         EXPECT_FALSE(list->fav);
         const auto& first = list->Allsongs[static_cast<std::size_t>(*c.rows.begin())];
@@ -284,7 +353,7 @@ TEST_F(SongList, TheFavouritesTabShowsOnlyFavourites) {
     click("Buttonclick", "0");
     click("MakeFav", "2");
     click("MakeFav", "7");
-    EXPECT_EQ(store().getInt("FavSelected2", 0), 1);
+    EXPECT_EQ(store().getInt(favouriteKey(2), 0), 1);
     EXPECT_EQ(list->Fav, 7);
     EXPECT_EQ(rows()[2]["favourite"], true);
     click("Buttonclick", "4");
@@ -305,15 +374,15 @@ TEST_F(SongList, UnFavouritingHidesTheRowAtOnceOnlyInTheFavouritesTab) {
     click("Buttonclick", "4");
     click("MakeUnFav", "2");
     EXPECT_EQ(shownRows(), (std::set<int>{7}));
-    EXPECT_EQ(store().getInt("FavSelected2", -1), 0);
+    EXPECT_EQ(store().getInt(favouriteKey(2), -1), 0);
     EXPECT_EQ(list->UnFav, 2);
 
     click("Buttonclick", "0");
     click("MakeUnFav", "7");
-    EXPECT_EQ(shownRows().size(), 10u);
+    EXPECT_EQ(shownRows().size(), kCatalogueKeys.size());
     EXPECT_EQ(rows()[7]["favourite"], false);
     EXPECT_TRUE(shown(list->BlueHeart[7]));
-    EXPECT_EQ(store().getInt("FavSelected7", -1), 0);
+    EXPECT_EQ(store().getInt(favouriteKey(7), -1), 0);
     click("Buttonclick", "4");
     EXPECT_TRUE(shownRows().empty());
 }
@@ -337,13 +406,13 @@ TEST_F(SongList, AnAdvertUnlocksTheRowOfTheLatestRequest) {
 
 TEST_F(SongList, DirectPlayStartsTheLastSelectedRowOrTheFirst) {
     struct Case {
-        std::optional<int> last;
-        const char* key;
+        std::optional<std::string> last;
+        std::string key;
         int discRow;
     };
-    for (const Case& c : {Case{std::nullopt, "twinkle", 0}, Case{-1, "twinkle", 0},
-                          Case{10, "twinkle", 0}, Case{3, "spirit2", 3}}) {
-        if (c.last) writeInt(store(), StoredKeys::LastSelected, *c.last);
+    for (const Case& c : {Case{std::nullopt, keyOf(0), 0}, Case{"", keyOf(0), 0},
+                          Case{"no-such-song", keyOf(0), 0}, Case{keyOf(3), keyOf(3), 3}}) {
+        if (c.last) writeText(store(), StoredKeys::LastSong, *c.last);
         open();
         EXPECT_EQ(list->cdImage->color, list->cdImages[static_cast<std::size_t>(c.discRow)].color);
         EXPECT_EQ(list->cdImage->sprite, "disc");
@@ -356,12 +425,12 @@ TEST_F(SongList, DirectPlayStartsTheLastSelectedRowOrTheFirst) {
 
 TEST_F(SongList, PlayingRemembersTheRowAndStartsTheSongWhileALifeIsLeft) {
     writeInt(store(), StoredKeys::Lifes, 1);
-    writeInt(store(), StoredKeys::Gems, 20);
+    writeInt(store(), StoredKeys::Gems, std::stoi(priceOf(1)));
     click("GamePlayGems", "1");
     EXPECT_TRUE(musicPlaying());
-    click("GamePlay", "christmas");
-    EXPECT_EQ(readText(store(), StoredKeys::Levels), "christmas");
-    EXPECT_EQ(stored(StoredKeys::LastSelected), 1);
+    click("GamePlay", keyOf(1));
+    EXPECT_EQ(readText(store(), StoredKeys::Levels), keyOf(1));
+    EXPECT_EQ(readText(store(), StoredKeys::LastSong), keyOf(1));
     EXPECT_EQ(stored(StoredKeys::Lifes), 1);  // spent by a run, not by its start
     EXPECT_EQ(e().activeSceneIndex(), scenes::kGameplayScene);
 }
@@ -396,7 +465,7 @@ TEST_F(SongList, BackReopensTheMenuWithTheListBuiltAfresh) {
     EXPECT_FALSE(before);
     ASSERT_TRUE(Mosueover::instance);
     list = Mosueover::instance.get();
-    EXPECT_EQ(shownRows().size(), 10u);
+    EXPECT_EQ(shownRows().size(), kCatalogueKeys.size());
     EXPECT_EQ(activeTab(), 0);
 }
 
@@ -412,9 +481,10 @@ TEST_F(SongList, RowsTheSceneDidNotGiveAreLoggedAndSkipped) {
     list->MakeUnFav(-1);
     list->FavSongsRemoveList();
     EXPECT_FALSE(logged.empty());
-    EXPECT_EQ(store().getInt("FavSelected5", 0), 1);
-    EXPECT_EQ(store().getInt("Gpb8", 0), 1);
+    EXPECT_EQ(store().getInt(favouriteKey(5), 0), 1);
+    EXPECT_EQ(store().getInt(unlockKey(8), 0), 1);
     EXPECT_FALSE(store().hasKey("FavSelected-1"));
+    EXPECT_FALSE(store().hasKey("Favourite"));
 }
 
 // The gameplay scene's list, built hidden, starts the results' songs through the panels manager.
@@ -470,7 +540,7 @@ TEST_F(SongList, TheDiscTheBackControlAndTheShopsBannerAreBound) {
         bool starts;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, 5, "twinkle", true},
+        {std::nullopt, 5, kCatalogueKeys[0], true},
         {2, 5, kCatalogueKeys[2], true},
         {2, 0, kCatalogueKeys[2], false},  // no life: the menu's no-more-lives panel
     };
@@ -478,8 +548,8 @@ TEST_F(SongList, TheDiscTheBackControlAndTheShopsBannerAreBound) {
         const std::string what = c.song + ", " + std::to_string(c.lifes) + " lives";
         writeInt(store(), StoredKeys::Lifes, c.lifes);
         if (c.lastSelected) {
-            writeInt(store(), StoredKeys::Gpb, *c.lastSelected, 1);
-            writeInt(store(), StoredKeys::LastSelected, *c.lastSelected);
+            Wallet(store()).unlockSong(keyOf(*c.lastSelected));
+            writeText(store(), StoredKeys::LastSong, keyOf(*c.lastSelected));
         }
         open();
         click("DirectGamePlay");

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "store_folder.h"
@@ -209,6 +210,82 @@ TEST_F(SqliteFile, WritesNeverCheckpointOnlySaveDoes) {
     EXPECT_TRUE(readFile(file) == saved) << "a write moved the journal into the file";
     store->save();
     EXPECT_FALSE(readFile(file) == saved);
+}
+
+// The file alone, without its journal, as a copy of it opens.
+int32_t scoreInTheFileAlone(const fs::path& file, const fs::path& copyDir) {
+    fs::create_directories(copyDir);
+    fs::copy_file(file, copyDir / "progress.db", fs::copy_options::overwrite_existing);
+    fs::remove(copyDir / "progress.db-wal");
+    return SqliteStore::open(copyDir / "progress.db")->getInt("Score", -1);
+}
+
+TEST_F(SqliteFile, FramesCheckpointTheJournalInSmallStepsAndKeepItShort) {
+    auto store = SqliteStore::open(file);
+    ASSERT_TRUE(store->persistent());
+    store->setInt("Score", 0);
+    store->save();
+    std::uintmax_t longest = 0;
+    // A frame that writes one Score: the file gets it within kCheckpointPages writes and a frame,
+    // and the journal never holds much more than that.
+    for (int32_t score = 1; score <= 5000; ++score) {
+        store->setInt("Score", score);
+        store->checkpointSome();
+        longest = std::max(longest, store->journalBytes());
+    }
+    EXPECT_LT(longest, 300u * 1024) << "the journal grew with the writes";
+    // One frame flushes the journal, the next checkpoints.
+    EXPECT_GE(scoreInTheFileAlone(file, dir / "copy"), 5000 - SqliteStore::kCheckpointPages - 1);
+
+    // A single write waits for kCheckpointFrames frames, then the journal is flushed, and in the
+    // next frame the write is in the file.
+    store->save();
+    store->setInt("Score", 7);
+    for (int frame = 1; frame <= SqliteStore::kCheckpointFrames; ++frame) store->checkpointSome();
+    EXPECT_EQ(scoreInTheFileAlone(file, dir / "copy"), 5000);
+    store->checkpointSome();
+    EXPECT_EQ(scoreInTheFileAlone(file, dir / "copy"), 7);
+    EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+// The engine hands the store its quiet moment at the end of every frame, after all of the frame's
+// writes, and saves it whole when a scene loads.
+TEST(EngineStore, EveryFrameEndsWithACheckpointStepAndASceneLoadSaves) {
+    struct Counting : MemoryStore {
+        int* steps;
+        int* saves;
+        Counting(int* s, int* v) : steps(s), saves(v) {}
+        void checkpointSome() override { ++*steps; }
+        void save() override { ++*saves; }
+    };
+    int steps = 0, saves = 0;
+    engine::EngineConfig config;
+    config.store = std::make_unique<Counting>(&steps, &saves);
+    engine::Engine e(std::move(config));
+    e.registerScene(0, [](engine::Engine&) {});
+    e.loadSceneNow(0);
+    EXPECT_EQ(saves, 1);
+    for (int frame = 0; frame < 3; ++frame) e.step(1.0 / 60);
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(SqliteFile, AJournalLeftLongIsCutShortAtTheFirstCheckpoint) {
+    {
+        auto store = SqliteStore::open(file);
+        for (int32_t score = 1; score <= 2000; ++score) store->setInt("Score", score);
+        ASSERT_GT(store->journalBytes(), 1024u * 1024);
+        // Closing checkpoints and removes the journal: keep it as a killed older game left it.
+        fs::copy_file(fs::path(file.string() + "-wal"), dir / "long-wal");
+    }
+    fs::copy_file(dir / "long-wal", fs::path(file.string() + "-wal"),
+                  fs::copy_options::overwrite_existing);
+    auto store = SqliteStore::open(file);
+    EXPECT_EQ(store->getInt("Score"), 2000);
+    store->save();
+    store->setInt("Score", 1);
+    EXPECT_LE(store->journalBytes(), 256u * 1024);
+    EXPECT_TRUE(logs.empty()) << logs.front();
 }
 
 void damagePages(const fs::path& file) {

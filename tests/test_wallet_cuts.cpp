@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "catalogue.h"
 #include "common/StoredKeys.h"
 #include "common/StoredTime.h"
 #include "common/Wallet.h"
@@ -33,7 +34,8 @@ using Values = std::map<std::string, engine::StoredValue>;
 // The keys the wallet and the gift keep: what must be before or after, as one.
 bool walletKey(const std::string& key) {
     return key == StoredKeys::Gems.text || key == StoredKeys::Lifes.text ||
-           key.rfind(StoredKeys::Gpb.prefix, 0) == 0 || key == StoredKeys::timeSet.text ||
+           key.rfind(StoredKeys::Gpb.prefix, 0) == 0 ||
+           key.rfind(StoredKeys::Unlocked.prefix, 0) == 0 || key == StoredKeys::timeSet.text ||
            key == StoredKeys::timeSet2.text || key == engine::StoredNotifications::kStoreKey;
 }
 
@@ -223,7 +225,8 @@ TEST(WalletCuts, EachMomentCutAtAnyWriteLeavesTheStateBeforeOrAfter) {
 // What each moment pays, so that the table above cuts real payments.
 TEST(WalletCuts, TheMomentsPayWhatTheWalletSays) {
     const std::map<std::string, int32_t> gemsAfter = {
-        {"buy a song with gems", 30},
+        {"buy a song with gems",
+         50 - cataloguetest::readCatalogue()["songs"][1].value("price", 0)},  // row 1's price
         {"advert gems", 50 + Wallet::kGemsPerAdvert},
         {"revive with gems", 0},
         {"results gems", 50 + Wallet::kSongReward},

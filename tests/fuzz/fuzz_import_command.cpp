@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "song/MidiFile.h"
 #include "song/SongChecker.h"
 #include "song/SongTileData.h"
 #include "tools/import/ImportCommand.h"
-#include "tools/import/MidiFile.h"
 
 using namespace com::velut::tolvek;
 namespace fs = std::filesystem;

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "song/MidiFile.h"
+#include "song/MidiImport.h"
 #include "song/SongChecker.h"
 #include "song/SongTileData.h"
-#include "tools/import/MidiFile.h"
-#include "tools/import/MidiImport.h"
 
 using namespace com::velut::tolvek;
 

@@ -18,8 +18,16 @@ using namespace com::velut::tolvek;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string error;
+    std::string error, documentError;
     const auto song = parseSong(text, &error);
+    // The quick reader answers only what the document reader would answer the same way.
+    const auto document = parseSongDocument(text, &documentError);
+    fuzz::require((song != nullptr) == (document != nullptr) && error == documentError,
+                  "the quick reader and the document disagree: " + error + " / " + documentError);
+    if (song && document) {
+        const std::string apart = song_test::songDifference(*song, *document);
+        if (!apart.empty()) fuzz::fail("the quick reader and the document differ at " + apart);
+    }
     const std::string report = engine::jsonText(songReportFields(song ? &*song : nullptr, error));
     fuzz::require(nlohmann::json::accept(report), "the report is not JSON: " + report);
     if (!song) {

@@ -1,23 +1,21 @@
 #include "tools/import/ImportCommand.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
 #include "engine/resources.h"
+#include "engine/store.h"
+#include "song/MidiFile.h"
+#include "song/MidiImport.h"
+#include "song/PlayerLibrary.h"
 #include "song/SaveBinarySongDataSystem.h"
 #include "song/SongChecker.h"
-#include "tools/import/MidiFile.h"
-#include "tools/import/MidiImport.h"
 
 namespace com::velut::tolvek {
 
@@ -29,12 +27,28 @@ constexpr const char* kUsage =
     "usage: tolvek-import [--track NAME|N] [--channel N] [--transpose N] INPUT.mid OUTPUT.json\n"
     "       tolvek-import [--assets DIR] --check KEY...\n"
     "       tolvek-import [--assets DIR] --check-all\n"
+    "       tolvek-import --add INPUT.mid [--title T] [--composer C] [--track ...] [--data-dir "
+    "DIR]\n"
+    "       tolvek-import --remove KEY [--data-dir DIR]\n"
     "  --track NAME|N   take the melody from the track of that name, or the Nth track (from 1)\n"
     "  --channel N      take the melody from MIDI channel N (1-16)\n"
     "  --transpose N    move every note by N semitones\n"
-    "  --check KEY...   load songs/KEY from the assets folder and check them\n"
+    "  --check KEY...   load songs/KEY from the assets folder and check them; a song file\n"
+    "                   (FILE.json or FILE.mid) is checked where it is\n"
     "  --check-all      check every song in the assets folder's songs/\n"
-    "  --assets DIR     the assets folder (default: TOLVEK_ASSETS, else assets beside the tool)\n";
+    "  --assets DIR     the assets folder (default: TOLVEK_ASSETS, else assets beside the tool,\n"
+    "                   else ../share/tolvek from it, as installed)\n"
+    "  --add INPUT.mid  import the MIDI file into the player's own songs, which the game lists\n"
+    "                   after its own under \"Mine\"\n"
+    "  --title T        the added song's title (default: the MIDI's track name, else its file "
+    "name)\n"
+    "  --composer C     the added song's composer\n"
+    "  --remove KEY     take the player's song KEY out of the library (its stars stay stored)\n"
+    "  --data-dir DIR   the game's data folder (default $XDG_DATA_HOME/tolvek, else\n"
+    "                   ~/.local/share/tolvek), as the game's --data-dir\n"
+    "  --version        print the version and exit\n"
+    "Exit codes: 0 done, 1 a song failed its check or could not be written, 2 a command line it\n"
+    "does not take (or an output it will not write), 3 an input that is missing or malformed.\n";
 
 constexpr const char* kCatalogueName = "catalogue";
 
@@ -52,6 +66,12 @@ struct Command {
     bool check = false;
     bool checkAll = false;
     bool help = false;
+    bool version = false;
+    std::optional<std::string> add;     // the MIDI file to add to the player's library
+    std::optional<std::string> remove;  // the library key to take out
+    std::optional<std::string> title;
+    std::optional<std::string> composer;
+    std::string dataDir;
     std::vector<std::string> positional;
 };
 
@@ -95,12 +115,28 @@ bool parseArgs(const std::vector<std::string>& args, Command& cmd, std::string& 
             }
         } else if (a == "--assets") {
             if (!value(cmd.assets)) return false;
+        } else if (a == "--add") {
+            if (!value(cmd.add.emplace())) return false;
+        } else if (a == "--remove") {
+            if (!value(cmd.remove.emplace())) return false;
+        } else if (a == "--title") {
+            if (!value(cmd.title.emplace())) return false;
+        } else if (a == "--composer") {
+            if (!value(cmd.composer.emplace())) return false;
+        } else if (a == "--data-dir") {
+            if (!value(cmd.dataDir)) return false;
+            if (cmd.dataDir.empty()) {
+                problem = "--data-dir needs a folder, not an empty text";
+                return false;
+            }
         } else if (a == "--check") {
             cmd.check = true;
         } else if (a == "--check-all") {
             cmd.checkAll = true;
         } else if (a == "--help" || a == "-h") {
             cmd.help = true;
+        } else if (a == "--version") {
+            cmd.version = true;
         } else if (a == "--") {
             cmd.positional.insert(cmd.positional.end(), args.begin() + std::ptrdiff_t(i) + 1,
                                   args.end());
@@ -112,7 +148,38 @@ bool parseArgs(const std::vector<std::string>& args, Command& cmd, std::string& 
             cmd.positional.push_back(a);
         }
     }
-    if (cmd.help) return true;
+    if (cmd.help || cmd.version) return true;
+    if (cmd.add && cmd.remove) {
+        problem = "--add and --remove do not go together";
+        return false;
+    }
+    if ((cmd.add || cmd.remove) && (cmd.check || cmd.checkAll || !cmd.positional.empty())) {
+        problem = std::string(cmd.add ? "--add" : "--remove") +
+                  " takes no song keys or output file and no --check";
+        return false;
+    }
+    if (cmd.add && cmd.add->empty()) {
+        problem = "--add needs a MIDI file";
+        return false;
+    }
+    if (cmd.remove && !isLibraryKey(*cmd.remove)) {
+        problem = "\"" + *cmd.remove + "\" is not a key of the player's songs (they start with " +
+                  std::string(kLibraryKeyPrefix) + ")";
+        return false;
+    }
+    if (cmd.title && (cmd.title->empty() || cmd.title->size() > 200)) {
+        problem = "--title needs a text of 1 to 200 bytes";
+        return false;
+    }
+    if ((cmd.title || cmd.composer) && !cmd.add) {
+        problem = "--title and --composer go with --add";
+        return false;
+    }
+    if (!cmd.dataDir.empty() && !cmd.add && !cmd.remove) {
+        problem = "--data-dir goes with --add or --remove";
+        return false;
+    }
+    if (cmd.add || cmd.remove) return true;
     if (cmd.check && cmd.checkAll) {
         problem = "--check and --check-all do not go together";
         return false;
@@ -152,7 +219,9 @@ int checkSongs(const Command& cmd, std::vector<std::string> keys, std::ostream& 
     int failed = 0;
     for (const std::string& key : keys) {
         std::string error;
-        auto song = SaveBinarySongDataSystem::LoadTileDataFromResource(resources, key, &error);
+        auto song = isSongFileArgument(key) ? loadSongFile(key, &error)
+                                            : SaveBinarySongDataSystem::LoadTileDataFromResource(
+                                                  resources, key, &error);
         if (!song) {
             err << key << ": cannot load: " << error << "\n";
             ++failed;
@@ -196,45 +265,6 @@ bool checkOutput(const fs::path& input, const fs::path& output, std::string& pro
     }
     if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular) {
         problem = output.string() + " is not a regular file: give a new name or a song file";
-        return false;
-    }
-    return true;
-}
-
-bool writeAtomically(const fs::path& output, const std::string& text, std::string& problem) {
-    std::error_code ec;
-    if (output.has_parent_path()) fs::create_directories(output.parent_path(), ec);
-    // Written beside and renamed over, so a failed import never leaves a partial song behind.
-    // The temporary is a new file of our own (O_EXCL, no link followed), even in a shared /tmp.
-    fs::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = output;
-        temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        problem = "cannot create " + temporary.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    bool written = true;
-    for (std::size_t done = 0; written && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) done += std::size_t(n);
-    }
-    written = ::close(fd) == 0 && written;
-    if (!written) {
-        fs::remove(temporary, ec);
-        problem = "cannot write " + temporary.string();
-        return false;
-    }
-    fs::rename(temporary, output, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        problem = "cannot move the song into place at " + output.string();
         return false;
     }
     return true;
@@ -292,11 +322,59 @@ int importFile(const Command& cmd, std::ostream& out, std::ostream& err) {
         err << "tolvek-import: the song fails its check; nothing written\n";
         return kImportFailed;
     }
-    if (!writeAtomically(output, dumpSong(*result->song), problem)) {
+    if (!writeFileAtomically(output, dumpSong(*result->song), problem)) {
         err << "tolvek-import: " << problem << "\n";
         return kImportFailed;
     }
     out << output.string() << ": " << describeImport(result->summary) << "\n";
+    return kImportOk;
+}
+
+fs::path dataFolder(const Command& cmd, std::ostream& err) {
+    if (!cmd.dataDir.empty()) return cmd.dataDir;
+    fs::path dir = engine::defaultDataDir();
+    if (dir.empty()) err << "tolvek-import: no home folder is known: give --data-dir\n";
+    return dir;
+}
+
+int addSong(const Command& cmd, std::ostream& out, std::ostream& err, const char* argv0) {
+    const fs::path data = dataFolder(cmd, err);
+    if (data.empty()) return kImportUsage;
+    engine::Resources resources(cmd.assets.empty() ? engine::Resources::findAssetsDir(argv0)
+                                                   : fs::path(cmd.assets));
+    const std::vector<std::string> shipped = shippedSongKeys(resources);
+    if (shipped.empty()) {
+        err << "tolvek-import: no shipped catalogue in " << resources.assetsDir().string()
+            << "/songs: give --assets so the added song's key cannot clash with one of them\n";
+        return kImportFailed;
+    }
+    LibraryAddOptions options;
+    options.import = cmd.import;
+    options.title = cmd.title.value_or("");
+    options.composer = cmd.composer.value_or("");
+    std::string problem;
+    const auto added = addToLibrary(data, *cmd.add, options, shipped, &problem);
+    if (!added) {
+        err << "tolvek-import: " << problem << "; nothing added\n";
+        return kImportFailed;
+    }
+    for (const std::string& w : added->warnings)
+        err << "tolvek-import: " << *cmd.add << ": warning: " << w << "\n";
+    out << added->song.key << ": added \"" << added->song.title << "\" to "
+        << libraryFolder(data).string() << ": " << describeImport(added->summary) << "\n";
+    return kImportOk;
+}
+
+int removeSong(const Command& cmd, std::ostream& out, std::ostream& err) {
+    const fs::path data = dataFolder(cmd, err);
+    if (data.empty()) return kImportUsage;
+    std::string problem;
+    if (!removeFromLibrary(data, *cmd.remove, &problem)) {
+        err << "tolvek-import: " << problem << "\n";
+        return kImportFailed;
+    }
+    out << *cmd.remove << ": removed from " << libraryFolder(data).string()
+        << " (its stars stay stored)\n";
     return kImportOk;
 }
 
@@ -307,13 +385,19 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& out, st
     Command cmd;
     std::string problem;
     if (!parseArgs(args, cmd, problem)) {
-        err << "tolvek-import: " << problem << "\n" << kUsage;
+        err << "tolvek-import: " << problem << " (see tolvek-import --help)\n";
         return kImportUsage;
     }
     if (cmd.help) {
         out << kUsage;
         return kImportOk;
     }
+    if (cmd.version) {
+        out << "tolvek-import " << TOLVEK_VERSION << "\n";
+        return kImportOk;
+    }
+    if (cmd.add) return addSong(cmd, out, err, argv0);
+    if (cmd.remove) return removeSong(cmd, out, err);
     if (cmd.check) return checkSongs(cmd, cmd.positional, out, err, argv0);
     if (cmd.checkAll) return checkSongs(cmd, {}, out, err, argv0);
     return importFile(cmd, out, err);

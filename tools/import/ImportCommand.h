@@ -5,6 +5,8 @@
 //   tolvek-import [--track NAME|N] [--channel N] [--transpose N] INPUT.mid OUTPUT.json
 //   tolvek-import [--assets DIR] --check KEY...
 //   tolvek-import [--assets DIR] --check-all
+//   tolvek-import --add INPUT.mid [--title T] [--composer C] [--track ...] [--data-dir DIR]
+//   tolvek-import --remove KEY [--data-dir DIR]
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -14,8 +16,8 @@ namespace com::velut::tolvek {
 enum ImportExitCode : int {
     kImportOk = 0,
     kImportFailed = 1,    // a song failed its check, no melody, or the output could not be written
-    kImportBadInput = 2,  // the input is missing, malformed or truncated; nothing is written
-    kImportUsage = 64,
+    kImportUsage = 2,     // a command line it does not take: the same code as the game's
+    kImportBadInput = 3,  // the input is missing, malformed or truncated; nothing is written
 };
 
 // args without the program name; argv0 helps find the assets folder beside the executable.

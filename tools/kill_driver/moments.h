@@ -14,7 +14,7 @@ inline constexpr int kKinds = 6;
 // What a killed run changed in the wallet, from the store before it to the store after it.
 struct WalletChange {
     long long gems = 0;  // the gem balance's change
-    int unlocks = 0;     // songs unlocked ("Gpb" rows that appeared)
+    int unlocks = 0;     // songs unlocked ("Unlocked" keys that appeared)
 };
 const char* kindName(Kind kind);
 

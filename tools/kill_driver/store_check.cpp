@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/SongMarks.h"
+#include "common/StoredKeys.h"
 #include "common/Wallet.h"
 #include "engine/log.h"
 
@@ -279,8 +281,17 @@ std::vector<std::string> StoreCheck::afterRun(
         };
         WalletChange change;
         change.gems = gemsIn(now) - gemsIn(seen_);
+        // Songs are unlocked by key; the first song is free, and an older store's unlocks, read
+        // once by key (with the marker), were bought before.
+        using com::velut::tolvek::StoredKeys::SongMarksByKey;
+        using com::velut::tolvek::StoredKeys::Unlocked;
+        const bool migrated = now.count(std::string(SongMarksByKey.text)) &&
+                              !seen_.count(std::string(SongMarksByKey.text));
+        const std::string freeSong = Unlocked(com::velut::tolvek::kRowKeyedSongs[0]);
         for (const auto& [key, value] : now)
-            if (startsWith(key, "Gpb") && key != "Gpb0" && !seen_.count(key)) ++change.unlocks;
+            if (!migrated && startsWith(key, Unlocked.prefix) && key != freeSong &&
+                !seen_.count(key))
+                ++change.unlocks;
         if (std::string wrong = ledger(change); !wrong.empty())
             out.push_back("the ledger: " + wrong);
     }

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/import/MidiFile.h"
+#include "song/MidiFile.h"
 #include "tools/piano/piano_synth.h"
 
 namespace fs = std::filesystem;

@@ -30,7 +30,9 @@
 #include "harness/headless_runner.h"
 #include "harness/play_driver.h"
 #include "meta/MenuReport.h"
+#include "meta/Mosueover.h"
 #include "meta/SongListReport.h"
+#include "meta/SongListScroll.h"
 #include "progress/RunReport.h"
 #include "scenes/Scenes.h"
 #include "tools/soak/Ledger.h"
@@ -204,6 +206,7 @@ class Player {
     void startUp();
     void playRun(int number, int round, int row);
     void unlock(int row);
+    void scrollTo(int row);
     void pressPlay(int row);
     void regainLives();
     void playBoard(const Plan& plan);
@@ -353,6 +356,15 @@ bool Player::controlShown(std::string_view operation, std::string_view argument)
     return false;
 }
 
+void Player::scrollTo(int row) {
+    // A list with more songs than fit shows the row once scrolled to it, as a player would.
+    const Mosueover* list = Mosueover::instance.get();
+    if (SongListScroll* scroll = list ? list->scroll.get() : nullptr) {
+        scroll->reveal(row);
+        frames(2);
+    }
+}
+
 void Player::click(std::string_view operation, std::string_view argument) {
     std::optional<engine::Vec2> point;
     for (const engine::ShownControl& c : engine::shownControls(e_))
@@ -447,6 +459,7 @@ void Player::unlock(int row) {
     const json list = songList();
     if (list.at(row).value("playButton", false)) return;
     doing_ = "unlocking the song by an advert";
+    scrollTo(row);
     click("GamePlayAds", std::to_string(row));
     watchAdvert("unlocking " + songs_[static_cast<std::size_t>(row)]);
     waitFor("the song's Play control", 2,
@@ -487,6 +500,7 @@ void Player::pressPlay(int row) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         doing_ = "pressing Play";
         settle();
+        scrollTo(row);
         click("GamePlay", key);
         waitFor("the board or the no-more-lives panel", 5, [this] {
             return scene() == scenes::kGameplayScene || menuShows("noMoreLivesShown");

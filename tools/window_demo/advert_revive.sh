@@ -2,7 +2,7 @@
 # Revives a run by watching an advert in a real 540x960 window under Xvfb as a person would: on
 # the board of twinkle it clicks START, lets the first tile go by, clicks the revive offer's
 # advert control, waits for the advert to run out and closes it, with xdotool at the points the
-# headless report gives for the same run, looking at the game's own F12 screenshots. Escape then
+# headless report gives for the same run, looking at the game's own F12 screenshots. Ctrl+Q then
 # closes the window.
 #   tools/window_demo/advert_revive.sh [--seed N] [--out DIR] [--game PROGRAM]
 # Writes DIR/window-advert.png and window-advert-resumed.png (DIR: docs),

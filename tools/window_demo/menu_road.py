@@ -331,7 +331,7 @@ def verify(game, recording, progress_db, points_path, clicks_path):
 
     # What each click must have left, in the replay's report: (what, value from the report).
     checks = {
-        "fav": [("FavSelected0", lambda r: r["store"].get("FavSelected0"), 1),
+        "fav": [("Favouritetwinkle", lambda r: r["store"].get("Favouritetwinkle"), 1),
                 ("row 0 a favourite", lambda r: r["songList"][0]["favourite"], True)],
         "easy": [("rows shown", rows_shown, rows_shown(snapshots["easy"]))],
         "all": [("rows shown", rows_shown, rows_shown(snapshots["all"]))],
@@ -364,7 +364,7 @@ def verify(game, recording, progress_db, points_path, clicks_path):
 
     with sqlite3.connect(f"file:{progress_db}?mode=ro", uri=True) as c:
         stored = dict(c.execute("SELECT key, value FROM entries").fetchall())
-    for key, expected in (("FavSelected0", 1), ("Sound", 0), ("Levels", "twinkle"),
+    for key, expected in (("Favouritetwinkle", 1), ("Sound", 0), ("Levels", "twinkle"),
                           ("Lifes", 4)):
         ok = stored.get(key) == expected
         print(f"window's store: {key} {stored.get(key)!r}" + ("" if ok else

@@ -4,7 +4,7 @@
 # row 0's Play, then START on the board, lets the first tile go by, declines the revive offer and
 # clicks Home on the results, with xdotool, at the points the headless report gives for the same
 # road, and after each click looks at the game's own F12 screenshots until the window shows what
-# the headless run shows. Escape then closes the window.
+# the headless run shows. Ctrl+Q then closes the window.
 #   tools/window_demo/menu_road.sh [--seed N] [--out DIR] [--game PROGRAM]
 # Writes DIR/window-loading.png, window-menu.png, window-menu-board.png, window-results.png and
 # window-menu-again.png (DIR: docs),

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Plays a program in a real X window under Xvfb as a person would: waits for the "Tolvek" window,
-# clicks at window pixels, presses F12 for a screenshot, then Escape.
+# clicks at window pixels, presses F12 for a screenshot, then Ctrl+Q.
 #   tools/window_demo/person_test.sh OUT.png PROGRAM [ARGS...] -- X,Y [X,Y ...]
 # The program must take --screenshot FILE (the demo and the game do). Window pixels have their
 # origin at the top left; the engine sees y flipped (height - y).
@@ -33,7 +33,7 @@ for c in "${clicks[@]}"; do
 done
 xdotool key --window "$win" F12
 sleep 0.5
-xdotool key --window "$win" Escape
+xdotool key --window "$win" ctrl+q
 wait $pid
 trap - EXIT
 echo "screenshot: $out"

@@ -56,8 +56,8 @@ status=0
 python3 "$here/play_board.py" play "$win" "$work/shot.png" "$out" "$taps" "$work/clicks.json" ||
   status=$?
 
-# Escape leaves the window, saving the store; the recording is complete once the game has exited.
-xdotool key --window "$win" Escape 2>/dev/null || true
+# Ctrl+Q leaves the window, saving the store; the recording is complete once the game has exited.
+xdotool key --window "$win" ctrl+q 2>/dev/null || true
 wait "$pid" || true
 pid=
 if [[ $status -eq 0 ]]; then

@@ -5,7 +5,7 @@
 #                           game and work (removed on exit)
 #   open_window ARGS...     starts the game in a 540x960 window, recording to $work/run.rec,
 #                           screenshots only by F12 into $work/shot.png; sets pid and win
-#   close_window            Escape (the store is saved), then waits for the game to exit
+#   close_window            Ctrl+Q (the store is saved), then waits for the game to exit
 #   report_failure NAME     prints the game's log and, with NAME_KEEP=DIR, keeps $work there
 
 window_args() {
@@ -54,7 +54,7 @@ open_window() {
 
 close_window() {
   # The recording is complete once the game has exited.
-  xdotool key --window "$win" Escape 2>/dev/null || true
+  xdotool key --window "$win" ctrl+q 2>/dev/null || true
   wait "$pid" || true
   pid=
 }

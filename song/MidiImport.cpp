@@ -1,4 +1,4 @@
-#include "tools/import/MidiImport.h"
+#include "song/MidiImport.h"
 
 #include <algorithm>
 #include <cmath>

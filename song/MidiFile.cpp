@@ -1,4 +1,4 @@
-#include "tools/import/MidiFile.h"
+#include "song/MidiFile.h"
 
 #include <algorithm>
 #include <array>

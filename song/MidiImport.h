@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "song/MidiFile.h"
 #include "song/SongGrid.h"
 #include "song/SongTileData.h"
-#include "tools/import/MidiFile.h"
 
 namespace com::velut::tolvek {
 
