@@ -606,6 +606,11 @@ void summary() {
                     average(r["voices fluidsynth"]));
     ratio("FluidSynth live, the struck chord, cost per buffer", "mix cost fluidsynth",
           "mix cost ours");
+    // Total time counts the rare dear buffers (a strike, a limited block) that a median leaves
+    // out: the whole strike pattern's time, per buffer so that runs of other lengths compare.
+    if (has("mix cost fluidsynth") && has("mix cost ours") && average(r["mix cost ours"]) > 0)
+        std::printf("  %-58s %8.2f x ours\n", "FluidSynth live, the struck chord, total time",
+                    average(r["mix cost fluidsynth"]) / average(r["mix cost ours"]));
     ratio("our float clips, the struck chord, cost per buffer", "mix cost ours (float clips)",
           "mix cost ours");
     ratio("SDL_mixer memory of the 88 samples", "memory sdl_mixer", "memory ours");

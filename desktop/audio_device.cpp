@@ -6,7 +6,9 @@
 
 namespace desktop {
 
-AudioDevice::AudioDevice(engine::Mixer& mixer) : mixer_(mixer), sampleRate_(mixer.sampleRate()) {
+AudioDevice::AudioDevice(engine::Mixer& mixer, bool keepBufferClock)
+    : mixer_(mixer), sampleRate_(mixer.sampleRate()) {
+    if (keepBufferClock) clock_ = std::make_unique<BufferClock>();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::logWarning(std::string("no audio device, the game runs silent: ") + SDL_GetError());
         return;
@@ -47,7 +49,25 @@ const char* AudioDevice::driver() const {
 void AudioDevice::callback(void* user, Uint8* stream, int bytes) {
     auto* self = static_cast<AudioDevice*>(user);
     const int frames = bytes / static_cast<int>(sizeof(float) * engine::Mixer::kChannels);
+    const std::int64_t first = self->mixer_.framesRendered();
     self->mixer_.render(reinterpret_cast<float*>(stream), frames);
+    if (BufferClock* c = self->clock_.get()) {
+        const std::uint64_t n = c->count.load(std::memory_order_relaxed);
+        c->firstFrame[n % kStampedBuffers].store(first, std::memory_order_relaxed);
+        c->renderedAt[n % kStampedBuffers].store(SDL_GetPerformanceCounter(),
+                                                 std::memory_order_relaxed);
+        c->count.store(n + 1, std::memory_order_release);
+    }
+}
+
+std::vector<AudioDevice::BufferStamp> AudioDevice::bufferStamps() const {
+    std::vector<BufferStamp> out;
+    if (!clock_) return out;
+    const std::uint64_t n = clock_->count.load(std::memory_order_acquire);
+    for (std::uint64_t i = n > kStampedBuffers ? n - kStampedBuffers : 0; i < n; ++i)
+        out.push_back({clock_->firstFrame[i % kStampedBuffers].load(std::memory_order_relaxed),
+                       clock_->renderedAt[i % kStampedBuffers].load(std::memory_order_relaxed)});
+    return out;
 }
 
 void AudioDevice::pumpSilent(double frameSeconds) {

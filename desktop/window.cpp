@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "desktop/app_icon.h"
@@ -20,6 +21,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/play_targets.h"
 #include "engine/render.h"
 #include "engine/stop_request.h"
 
@@ -65,6 +67,7 @@ class WindowRun {
   private:
     bool open();
     void updateSize();
+    void handle(const SDL_Event& e, double t, bool soundNow);
     void pollEvents();
     void handleKey(const SDL_Event& e, double t);
     void handleController(const SDL_Event& e, double t);
@@ -73,7 +76,9 @@ class WindowRun {
     void setFullscreen(bool on);
     void notePlace();
     void readColumnKeys();
-    void saveScreenshot();
+    void waitForFrame(double frameSeconds, Uint64 frameStart, double frequency);
+    void takeArrivals();
+    void saveScreenshot(bool byKey);
     int targetFps() const;
 
     engine::Engine& engine_;
@@ -183,62 +188,98 @@ void WindowRun::updateSize() {
     engine_.setScreenSize(picture.w, picture.h);
 }
 
+// What one SDL event means, stamped `t` (engine real time). Finger events go to the engine's
+// input for the next frame; a press is sounded at once through the board (soundNow).
+void WindowRun::handle(const SDL_Event& e, double t, bool soundNow) {
+    events_.clear();
+    switch (e.type) {
+        case SDL_QUIT:
+            stop_ = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            handleKey(e, t);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (const auto nav = mapper_.navEvent(e, t)) engine_.input().queue(*nav);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            handleController(e, t);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+                notePlace();
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                updateSize();
+                notePlace();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                target_->invalidate();  // what the window showed may be gone
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
+                focused_ = true;
+                if (options_.recording.focus) options_.recording.focus(true);
+                engine_.setFocus(true);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
+                focused_ = false;
+                mapper_.cancelAll(t, events_);
+                if (options_.recording.focus) options_.recording.focus(false);
+                engine_.setFocus(false);
+            }
+            break;
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT:
+            // The game takes the file from the platform's events (a MIDI joins the library).
+            if (const auto dropped = platformEventOf(e)) engine_.platform().events().post(*dropped);
+            SDL_free(e.drop.file);
+            break;
+        default:
+            mapper_.map(e, t, events_);
+            break;
+    }
+    for (const engine::InputEvent& ev : events_) {
+        if (soundNow && focused_ && ev.kind == engine::InputEvent::Kind::Down)
+            if (engine::PlayTargets* targets = engine_.playTargets())
+                targets->soundPressNow(ev.position);
+        engine_.input().queue(ev);
+    }
+}
+
+// The events that came while the frame ran, at the frame's start. SDL's stamps give their age.
 void WindowRun::pollEvents() {
     const Uint32 nowTicks = SDL_GetTicks();
     const double engineNow = engine_.realtimeSinceStartup();
-    events_.clear();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        const double t = eventTime(e.common.timestamp, nowTicks, engineNow);
-        switch (e.type) {
-            case SDL_QUIT:
-                stop_ = true;
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                handleKey(e, t);
-                break;
-            case SDL_MOUSEWHEEL:
-                if (const auto nav = mapper_.navEvent(e, t)) engine_.input().queue(*nav);
-                break;
-            case SDL_CONTROLLERDEVICEADDED:
-            case SDL_CONTROLLERDEVICEREMOVED:
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP:
-                handleController(e, t);
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_MOVED) {
-                    notePlace();
-                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    updateSize();
-                    notePlace();
-                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    target_->invalidate();  // what the window showed may be gone
-                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
-                    focused_ = true;
-                    if (options_.recording.focus) options_.recording.focus(true);
-                    engine_.setFocus(true);
-                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
-                    focused_ = false;
-                    mapper_.cancelAll(t, events_);
-                    if (options_.recording.focus) options_.recording.focus(false);
-                    engine_.setFocus(false);
-                }
-                break;
-            case SDL_DROPFILE:
-            case SDL_DROPTEXT:
-                // The game takes the file from the platform's events (a MIDI joins the library).
-                if (const auto dropped = platformEventOf(e))
-                    engine_.platform().events().post(*dropped);
-                SDL_free(e.drop.file);
-                break;
-            default:
-                mapper_.map(e, t, events_);
-                break;
-        }
+    while (SDL_PollEvent(&e)) handle(e, eventTime(e.common.timestamp, nowTicks, engineNow), false);
+}
+
+// Until the next frame is due, each event is handled as it arrives: a press sounds at once instead
+// of after the wait. SDL stamps X11 events when they are pumped, not when they arrived, so the time
+// is read here, where the wait returns with them.
+void WindowRun::waitForFrame(double frameSeconds, Uint64 frameStart, double frequency) {
+    for (;;) {
+        const double spent =
+            static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+        const double left = frameSeconds - spent;
+        if (left <= 0.001) return;
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, static_cast<int>(left * 1000))) continue;
+        const double arrived = engine_.realtimeSinceStartup();
+        handle(e, arrived, true);
+        while (SDL_PollEvent(&e)) handle(e, arrived, true);
+        if (stop_) return;
     }
-    for (const engine::InputEvent& ev : events_) engine_.input().queue(ev);
+}
+
+// Drawing and presenting take much of a frame where the picture is drawn in software: presses
+// that came meanwhile sound now rather than at the next frame's poll.
+void WindowRun::takeArrivals() {
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) return;
+    const double arrived = engine_.realtimeSinceStartup();
+    handle(e, arrived, true);
+    while (SDL_PollEvent(&e)) handle(e, arrived, true);
 }
 
 void WindowRun::handleKey(const SDL_Event& e, double t) {
@@ -338,11 +379,11 @@ void WindowRun::notePlace() {
     if (options_.settings.placeChanged) options_.settings.placeChanged(windowed_);
 }
 
-void WindowRun::saveScreenshot() {
+void WindowRun::saveScreenshot(bool byKey) {
     // Without --screenshot only F12 takes a picture, each in a file of its own.
     std::string path = options_.screenshotPath;
     if (path.empty()) {
-        if (!shotRequested_) return;
+        if (!byKey) return;
         std::string error;
         const std::filesystem::path folder =
             options_.picturesFolder.empty() ? picturesFolder() : options_.picturesFolder;
@@ -395,22 +436,21 @@ int WindowRun::run() {
         // A frame that shows what the last one showed is neither drawn nor presented; the loop
         // still runs at its rate below, so timers and tweens go on.
         engine::buildDrawList(engine_, drawList_);
-        const bool shot = frame == shotFrame || shotRequested_;
+        // F12 as the frame began; one pressed while it draws is the next frame's.
+        const bool byKey = std::exchange(shotRequested_, false);
+        const bool shot = frame == shotFrame || byKey;
         const bool changed = target_->draw(drawList_, picture_, shot);
-        if (shot) saveScreenshot();
-        shotRequested_ = false;
+        takeArrivals();
+        if (shot) saveScreenshot(byKey);
         if (changed) target_->present();
+        takeArrivals();
         if (options_.maxFrames > 0 && frame >= options_.maxFrames) break;
 
         // Without a working vsync (software drawing, Xvfb, a frame not presented) the loop would
-        // spin: hold the frame rate. Uncapped, a frame not presented waits as vsync would have.
+        // spin: hold the frame rate, taking events as they come meanwhile. Uncapped, a frame not
+        // presented waits as vsync would have.
         const int fps = targetFps() > 0 ? targetFps() : (options_.vsync && !changed ? 60 : 0);
-        if (fps > 0) {
-            const double spent =
-                static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
-            const double left = 1.0 / fps - spent;
-            if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
-        }
+        if (fps > 0) waitForFrame(1.0 / fps, frameStart, frequency);
     }
     notePlace();
     return 0;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "engine/log.h"
 
 namespace engine {
 
 namespace {
+
+typedef float Float4 __attribute__((vector_size(16)));
 
 // A clip's samples in the form it holds them, 16-bit PCM or float. They are read as stored
 // (16-bit ones in -32768..32767); the gain they are mixed with carries the scale to -1..1.
@@ -253,7 +256,24 @@ void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, 
             const T* src = c.data + i0 * static_cast<std::size_t>(c.channels);
             float* dst = acc + 2 * static_cast<std::ptrdiff_t>(i);
             if (!stereo) {
-                for (int k = 0; k < n; ++k) {
+                // Four frames at a time as vectors (GCC's and Clang's vector extension): the
+                // piano's mono keys are most of the mix's cost.
+                int k = 0;
+                for (; k + 4 <= n; k += 4) {
+                    const Float4 s =
+                        Float4{static_cast<float>(src[k]), static_cast<float>(src[k + 1]),
+                               static_cast<float>(src[k + 2]), static_cast<float>(src[k + 3])} *
+                        g;
+                    float* d = dst + 2 * k;
+                    Float4 lo, hi;
+                    std::memcpy(&lo, d, sizeof lo);
+                    std::memcpy(&hi, d + 4, sizeof hi);
+                    lo += __builtin_shufflevector(s, s, 0, 0, 1, 1);
+                    hi += __builtin_shufflevector(s, s, 2, 2, 3, 3);
+                    std::memcpy(d, &lo, sizeof lo);
+                    std::memcpy(d + 4, &hi, sizeof hi);
+                }
+                for (; k < n; ++k) {
                     const float s = static_cast<float>(src[k]) * g;
                     dst[2 * k] += s;
                     dst[2 * k + 1] += s;
@@ -296,33 +316,74 @@ void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, 
 }
 
 // Peak follower with instant attack and a slow release; above the knee the gain bends the peak
-// smoothly towards the ceiling (tanh), so loud chords are compressed instead of clipped.
+// smoothly towards the ceiling, so loud chords are compressed instead of clipped. The bend is
+// tanh's [3/2] Pade form, x(27 + x^2) / (27 + 9x^2), which meets 1 at x = 3 and stays there: within
+// 0.003 of tanh's output level and never above it near the ceiling, for one division a frame in
+// place of a tanh.
 void Mixer::limit(float* acc, float* out, int frames) {
     constexpr float knee = kLimiterKnee;
     constexpr float range = kLimiterCeiling - knee;
     // Below the knee the gain is 1 whatever the envelope's exact value, and the first frame above
     // it sets the envelope at once: a quiet block is only copied.
-    float blockPeak = 0;
-    float nonFinite = 0;  // stays 0 unless a sample is NaN or infinite (0 times either is NaN)
-    for (int i = 0; i < 2 * frames; ++i) {
-        blockPeak = std::max(blockPeak, std::fabs(acc[i]));
-        nonFinite += acc[i] * 0.0f;
+    // Four lanes at a time: this scan runs on every buffer.
+    Float4 peak4{}, nonFinite4{};
+    int at = 0;
+    for (; at + 4 <= 2 * frames; at += 4) {
+        Float4 v;
+        std::memcpy(&v, acc + at, sizeof v);
+        nonFinite4 += v * 0.0f;
+        v = v < 0.0f ? -v : v;
+        peak4 = v > peak4 ? v : peak4;
+    }
+    float blockPeak = std::max(std::max(peak4[0], peak4[1]), std::max(peak4[2], peak4[3]));
+    // Stays 0 unless a sample is NaN or infinite (0 times either is NaN).
+    float nonFinite = nonFinite4[0] + nonFinite4[1] + nonFinite4[2] + nonFinite4[3];
+    for (; at < 2 * frames; ++at) {
+        blockPeak = std::max(blockPeak, std::fabs(acc[at]));
+        nonFinite += acc[at] * 0.0f;
     }
     if (envelope_ <= knee && blockPeak <= knee && nonFinite == 0.0f) {
         std::copy_n(acc, 2 * frames, out);
         envelope_ = blockPeak;
         return;
     }
+    assert(frames <= kBlockFrames);
+    // A broken voice silences its frames, not the whole mix.
+    if (nonFinite != 0.0f)
+        for (int i = 0; i < frames; ++i)
+            if (!std::isfinite(acc[2 * i]) || !std::isfinite(acc[2 * i + 1]))
+                acc[2 * i] = acc[2 * i + 1] = 0.0f;
+    // The envelope is a running recurrence, frame by frame; the gains from it are then worked
+    // out four frames at a time. Below the knee the bend's formula gives 1 by itself.
+    std::array<float, kBlockFrames + 3> envelope;
     for (int i = 0; i < frames; ++i) {
-        float l = acc[2 * i], r = acc[2 * i + 1];
-        if (!std::isfinite(l) || !std::isfinite(r)) l = r = 0.0f;
-        const float peak = std::max(std::fabs(l), std::fabs(r));
+        const float peak = std::max(std::fabs(acc[2 * i]), std::fabs(acc[2 * i + 1]));
         envelope_ = peak > envelope_ ? peak : peak + (envelope_ - peak) * releaseCoefficient_;
-        float g = 1.0f;
-        if (envelope_ > knee)
-            g = (knee + range * std::tanh((envelope_ - knee) / range)) / envelope_;
-        out[2 * i] = std::clamp(l * g, -kLimiterCeiling, kLimiterCeiling);
-        out[2 * i + 1] = std::clamp(r * g, -kLimiterCeiling, kLimiterCeiling);
+        envelope[static_cast<std::size_t>(i)] = std::max(envelope_, knee);
+    }
+    for (int i = frames; i < frames + 3; ++i) envelope[static_cast<std::size_t>(i)] = knee;
+    const Float4 kneeV = Float4{} + knee, rangeV = Float4{} + range;
+    const Float4 three = Float4{} + 3.0f, ceiling = Float4{} + kLimiterCeiling;
+    for (int i = 0; i < frames; i += 4) {
+        Float4 e;
+        std::memcpy(&e, envelope.data() + i, sizeof e);
+        Float4 x = (e - kneeV) / rangeV;
+        x = x < three ? x : three;
+        const Float4 x2 = x * x;
+        const Float4 below = 27.0f + 9.0f * x2;
+        const Float4 g = (kneeV * below + rangeV * x * (27.0f + x2)) / (e * below);
+        const int n = std::min(4, frames - i);
+        Float4 lo{}, hi{};
+        std::memcpy(&lo, acc + 2 * i, sizeof(float) * static_cast<std::size_t>(std::min(4, 2 * n)));
+        if (n > 2)
+            std::memcpy(&hi, acc + 2 * i + 4, sizeof(float) * static_cast<std::size_t>(2 * n - 4));
+        lo *= __builtin_shufflevector(g, g, 0, 0, 1, 1);
+        hi *= __builtin_shufflevector(g, g, 2, 2, 3, 3);
+        lo = lo > ceiling ? ceiling : (lo < -ceiling ? -ceiling : lo);
+        hi = hi > ceiling ? ceiling : (hi < -ceiling ? -ceiling : hi);
+        std::memcpy(out + 2 * i, &lo, sizeof(float) * static_cast<std::size_t>(std::min(4, 2 * n)));
+        if (n > 2)
+            std::memcpy(out + 2 * i + 4, &hi, sizeof(float) * static_cast<std::size_t>(2 * n - 4));
     }
 }
 

@@ -58,6 +58,14 @@ class PlayTargets {
     virtual std::vector<PlayTile> reachableTiles() const { return tiles(); }
     // Whether the board has any tile at all.
     virtual bool hasTiles() const { return !tiles().empty(); }
+    // A finger has just gone down at `point`, between frames: start at once the sound the coming
+    // frame's handling of that press would start, so the player hears it within one audio buffer
+    // rather than after the wait for the frame. That handling then skips what already sounded.
+    // True when something sounded. The desktop calls it as a press arrives; headless runs never do.
+    virtual bool soundPressNow(Vec2 point) {
+        (void)point;
+        return false;
+    }
 };
 
 }  // namespace engine

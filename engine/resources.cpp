@@ -139,6 +139,13 @@ std::optional<std::string> Resources::loadText(std::string_view name, std::strin
     return std::nullopt;
 }
 
+bool Resources::hasAudioClip(std::string_view name) const {
+    if (!isResourceName(name)) return false;
+    for (std::string_view ext : kAudioExtensions)
+        if (isRegularFile(withExtension(assetsDir_, name, ext))) return true;
+    return false;
+}
+
 std::shared_ptr<const AudioClip> Resources::loadAudioClip(std::string_view name) {
     return loadAudioClip(name, nullptr);
 }

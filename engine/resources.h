@@ -38,6 +38,8 @@ class Resources {
     // <assets>/<name>.flac, .ogg or .wav, decoded. None when missing or undecodable (logged).
     std::shared_ptr<const AudioClip> loadAudioClip(std::string_view name);
     std::shared_ptr<const AudioClip> loadAudioClip(std::string_view name, std::string* reason);
+    // Whether loadAudioClip would find a file for the name (it is not decoded).
+    bool hasAudioClip(std::string_view name) const;
 
     // Nothing is cached, so there is nothing to release; the game still asks at fixed moments.
     void releaseUnreferenced() {}

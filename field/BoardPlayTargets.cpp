@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "common/BoardGeometry.h"
+#include "common/StoredKeys.h"
 #include "field/MovePanel.h"
 #include "field/NoteMulti.h"
 #include "field/NoteSimple.h"
 #include "field/TileButton.h"
 #include "field/TolvekGameUIController.h"
+#include "gameplay/TolvekGamePlay.h"
+#include "sound/MidiPlayer.h"
 
 namespace com::velut::tolvek {
 
@@ -143,6 +146,28 @@ bool BoardPlayTargets::hasTiles() const {
     // Lowest first: the tiles on the board are usually found at once.
     for (const engine::GameObject* child : root->children())
         if (child && child->activeInHierarchy() && child->getComponent<NoteSimple>()) return true;
+    return false;
+}
+
+bool BoardPlayTargets::soundPressNow(engine::Vec2 point) {
+    // Only while a run is playing: a paused board, a start tile or a menu sounds nothing early.
+    if (engine().time().timeScale <= 0 || readInt(engine().store(), StoredKeys::Sound) != 1)
+        return false;
+    const auto* controller = engine().findObjectOfType<TolvekGameUIController>();
+    const TolvekGamePlay* logic = controller ? controller->gameplay.get() : nullptr;
+    auto* piano = engine().findObjectOfType<MidiPlayer>();
+    const engine::GameObject* root = lineRoot.get();
+    if (!controller || !controller->gameStarted || !logic || !piano || !root) return false;
+    for (const auto& [t, rect] : placed()) {
+        if (!t.pressable || t.pressed || !rect.contains(point)) continue;
+        for (const engine::GameObject* child : root->children()) {
+            const NoteSimple* note = child ? child->getComponent<NoteSimple>() : nullptr;
+            if (note && note->pass == t.pass && note->tileIndex == t.index && note->data &&
+                note->isClickable)
+                return piano->PlayPianoNotesAhead(note->data->notes, logic->speedRatio,
+                                                  note->data->soundDelay);
+        }
+    }
     return false;
 }
 

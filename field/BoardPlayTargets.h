@@ -24,6 +24,8 @@ class BoardPlayTargets : public engine::Component, public engine::PlayTargets {
     std::vector<engine::PlayTile> tiles() const override;
     std::vector<engine::PlayTile> reachableTiles() const override;
     bool hasTiles() const override;
+    // The row of the unpressed tile under the point sounds its first notes now, through the piano.
+    bool soundPressNow(engine::Vec2 point) override;
 
   private:
     // The object's rect in screen pixels.

@@ -1,6 +1,7 @@
 #include "sound/AudioManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/StoredKeys.h"
 #include "engine/engine.h"
@@ -61,7 +62,31 @@ int AudioManager::LoadSound(std::shared_ptr<const engine::AudioClip> clip) {
     if (!isInitialized) Initialize();
     if (!clip) return -1;
     cachedSound.push_back(std::move(clip));
+    if (!laterPaths_.empty()) laterPaths_.resize(cachedSound.size());
     return static_cast<int>(cachedSound.size()) - 1;
+}
+
+int AudioManager::LoadSoundWhenPlayed(const std::string& soundPath) {
+    if (!isInitialized) Initialize();
+    if (!engine().resources().hasAudioClip(soundPath)) return -1;
+    cachedSound.push_back(nullptr);
+    laterPaths_.resize(cachedSound.size());
+    laterPaths_.back() = soundPath;
+    return static_cast<int>(cachedSound.size()) - 1;
+}
+
+const std::shared_ptr<const engine::AudioClip>& AudioManager::Sound(int id) {
+    const auto i = static_cast<std::size_t>(id);
+    if (!cachedSound[i] && i < laterPaths_.size() && !laterPaths_[i].empty())
+        cachedSound[i] = engine().resources().loadAudioClip(std::exchange(laterPaths_[i], {}));
+    return cachedSound[i];
+}
+
+std::size_t AudioManager::LoadedBytes() const {
+    std::size_t n = 0;
+    for (const auto& clip : cachedSound)
+        if (clip) n += clip->bytes();
+    return n;
 }
 
 float AudioManager::EffectiveVolume(float volume) const {
@@ -76,7 +101,7 @@ void AudioManager::PlaySound(int id, float volume) {
 // A free voice if there is one, else the one furthest into its sound (the lowest-numbered on a
 // tie), so a new sound never waits.
 void AudioManager::PlayWithAudioSource(int id, float volume) {
-    if (id < 0 || static_cast<std::size_t>(id) >= cachedSound.size()) return;
+    if (id < 0 || static_cast<std::size_t>(id) >= cachedSound.size() || !Sound(id)) return;
     const auto count =
         std::min(sfxPlayers.size(), static_cast<std::size_t>(std::max(0, maxSFXStream)));
     engine::AudioSource* candidate = count > 0 ? sfxPlayers[0].get() : nullptr;
@@ -107,6 +132,7 @@ void AudioManager::UnLoadSoundForAudioClip() {
         if (voice) engine().destroy(*voice);
     sfxPlayers.clear();
     cachedSound.clear();
+    laterPaths_.clear();
 }
 
 void AudioManager::SetAudioType(bool value, std::function<void()> onCompleted) {

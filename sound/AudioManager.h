@@ -38,6 +38,11 @@ class AudioManager : public com::velut::tolvek::MonoSingleton<AudioManager> {
     // A running id into cachedSound, or -1 when there is no such resource (or no clip).
     int LoadSound(const std::string& soundPath);
     int LoadSound(std::shared_ptr<const engine::AudioClip> clip);
+    // An id for a sound that is decoded only when first played: the keys a song does not use
+    // cost no memory unless something plays them after all. -1 for an empty path.
+    int LoadSoundWhenPlayed(const std::string& soundPath);
+    // Bytes of the sounds decoded so far.
+    std::size_t LoadedBytes() const;
     // volume -1 means the master volume itself; any other value scales it.
     void PlaySound(int id, float volume);
     void PlayWithAudioSource(int id, float volume);
@@ -52,6 +57,9 @@ class AudioManager : public com::velut::tolvek::MonoSingleton<AudioManager> {
 
   private:
     void SetSFXVolume(float value);
+    // The sound of `id`, decoded now if it waited for its first play; null when there is none.
+    const std::shared_ptr<const engine::AudioClip>& Sound(int id);
+    std::vector<std::string> laterPaths_;  // by sound id; empty once decoded (or never delayed)
     float EffectiveVolume(float volume) const;
 };
 

@@ -27,6 +27,7 @@
 #include "desktop/window.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/play_targets.h"
 #include "engine/stop_request.h"
 #include "read_png.h"
 
@@ -218,6 +219,62 @@ TEST(DesktopWindow, ATooSmallWindowKeepsAReadablePictureAndTheRunTellsItsPlace) 
     EXPECT_EQ(place->width, 200);
     EXPECT_EQ(place->height, 300);
     EXPECT_FALSE(place->fullscreen);
+}
+
+// A board that only notes when it is asked to sound a press early, and in which frame.
+class PressListener : public engine::Component, public engine::PlayTargets {
+  public:
+    std::vector<std::int64_t> soundedAfterFrame;
+    bool soundPressNow(engine::Vec2) override {
+        soundedAfterFrame.push_back(engine().frameCount());
+        return true;
+    }
+    std::optional<engine::Vec2> startPoint() const override { return std::nullopt; }
+    std::optional<engine::Vec2> tilePoint(int, int) const override { return std::nullopt; }
+    std::optional<engine::Vec2> columnPoint(int) const override { return std::nullopt; }
+    std::optional<engine::Rect> boardRect() const override { return std::nullopt; }
+    std::vector<engine::PlayTile> tiles() const override { return {}; }
+};
+
+// A press that arrives after a frame's step is sounded before the next frame, which still gets
+// it as an ordinary finger press, once; with the loop waiting for the frame or not waiting at all.
+TEST(DesktopWindow, APressArrivingBetweenFramesSoundsBeforeTheNextFrame) {
+    Environment driver("SDL_VIDEODRIVER", "dummy");
+    for (int fps : {30, 0}) {
+        SCOPED_TRACE(fps);
+        engine::EngineConfig config;
+        config.platform = std::make_unique<desktop::DesktopPlatform>();
+        engine::Engine e(std::move(config));
+        auto& board = e.createObject("Board").addComponent<PressListener>();
+        e.setPlayTargets(board.ref<engine::Component>());
+        desktop::WindowOptions o;
+        o.width = 400;
+        o.height = 300;
+        o.maxFrames = 3;
+        o.vsync = false;
+        o.targetFps = fps;
+        int frames = 0;
+        o.afterFrame = [&](double) {
+            if (++frames != 1) return;
+            SDL_Event down{};
+            down.type = SDL_MOUSEBUTTONDOWN;
+            down.button.button = SDL_BUTTON_LEFT;
+            down.button.state = SDL_PRESSED;
+            down.button.x = 200;  // inside the letterboxed picture
+            down.button.y = 150;
+            SDL_PushEvent(&down);
+        };
+        std::vector<int> downsByFrame;
+        o.recording.frame = [&](double, const std::vector<engine::InputEvent>& events) {
+            downsByFrame.push_back(static_cast<int>(
+                std::count_if(events.begin(), events.end(), [](const engine::InputEvent& ev) {
+                    return ev.kind == engine::InputEvent::Kind::Down;
+                })));
+        };
+        ASSERT_EQ(desktop::runWindow(e, o), 0);
+        EXPECT_EQ(board.soundedAfterFrame, std::vector<std::int64_t>{1});
+        EXPECT_EQ(downsByFrame, (std::vector<int>{0, 1, 0}));
+    }
 }
 
 TEST(DesktopWindow, InterruptEndsTheRunAfterTheFrame) {

@@ -4,10 +4,12 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -190,6 +192,76 @@ TEST(Mixer, FiveLoudPianoKeysAtMasterVolumeNeverClip) {
     auto out = render(m, 48000);
     EXPECT_LE(audio_test::peak(out), Mixer::kLimiterCeiling);
     EXPECT_GT(audio_test::peak(out), 0.5f);
+}
+
+// The limiter as it was with a true tanh: the reference its cheaper soft clip is held to.
+std::vector<float> limitWithTanh(const std::vector<float>& mix, int rate) {
+    constexpr float knee = Mixer::kLimiterKnee;
+    constexpr float range = Mixer::kLimiterCeiling - knee;
+    const auto release = static_cast<float>(std::exp(-1.0 / (0.1 * rate)));
+    float envelope = 0;
+    std::vector<float> out(mix.size());
+    for (std::size_t i = 0; i + 1 < mix.size(); i += 2) {
+        const float peak = std::max(std::fabs(mix[i]), std::fabs(mix[i + 1]));
+        envelope = peak > envelope ? peak : peak + (envelope - peak) * release;
+        float g = 1.0f;
+        if (envelope > knee) g = (knee + range * std::tanh((envelope - knee) / range)) / envelope;
+        out[i] = std::clamp(mix[i] * g, -Mixer::kLimiterCeiling, Mixer::kLimiterCeiling);
+        out[i + 1] = std::clamp(mix[i + 1] * g, -Mixer::kLimiterCeiling, Mixer::kLimiterCeiling);
+    }
+    return out;
+}
+
+// The strike pattern: chords of the game's piano keys struck again before the last one has died
+// away, loud enough to sit past the knee most of the time. The soft clip sounds as tanh did (every
+// sample within 0.01, the difference 50 dB under the mix) and never passes the ceiling.
+TEST(Mixer, SoftClipSoundsAsTanhDid) {
+    engine::Resources res(engine::Resources::findAssetsDir(nullptr));
+    struct Case {
+        float volume;
+        std::vector<int> keys;
+    };
+    for (const Case& k : {Case{0.8f, {47, 48, 49, 50, 51}}, Case{1.0f, {36, 43, 48, 52, 55, 60}},
+                          Case{0.5f, {60, 64, 67}}}) {
+        SCOPED_TRACE(k.volume);
+        // The strikes at an eighth of the volume never reach the knee, so the limiter only copies
+        // them; eight times that, played back as one clip, is the loud mix before any limiting.
+        Mixer quiet;
+        std::vector<float> raw;
+        for (int chord = 0; chord < 8; ++chord) {
+            for (int note : k.keys)
+                quiet.play(res.loadAudioClip("Piano/" + std::to_string(note + chord % 3)),
+                           k.volume / 8);
+            quiet.renderAppend(raw, 48000 / 8 + 37 * chord);  // uneven gaps
+        }
+        quiet.renderAppend(raw, 48000 / 2);
+        ASSERT_LE(audio_test::peak(raw), Mixer::kLimiterKnee);
+        auto loud = std::make_shared<AudioClip>();
+        loud->sampleRate = 48000;
+        loud->channels = 2;
+        for (float s : raw) loud->samples.push_back(s * 8);
+        const std::vector<float> reference = limitWithTanh(loud->samples, 48000);
+        Mixer m;
+        m.play(loud, 1.0f);
+        std::vector<float> out;
+        // Buffers of uneven sizes, so blocks end anywhere.
+        for (int i = 0; out.size() < reference.size(); ++i)
+            m.renderAppend(
+                out, std::min<int>(i % 2 ? 256 : 173, int(reference.size() - out.size()) / 2));
+        ASSERT_EQ(out.size(), reference.size());
+        double diff2 = 0, ref2 = 0;
+        float worst = 0;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            ASSERT_LE(std::fabs(out[i]), Mixer::kLimiterCeiling);
+            worst = std::max(worst, std::fabs(out[i] - reference[i]));
+            diff2 += double(out[i] - reference[i]) * (out[i] - reference[i]);
+            ref2 += double(reference[i]) * reference[i];
+        }
+        EXPECT_LE(worst, 0.01f);
+        EXPECT_LE(10 * std::log10(diff2 / ref2), -50.0);
+        std::printf("volume %.1f: worst %.5f, difference %.1f dB\n", k.volume, worst,
+                    10 * std::log10(diff2 / ref2));
+    }
 }
 
 TEST(Mixer, BadSamplesDoNotReachTheOutput) {
