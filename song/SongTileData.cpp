@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/text_numbers.h"
 
@@ -351,8 +352,11 @@ class FastSongReader {
             return true;
         }
         // Correctly rounded, as the document's strtod is.
-        const auto [ptr, ec] = std::from_chars(start, p_, n.real);
-        return ec == std::errc() && ptr == p_;
+        const std::optional<double> real =
+            engine::parseFiniteReal(std::string_view(start, static_cast<std::size_t>(p_ - start)));
+        if (!real) return false;
+        n.real = *real;
+        return true;
     }
     bool isNull() {
         space();

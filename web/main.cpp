@@ -20,9 +20,11 @@
 #include "common/SceneIndex.h"
 #include "common/StoredKeys.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/mixer.h"
 #include "engine/play_report.h"
+#include "engine/play_targets.h"
 #include "engine/random.h"
 #include "engine/report.h"
 #include "engine/text_numbers.h"
@@ -232,13 +234,31 @@ EMSCRIPTEN_KEEPALIVE void tolvek_pointer(int kind, int touch, float x, float y, 
     const std::size_t before = p.events.size();
     p.input.pointer(static_cast<web::WebInput::Pointer>(kind), touch, x, y, engineTime(t),
                     p.events);
-    if (kind == 0 && p.events.size() > before && !p.handled)
-        p.handled = nowSeconds() - startSeconds;
+    if (kind == 0 && p.events.size() > before) {
+        if (!p.handled) p.handled = nowSeconds() - startSeconds;
+        // The note sounds now rather than after the wait for the next frame, which then handles
+        // the press as ever and skips what already sounded.
+        if (p.visible)
+            if (engine::PlayTargets* targets = p.engine->playTargets())
+                if (targets->soundPressNow(p.events.back().position) && p.report) {
+                    // Its notes wait for their audio callback from now, not from the frame.
+                    const auto& plays = p.engine->mixer().plays();
+                    for (; p.playsSeen < plays.size(); ++p.playsSeen)
+                        if (p.audioRunning)
+                            p.waiting.push_back({p.events.back().timestamp, *p.handled,
+                                                 plays[p.playsSeen].outputFrame});
+                }
+    }
 }
 
-// which: 0-3 the columns, 4 Space.
+// which: 0-3 the columns, 4 Space, 5 Escape (back: the game pauses, closes a panel or asks
+// before quitting).
 EMSCRIPTEN_KEEPALIVE void tolvek_key(int which, int down, double t) {
     Page& p = page();
+    if (which == 5) {
+        if (down) p.engine->input().queueKey(engine::kBackKey);
+        return;
+    }
     p.input.key(which, down != 0, p.engine->playTargets(), engineTime(t), p.events);
 }
 

@@ -181,7 +181,7 @@ var TolvekPage = (function () {
   }
 
   // ---- input ----------------------------------------------------------------------------------
-  const keyColumn = { KeyD: 0, KeyF: 1, KeyJ: 2, KeyK: 3, Space: 4 };
+  const keyColumn = { KeyD: 0, KeyF: 1, KeyJ: 2, KeyK: 3, Space: 4, Escape: 5 };
 
   function listen() {
     const touch = function (kind) {
@@ -315,6 +315,7 @@ var TolvekPage = (function () {
     page.startedAt = performance.now();
     callMain([]);
     page.started = true;
+    if (document.hidden) Module._tolvek_visibility(0, performance.now());
   };
 
   return page;

@@ -47,7 +47,9 @@ async function waitFor(page, what, test, seconds = 30) {
     if (last && test(last)) return last;
     await sleep(30);
   }
-  throw new Error(`waited ${seconds} s for ${what}; the page's log:\n  ${page.logs.slice(-15).join("\n  ")}`);
+  const state = last && { scene: last.scene, pause: last.pause, timeScale: last.timeScale,
+                          controls: (last.controls || []).map((c) => c.operation) };
+  throw new Error(`waited ${seconds} s for ${what}; last ${JSON.stringify(state)}; the page's log:\n  ${page.logs.slice(-15).join("\n  ")}`);
 }
 
 // CSS pixels of a point of the picture (the report's screen pixels, origin top left).
@@ -139,11 +141,19 @@ try {
     const page = await browser.newPage();
     // Gems for the revives, in the page's own storage, before the game reads it.
     await page.open(base + "manifest.webmanifest");
-    await page.evaluate(`localStorage.setItem("tolvek.progress", JSON.stringify({Gems: 200, Lifes: 5}))`);
+    await page.evaluate(`localStorage.setItem("tolvek.progress", JSON.stringify({Gems: 200, Lifes: 5, Sound: 1}))`);
     await page.open(base + "?song=twinkle&report=1&seed=3");
     let r = await waitFor(page, "the start tile", (r) => r.scene === 2 && r.pianoLoaded && control(r, "StartGame"));
-    await press(page, r, "StartGame");
-    r = await waitFor(page, "the run to start", (r) => r.gameStarted, 10);
+    // A tap the page took while it was still busy starting is tapped again.
+    for (let tries = 1; !r.gameStarted; ++tries) {
+      await press(page, r, "StartGame");
+      try {
+        r = await waitFor(page, "the run to start", (r) => r.gameStarted, 3);
+      } catch (e) {
+        if (tries === 3) throw e;
+        r = await report(page);
+      }
+    }
     // Tap the lowest tile as each comes, to the song's end (the first endless stage begins). A
     // machine too busy to keep up may miss one: the player revives with gems and plays on.
     let revives = 0;

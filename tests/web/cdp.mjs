@@ -89,6 +89,8 @@ export class Page {
 
   async open(url, { width = 390, height = 844, scale = 2 } = {}) {
     await this.send("Page.enable");
+    // The page in front: a page behind another is hidden, and a hidden game pauses.
+    await this.send("Page.bringToFront");
     await this.send("Runtime.enable");
     this.browser.listeners.push((msg) => {
       if (msg.sessionId === this.sessionId && msg.method === "Runtime.consoleAPICalled")
