@@ -31,8 +31,12 @@ int64_t utcTicksOf(TimePoint utc) {
 // The instant of UTC ticks, for asking the clock about offsets. A clock instant spans only a few
 // centuries around 1970, so farther moments take the offset of the nearest one.
 TimePoint instantOf(int64_t utcTicks) {
+    // A clock coarser than a tick (microseconds in the browser) spans more ticks than an int64.
+    using PerTick = std::ratio_divide<TimePoint::duration::period, Ticks::period>;
     constexpr int64_t limit =
-        std::chrono::duration_cast<Ticks>(TimePoint::duration::max()).count() - 1;
+        PerTick::den == 1
+            ? TimePoint::duration::max().count() / PerTick::num - 1
+            : std::chrono::duration_cast<Ticks>(TimePoint::duration::max()).count() - 1;
     int64_t sinceEpoch = std::clamp(utcTicks - kUnixEpochTicks, -limit, limit);
     return TimePoint{std::chrono::duration_cast<TimePoint::duration>(Ticks{sinceEpoch})};
 }

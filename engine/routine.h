@@ -10,7 +10,18 @@
 //   }
 //
 // A wait of zero or less continues at once, without losing a frame.
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser's toolchain (clang 14's library) has coroutines only under their old name.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <cstdint>
 #include <exception>
 #include <memory>

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#if __has_include(<sqlite3.h>)
 #include <sqlite3.h>
+#define TOLVEK_SQLITE 1
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,7 +62,8 @@ std::vector<std::pair<std::string, StoredValue>> MemoryStore::entries() const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// SqliteStore
+// SqliteStore (where SQLite is: the browser keeps its progress elsewhere)
+#ifdef TOLVEK_SQLITE
 
 namespace {
 
@@ -664,6 +668,8 @@ void SqliteStore::reportWriteFailure(std::string_view what) {
     logError("store " + text(file_) + ": " + std::string(what) +
              "; the game goes on and keeps its values in memory (further failures are not logged)");
 }
+
+#endif  // TOLVEK_SQLITE
 
 // ---------------------------------------------------------------------------------------------
 

@@ -14,4 +14,8 @@ std::optional<double> parseFiniteReal(std::string_view text);
 std::string exactText(double value);
 std::string exactText(float value);
 
+// The shortest texts that read back as exactly the same value ("0.1", "1e+21").
+std::string shortestText(double value);
+std::string shortestText(float value);
+
 }  // namespace engine

@@ -77,9 +77,7 @@ bool parseNetwork(std::string_view name, std::string_view value, NetworkSettings
 
 // The shortest text that reads back as the same number.
 std::string number(double x) {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
-    return ec == std::errc() ? std::string(buffer, end) : "0";
+    return engine::shortestText(x);
 }
 
 std::string formatNetwork(const NetworkSettings& n) {

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
+
+#include "engine/text_numbers.h"
 
 namespace {
 
@@ -192,11 +195,7 @@ void readSong(const json& j, com::velut::tolvek::SongTileData& song) {
 // it only within the float range: where the decimal does not survive that (FLT_MAX's is above
 // it; a few lie on the midpoint between two floats), the exact value is written instead.
 double shortest(float v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, v);
-    if (ec != std::errc()) return double(v);
-    *end = '\0';
-    const double d = std::strtod(buf, nullptr);
+    const double d = std::strtod(engine::shortestText(v).c_str(), nullptr);
     return std::fabs(d) <= double(FLT_MAX) && float(d) == v ? d : double(v);
 }
 
@@ -353,8 +352,11 @@ class FastSongReader {
             return true;
         }
         // Correctly rounded, as the document's strtod is.
-        const auto [ptr, ec] = std::from_chars(start, p_, n.real);
-        return ec == std::errc() && ptr == p_;
+        const std::optional<double> real =
+            engine::parseFiniteReal(std::string_view(start, static_cast<std::size_t>(p_ - start)));
+        if (!real) return false;
+        n.real = *real;
+        return true;
     }
     bool isNull() {
         space();

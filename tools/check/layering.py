@@ -15,7 +15,7 @@ import sys
 GAME = ["common", "song", "gameplay", "field", "sound", "progress", "fail", "meta", "ads",
         "effects", "scenes"]
 # Folders that sit above the game or beside the engine: no game folder includes them.
-ABOVE_GAME = ["desktop", "app", "harness", "fakes", "tools", "tests", "bench"]
+ABOVE_GAME = ["desktop", "web", "app", "harness", "fakes", "tools", "tests", "bench"]
 ALLOWED_LOOPS = {("gameplay", "song")}
 NEVER = {
     ("common", f): "common is the bottom of the game" for f in GAME if f != "common"
