@@ -31,6 +31,7 @@ std::string shortest(T value, int mostDigits) {
     return buffer;
 }
 
+#ifndef TOLVEK_FLOAT_CHARCONV
 bool plainDecimal(std::string_view text) {
     // What from_chars' general format takes: digits, one point, an exponent; a leading minus.
     std::size_t i = text.starts_with('-') ? 1 : 0;
@@ -49,6 +50,7 @@ bool plainDecimal(std::string_view text) {
     }
     return i == text.size();
 }
+#endif
 
 }  // namespace
 
