@@ -52,7 +52,7 @@ constexpr float kTabsLeft = -420;
 constexpr float kTabGap = 10;
 constexpr float kTabsRight = kTabsLeft + 5 * kTabSize.x + 4 * kTabGap;  // left of the back control
 constexpr float kTabFont = 28;
-constexpr float kNarrowTabFont = 24;  // when more than five tabs share the room
+constexpr float kNarrowTabFont = 21;  // when more than five tabs share the room
 // The back control, right of the tabs.
 constexpr Vec2 kBackSize{76, 84};
 constexpr float kBackX = 492;
