@@ -18,11 +18,14 @@ namespace {
 
 template <typename T>
 std::string shortest(T value, int mostDigits) {
-    char buffer[64];
 #ifdef TOLVEK_FLOAT_CHARCONV
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec == std::errc()) return std::string(buffer, end);
+    char shortestDigits[64];
+    const auto [end, ec] =
+        std::to_chars(shortestDigits, shortestDigits + sizeof shortestDigits, value);
+    if (ec == std::errc()) return std::string(shortestDigits, end);
 #endif
+    // Room for any %g of a double at any precision.
+    char buffer[400];
     for (int digits = 1; digits < mostDigits; ++digits) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
         if (static_cast<T>(std::strtod(buffer, nullptr)) == value) return buffer;
