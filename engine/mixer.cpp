@@ -222,20 +222,47 @@ void Mixer::endVoice(std::uint32_t slot) {
     shared_[slot].endedGeneration.store(v.generation, std::memory_order_release);
 }
 
-void Mixer::mixVoice(std::uint32_t slot, float* acc, int frames) {
+void Mixer::mixVoice(std::uint32_t slot, float* acc, bool monoOut, int frames) {
     const AudioClip& c = *voices_[slot].clip;
-    if (c.is16Bit())
-        mixFrom(slot, c.pcm16.data(), AudioClip::kPcm16Scale, acc, frames);
-    else
-        mixFrom(slot, c.samples.data(), 1.0f, acc, frames);
+    if (c.is16Bit()) {
+        if (monoOut)
+            mixFrom<std::int16_t, true>(slot, c.pcm16.data(), AudioClip::kPcm16Scale, acc, frames);
+        else
+            mixFrom<std::int16_t, false>(slot, c.pcm16.data(), AudioClip::kPcm16Scale, acc, frames);
+    } else {
+        if (monoOut)
+            mixFrom<float, true>(slot, c.samples.data(), 1.0f, acc, frames);
+        else
+            mixFrom<float, false>(slot, c.samples.data(), 1.0f, acc, frames);
+    }
 }
 
-template <typename T>
+namespace {
+
+typedef std::int16_t Short4 __attribute__((vector_size(8)));
+typedef std::int32_t Int4 __attribute__((vector_size(16)));
+
+// Four samples as stored, as floats (16-bit ones still in -32768..32767: exact in a float).
+inline Float4 load4(const std::int16_t* p) {
+    Short4 s;
+    std::memcpy(&s, p, sizeof s);
+    return __builtin_convertvector(__builtin_convertvector(s, Int4), Float4);
+}
+inline Float4 load4(const float* p) {
+    Float4 f;
+    std::memcpy(&f, p, sizeof f);
+    return f;
+}
+
+}  // namespace
+
+template <typename T, bool MonoOut>
 void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, int frames) {
     AudioVoice& v = voices_[slot];
     const Pcm<T> c{data, static_cast<std::int64_t>(v.clip->frames()), v.clip->channels};
     const double length = static_cast<double>(c.frames);
     const bool stereo = c.channels >= 2;
+    assert(!(MonoOut && stereo));
     const float gainStep = 1.0f / static_cast<float>(rampFrames_);
     for (int i = 0; i < frames;) {
         if (v.position >= length) {
@@ -246,7 +273,8 @@ void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, 
             v.position = std::fmod(v.position, length);
         }
         // The common case: the device's rate, a steady volume, no fade. A straight run of
-        // samples up to the end of the block or of the clip.
+        // samples up to the end of the block or of the clip, its gain (with the 16-bit scale,
+        // a power of two, so exact) worked out once.
         if (v.step == 1.0 && v.fadeLeft < 0 && v.gain == v.target &&
             v.position == std::floor(v.position)) {
             const auto i0 = static_cast<std::size_t>(v.position);
@@ -254,10 +282,24 @@ void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, 
                 static_cast<int>(std::min(static_cast<double>(frames - i), length - v.position));
             const float g = v.gain * scale;
             const T* src = c.data + i0 * static_cast<std::size_t>(c.channels);
-            float* dst = acc + 2 * static_cast<std::ptrdiff_t>(i);
-            if (!stereo) {
-                // Four frames at a time as vectors (GCC's and Clang's vector extension): the
-                // piano's mono keys are most of the mix's cost.
+            if (MonoOut) {
+                // A mono key into the mono sum: eight samples at a time as vectors (GCC's and
+                // Clang's vector extension), half the memory of a stereo sum. The piano's keys
+                // are most of the mix's cost.
+                float* dst = acc + i;
+                int k = 0;
+                for (; k + 8 <= n; k += 8) {
+                    Float4 lo, hi;
+                    std::memcpy(&lo, dst + k, sizeof lo);
+                    std::memcpy(&hi, dst + k + 4, sizeof hi);
+                    lo += load4(src + k) * g;
+                    hi += load4(src + k + 4) * g;
+                    std::memcpy(dst + k, &lo, sizeof lo);
+                    std::memcpy(dst + k + 4, &hi, sizeof hi);
+                }
+                for (; k < n; ++k) dst[k] += static_cast<float>(src[k]) * g;
+            } else if (!stereo) {
+                float* dst = acc + 2 * static_cast<std::ptrdiff_t>(i);
                 int k = 0;
                 for (; k + 4 <= n; k += 4) {
                     const Float4 s =
@@ -279,6 +321,7 @@ void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, 
                     dst[2 * k + 1] += s;
                 }
             } else {
+                float* dst = acc + 2 * static_cast<std::ptrdiff_t>(i);
                 const int ch = c.channels;
                 for (int k = 0; k < n; ++k) {
                     dst[2 * k] += static_cast<float>(src[k * ch]) * g;
@@ -306,9 +349,13 @@ void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, 
         const auto i0 = static_cast<std::int64_t>(v.position);
         const auto t = static_cast<float>(v.position - static_cast<double>(i0));
         const float l = interpolate(c, i0, t, 0, v.loop);
-        const float r = stereo ? interpolate(c, i0, t, 1, v.loop) : l;
-        acc[2 * i] += l * g;
-        acc[2 * i + 1] += r * g;
+        if (MonoOut) {
+            acc[i] += l * g;
+        } else {
+            const float r = stereo ? interpolate(c, i0, t, 1, v.loop) : l;
+            acc[2 * i] += l * g;
+            acc[2 * i + 1] += r * g;
+        }
         v.position += v.step;
         ++i;
     }
@@ -392,10 +439,30 @@ void Mixer::render(float* interleavedStereo, int frames) {
     applyCommands(audioFrames_);
     for (int done = 0; done < frames;) {
         const int n = std::min(kBlockFrames, frames - done);
-        // Mixing is an accumulation: the block starts from silence.
-        std::fill_n(accumulator_.data(), n * kChannels, 0.0f);
-        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(kMaxVoices); ++s)
-            if (voices_[s].active) mixVoice(s, accumulator_.data(), n);
+        // Mixing is an accumulation: the block starts from silence. Mono voices (the piano's
+        // keys) sum into one channel while no stereo voice has come before them in the block;
+        // the first stereo voice spreads that sum to both channels and the rest add there. Every
+        // channel sees the same additions in the same order either way, so the output is the
+        // same to the bit as a stereo sum throughout.
+        std::fill_n(monoAccumulator_.data(), n, 0.0f);
+        bool spread = false;
+        auto spreadMono = [&] {
+            for (int i = 0; i < n; ++i)
+                accumulator_[static_cast<std::size_t>(2 * i)] =
+                    accumulator_[static_cast<std::size_t>(2 * i + 1)] =
+                        monoAccumulator_[static_cast<std::size_t>(i)];
+            spread = true;
+        };
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(kMaxVoices); ++s) {
+            if (!voices_[s].active) continue;
+            if (!spread && voices_[s].clip->channels == 1) {
+                mixVoice(s, monoAccumulator_.data(), true, n);
+                continue;
+            }
+            if (!spread) spreadMono();
+            mixVoice(s, accumulator_.data(), false, n);
+        }
+        if (!spread) spreadMono();
         limit(accumulator_.data(),
               interleavedStereo + static_cast<std::ptrdiff_t>(done) * kChannels, n);
         done += n;
