@@ -49,6 +49,26 @@ inline float interpolate(const Pcm<T>& c, std::int64_t i0, float t, int channel,
                    sampleAt(c, i0 + 1, channel, loop), sampleAt(c, i0 + 2, channel, loop), t);
 }
 
+// The largest magnitude among `count` samples, and 0 in `nonFinite` unless one is NaN or infinite
+// (0 times either is NaN). Four lanes at a time: this scan runs on every buffer.
+void scanPeak(const float* x, int count, float& peak, float& nonFinite) {
+    Float4 peak4{}, nonFinite4{};
+    int at = 0;
+    for (; at + 4 <= count; at += 4) {
+        Float4 v;
+        std::memcpy(&v, x + at, sizeof v);
+        nonFinite4 += v * 0.0f;
+        v = v < 0.0f ? -v : v;
+        peak4 = v > peak4 ? v : peak4;
+    }
+    peak = std::max(std::max(peak4[0], peak4[1]), std::max(peak4[2], peak4[3]));
+    nonFinite = nonFinite4[0] + nonFinite4[1] + nonFinite4[2] + nonFinite4[3];
+    for (; at < count; ++at) {
+        peak = std::max(peak, std::fabs(x[at]));
+        nonFinite += x[at] * 0.0f;
+    }
+}
+
 }  // namespace
 
 Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate > 0 ? sampleRate : kDefaultSampleRate) {
@@ -372,23 +392,8 @@ void Mixer::limit(float* acc, float* out, int frames) {
     constexpr float range = kLimiterCeiling - knee;
     // Below the knee the gain is 1 whatever the envelope's exact value, and the first frame above
     // it sets the envelope at once: a quiet block is only copied.
-    // Four lanes at a time: this scan runs on every buffer.
-    Float4 peak4{}, nonFinite4{};
-    int at = 0;
-    for (; at + 4 <= 2 * frames; at += 4) {
-        Float4 v;
-        std::memcpy(&v, acc + at, sizeof v);
-        nonFinite4 += v * 0.0f;
-        v = v < 0.0f ? -v : v;
-        peak4 = v > peak4 ? v : peak4;
-    }
-    float blockPeak = std::max(std::max(peak4[0], peak4[1]), std::max(peak4[2], peak4[3]));
-    // Stays 0 unless a sample is NaN or infinite (0 times either is NaN).
-    float nonFinite = nonFinite4[0] + nonFinite4[1] + nonFinite4[2] + nonFinite4[3];
-    for (; at < 2 * frames; ++at) {
-        blockPeak = std::max(blockPeak, std::fabs(acc[at]));
-        nonFinite += acc[at] * 0.0f;
-    }
+    float blockPeak = 0, nonFinite = 0;
+    scanPeak(acc, 2 * frames, blockPeak, nonFinite);
     if (envelope_ <= knee && blockPeak <= knee && nonFinite == 0.0f) {
         std::copy_n(acc, 2 * frames, out);
         envelope_ = blockPeak;
@@ -462,9 +467,22 @@ void Mixer::render(float* interleavedStereo, int frames) {
             if (!spread) spreadMono();
             mixVoice(s, accumulator_.data(), false, n);
         }
-        if (!spread) spreadMono();
-        limit(accumulator_.data(),
-              interleavedStereo + static_cast<std::ptrdiff_t>(done) * kChannels, n);
+        float* out = interleavedStereo + static_cast<std::ptrdiff_t>(done) * kChannels;
+        if (!spread) {
+            // Only mono voices: a quiet block (as the limiter would find it: below the knee now
+            // and before) goes straight out on both channels, unlimited.
+            float peak = 0, nonFinite = 0;
+            scanPeak(monoAccumulator_.data(), n, peak, nonFinite);
+            if (envelope_ <= kLimiterKnee && peak <= kLimiterKnee && nonFinite == 0.0f) {
+                for (int i = 0; i < n; ++i)
+                    out[2 * i] = out[2 * i + 1] = monoAccumulator_[static_cast<std::size_t>(i)];
+                envelope_ = peak;
+                done += n;
+                continue;
+            }
+            spreadMono();
+        }
+        limit(accumulator_.data(), out, n);
         done += n;
     }
     audioFrames_ += frames;
