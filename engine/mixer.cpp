@@ -382,6 +382,71 @@ void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, 
     shared_[slot].position.store(v.position, std::memory_order_relaxed);
 }
 
+bool Mixer::steadyMono16(std::uint32_t slot, int frames) const {
+    const AudioVoice& v = voices_[slot];
+    return v.clip->channels == 1 && v.clip->is16Bit() && v.step == 1.0 && v.fadeLeft < 0 &&
+           v.gain == v.target && v.position == std::floor(v.position) &&
+           v.position + frames <= static_cast<double>(v.clip->frames());
+}
+
+namespace {
+
+// Up to four steady 16-bit mono voices added into the mono sum in one pass, each sample in voice
+// order, so the sum is the same to the bit as one pass per voice with a quarter of the sum's loads
+// and stores.
+template <int M>
+void addSteady(float* acc, const std::int16_t* const* src, const float* gain, int frames) {
+    int k = 0;
+    for (; k + 8 <= frames; k += 8) {
+        Float4 lo, hi;
+        std::memcpy(&lo, acc + k, sizeof lo);
+        std::memcpy(&hi, acc + k + 4, sizeof hi);
+        for (int j = 0; j < M; ++j) {
+            lo += load4(src[j] + k) * gain[j];
+            hi += load4(src[j] + k + 4) * gain[j];
+        }
+        std::memcpy(acc + k, &lo, sizeof lo);
+        std::memcpy(acc + k + 4, &hi, sizeof hi);
+    }
+    for (; k < frames; ++k) {
+        float d = acc[k];
+        for (int j = 0; j < M; ++j) d += static_cast<float>(src[j][k]) * gain[j];
+        acc[k] = d;
+    }
+}
+
+}  // namespace
+
+void Mixer::mixSteadyMono16(const std::uint32_t* slots, int count, float* acc, int frames) {
+    for (int first = 0; first < count; first += 4) {
+        const int m = std::min(4, count - first);
+        std::array<const std::int16_t*, 4> src{};
+        std::array<float, 4> gain{};
+        for (int j = 0; j < m; ++j) {
+            AudioVoice& v = voices_[slots[first + j]];
+            src[static_cast<std::size_t>(j)] =
+                v.clip->pcm16.data() + static_cast<std::size_t>(v.position);
+            gain[static_cast<std::size_t>(j)] = v.gain * AudioClip::kPcm16Scale;
+            v.position += frames;
+            shared_[slots[first + j]].position.store(v.position, std::memory_order_relaxed);
+        }
+        switch (m) {
+            case 4:
+                addSteady<4>(acc, src.data(), gain.data(), frames);
+                break;
+            case 3:
+                addSteady<3>(acc, src.data(), gain.data(), frames);
+                break;
+            case 2:
+                addSteady<2>(acc, src.data(), gain.data(), frames);
+                break;
+            default:
+                addSteady<1>(acc, src.data(), gain.data(), frames);
+                break;
+        }
+    }
+}
+
 // Peak follower with instant attack and a slow release; above the knee the gain bends the peak
 // smoothly towards the ceiling, so loud chords are compressed instead of clipped. The bend is
 // tanh's [3/2] Pade form, x(27 + x^2) / (27 + 9x^2), which meets 1 at x = 3 and stays there: within
@@ -458,8 +523,21 @@ void Mixer::render(float* interleavedStereo, int frames) {
                         monoAccumulator_[static_cast<std::size_t>(i)];
             spread = true;
         };
+        // Runs of steady 16-bit mono voices (no fade, ramp or end in this block) are mixed
+        // together, a few at a pass, still in slot order.
+        std::array<std::uint32_t, kMaxVoices> steady;
+        int steadyCount = 0;
+        auto flushSteady = [&] {
+            mixSteadyMono16(steady.data(), steadyCount, monoAccumulator_.data(), n);
+            steadyCount = 0;
+        };
         for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(kMaxVoices); ++s) {
             if (!voices_[s].active) continue;
+            if (!spread && steadyMono16(s, n)) {
+                steady[static_cast<std::size_t>(steadyCount++)] = s;
+                continue;
+            }
+            flushSteady();
             if (!spread && voices_[s].clip->channels == 1) {
                 mixVoice(s, monoAccumulator_.data(), true, n);
                 continue;
@@ -467,6 +545,7 @@ void Mixer::render(float* interleavedStereo, int frames) {
             if (!spread) spreadMono();
             mixVoice(s, accumulator_.data(), false, n);
         }
+        flushSteady();
         float* out = interleavedStereo + static_cast<std::ptrdiff_t>(done) * kChannels;
         if (!spread) {
             // Only mono voices: a quiet block (as the limiter would find it: below the knee now

@@ -165,6 +165,9 @@ class Mixer {
     void endVoice(std::uint32_t slot);
     // Into a mono sum (mono voices only) or an interleaved stereo one.
     void mixVoice(std::uint32_t slot, float* acc, bool monoOut, int frames);
+    // A voice that reads a straight run of 16-bit mono samples through the whole block.
+    bool steadyMono16(std::uint32_t slot, int frames) const;
+    void mixSteadyMono16(const std::uint32_t* slots, int count, float* acc, int frames);
     template <typename T, bool MonoOut>
     void mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, int frames);
     void limit(float* acc, float* out, int frames);
