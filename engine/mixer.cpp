@@ -391,27 +391,55 @@ bool Mixer::steadyMono16(std::uint32_t slot, int frames) const {
 
 namespace {
 
-// Up to four steady 16-bit mono voices added into the mono sum in one pass, each sample in voice
-// order, so the sum is the same to the bit as one pass per voice with a quarter of the sum's loads
-// and stores.
+typedef float Float8 __attribute__((vector_size(32)));
+typedef std::int16_t Short8 __attribute__((vector_size(16)));
+typedef std::int32_t Int8 __attribute__((vector_size(32)));
+
+// Up to four steady 16-bit mono voices added into the mono sum in one pass, eight frames at a time,
+// each sample in voice order, so the sum is the same to the bit as one pass per voice with a
+// quarter of the sum's loads and stores. Plain multiplies and adds, never fused: the rounding is
+// the scalar code's.
 template <int M>
-void addSteady(float* acc, const std::int16_t* const* src, const float* gain, int frames) {
+[[gnu::always_inline]] inline void addSteady(float* acc, const std::int16_t* const* src,
+                                             const float* gain, int frames) {
     int k = 0;
     for (; k + 8 <= frames; k += 8) {
-        Float4 lo, hi;
-        std::memcpy(&lo, acc + k, sizeof lo);
-        std::memcpy(&hi, acc + k + 4, sizeof hi);
+        Float8 d;
+        std::memcpy(&d, acc + k, sizeof d);
         for (int j = 0; j < M; ++j) {
-            lo += load4(src[j] + k) * gain[j];
-            hi += load4(src[j] + k + 4) * gain[j];
+            Short8 s;
+            std::memcpy(&s, src[j] + k, sizeof s);
+            d += __builtin_convertvector(__builtin_convertvector(s, Int8), Float8) * gain[j];
         }
-        std::memcpy(acc + k, &lo, sizeof lo);
-        std::memcpy(acc + k + 4, &hi, sizeof hi);
+        std::memcpy(acc + k, &d, sizeof d);
     }
     for (; k < frames; ++k) {
         float d = acc[k];
         for (int j = 0; j < M; ++j) d += static_cast<float>(src[j][k]) * gain[j];
         acc[k] = d;
+    }
+}
+
+// Built twice on x86-64, for the baseline and for AVX2 (picked when the program loads): AVX2
+// widens a 16-bit sample to float in one step and works eight lanes at a time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void addSteadyRun(float* acc, const std::int16_t* const* src, const float* gain, int m,
+                  int frames) {
+    switch (m) {
+        case 4:
+            addSteady<4>(acc, src, gain, frames);
+            break;
+        case 3:
+            addSteady<3>(acc, src, gain, frames);
+            break;
+        case 2:
+            addSteady<2>(acc, src, gain, frames);
+            break;
+        default:
+            addSteady<1>(acc, src, gain, frames);
+            break;
     }
 }
 
@@ -430,20 +458,7 @@ void Mixer::mixSteadyMono16(const std::uint32_t* slots, int count, float* acc, i
             v.position += frames;
             shared_[slots[first + j]].position.store(v.position, std::memory_order_relaxed);
         }
-        switch (m) {
-            case 4:
-                addSteady<4>(acc, src.data(), gain.data(), frames);
-                break;
-            case 3:
-                addSteady<3>(acc, src.data(), gain.data(), frames);
-                break;
-            case 2:
-                addSteady<2>(acc, src.data(), gain.data(), frames);
-                break;
-            default:
-                addSteady<1>(acc, src.data(), gain.data(), frames);
-                break;
-        }
+        addSteadyRun(acc, src.data(), gain.data(), m, frames);
     }
 }
 
