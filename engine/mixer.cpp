@@ -385,7 +385,9 @@ void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, 
 bool Mixer::steadyMono16(std::uint32_t slot, int frames) const {
     const AudioVoice& v = voices_[slot];
     return v.clip->channels == 1 && v.clip->is16Bit() && v.step == 1.0 && v.fadeLeft < 0 &&
-           v.gain == v.target && v.position == std::floor(v.position) &&
+           v.gain == v.target &&
+           // A whole frame (the position is never negative): no call to floor on every voice.
+           v.position == static_cast<double>(static_cast<std::int64_t>(v.position)) &&
            v.position + frames <= static_cast<double>(v.clip->frames());
 }
 
@@ -487,12 +489,17 @@ void Mixer::limit(float* acc, float* out, int frames) {
                 acc[2 * i] = acc[2 * i + 1] = 0.0f;
     // The envelope is a running recurrence, frame by frame; the gains from it are then worked
     // out four frames at a time. Below the knee the bend's formula gives 1 by itself.
+    // Held in a local: as a member it would go through memory every frame (the stores into
+    // `envelope` might alias it), lengthening the recurrence's chain.
     std::array<float, kBlockFrames + 3> envelope;
+    float env = envelope_;
+    const float release = releaseCoefficient_;
     for (int i = 0; i < frames; ++i) {
         const float peak = std::max(std::fabs(acc[2 * i]), std::fabs(acc[2 * i + 1]));
-        envelope_ = peak > envelope_ ? peak : peak + (envelope_ - peak) * releaseCoefficient_;
-        envelope[static_cast<std::size_t>(i)] = std::max(envelope_, knee);
+        env = peak > env ? peak : peak + (env - peak) * release;
+        envelope[static_cast<std::size_t>(i)] = std::max(env, knee);
     }
+    envelope_ = env;
     for (int i = frames; i < frames + 3; ++i) envelope[static_cast<std::size_t>(i)] = knee;
     const Float4 kneeV = Float4{} + knee, rangeV = Float4{} + range;
     const Float4 three = Float4{} + 3.0f, ceiling = Float4{} + kLimiterCeiling;
