@@ -49,6 +49,26 @@ inline float interpolate(const Pcm<T>& c, std::int64_t i0, float t, int channel,
                    sampleAt(c, i0 + 1, channel, loop), sampleAt(c, i0 + 2, channel, loop), t);
 }
 
+// The largest magnitude among `count` samples, and 0 in `nonFinite` unless one is NaN or infinite
+// (0 times either is NaN). Four lanes at a time: this scan runs on every buffer.
+void scanPeak(const float* x, int count, float& peak, float& nonFinite) {
+    Float4 peak4{}, nonFinite4{};
+    int at = 0;
+    for (; at + 4 <= count; at += 4) {
+        Float4 v;
+        std::memcpy(&v, x + at, sizeof v);
+        nonFinite4 += v * 0.0f;
+        v = v < 0.0f ? -v : v;
+        peak4 = v > peak4 ? v : peak4;
+    }
+    peak = std::max(std::max(peak4[0], peak4[1]), std::max(peak4[2], peak4[3]));
+    nonFinite = nonFinite4[0] + nonFinite4[1] + nonFinite4[2] + nonFinite4[3];
+    for (; at < count; ++at) {
+        peak = std::max(peak, std::fabs(x[at]));
+        nonFinite += x[at] * 0.0f;
+    }
+}
+
 }  // namespace
 
 Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate > 0 ? sampleRate : kDefaultSampleRate) {
@@ -222,20 +242,47 @@ void Mixer::endVoice(std::uint32_t slot) {
     shared_[slot].endedGeneration.store(v.generation, std::memory_order_release);
 }
 
-void Mixer::mixVoice(std::uint32_t slot, float* acc, int frames) {
+void Mixer::mixVoice(std::uint32_t slot, float* acc, bool monoOut, int frames) {
     const AudioClip& c = *voices_[slot].clip;
-    if (c.is16Bit())
-        mixFrom(slot, c.pcm16.data(), AudioClip::kPcm16Scale, acc, frames);
-    else
-        mixFrom(slot, c.samples.data(), 1.0f, acc, frames);
+    if (c.is16Bit()) {
+        if (monoOut)
+            mixFrom<std::int16_t, true>(slot, c.pcm16.data(), AudioClip::kPcm16Scale, acc, frames);
+        else
+            mixFrom<std::int16_t, false>(slot, c.pcm16.data(), AudioClip::kPcm16Scale, acc, frames);
+    } else {
+        if (monoOut)
+            mixFrom<float, true>(slot, c.samples.data(), 1.0f, acc, frames);
+        else
+            mixFrom<float, false>(slot, c.samples.data(), 1.0f, acc, frames);
+    }
 }
 
-template <typename T>
+namespace {
+
+typedef std::int16_t Short4 __attribute__((vector_size(8)));
+typedef std::int32_t Int4 __attribute__((vector_size(16)));
+
+// Four samples as stored, as floats (16-bit ones still in -32768..32767: exact in a float).
+inline Float4 load4(const std::int16_t* p) {
+    Short4 s;
+    std::memcpy(&s, p, sizeof s);
+    return __builtin_convertvector(__builtin_convertvector(s, Int4), Float4);
+}
+inline Float4 load4(const float* p) {
+    Float4 f;
+    std::memcpy(&f, p, sizeof f);
+    return f;
+}
+
+}  // namespace
+
+template <typename T, bool MonoOut>
 void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, int frames) {
     AudioVoice& v = voices_[slot];
     const Pcm<T> c{data, static_cast<std::int64_t>(v.clip->frames()), v.clip->channels};
     const double length = static_cast<double>(c.frames);
     const bool stereo = c.channels >= 2;
+    assert(!(MonoOut && stereo));
     const float gainStep = 1.0f / static_cast<float>(rampFrames_);
     for (int i = 0; i < frames;) {
         if (v.position >= length) {
@@ -246,7 +293,8 @@ void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, 
             v.position = std::fmod(v.position, length);
         }
         // The common case: the device's rate, a steady volume, no fade. A straight run of
-        // samples up to the end of the block or of the clip.
+        // samples up to the end of the block or of the clip, its gain (with the 16-bit scale,
+        // a power of two, so exact) worked out once.
         if (v.step == 1.0 && v.fadeLeft < 0 && v.gain == v.target &&
             v.position == std::floor(v.position)) {
             const auto i0 = static_cast<std::size_t>(v.position);
@@ -254,10 +302,24 @@ void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, 
                 static_cast<int>(std::min(static_cast<double>(frames - i), length - v.position));
             const float g = v.gain * scale;
             const T* src = c.data + i0 * static_cast<std::size_t>(c.channels);
-            float* dst = acc + 2 * static_cast<std::ptrdiff_t>(i);
-            if (!stereo) {
-                // Four frames at a time as vectors (GCC's and Clang's vector extension): the
-                // piano's mono keys are most of the mix's cost.
+            if (MonoOut) {
+                // A mono key into the mono sum: eight samples at a time as vectors (GCC's and
+                // Clang's vector extension), half the memory of a stereo sum. The piano's keys
+                // are most of the mix's cost.
+                float* dst = acc + i;
+                int k = 0;
+                for (; k + 8 <= n; k += 8) {
+                    Float4 lo, hi;
+                    std::memcpy(&lo, dst + k, sizeof lo);
+                    std::memcpy(&hi, dst + k + 4, sizeof hi);
+                    lo += load4(src + k) * g;
+                    hi += load4(src + k + 4) * g;
+                    std::memcpy(dst + k, &lo, sizeof lo);
+                    std::memcpy(dst + k + 4, &hi, sizeof hi);
+                }
+                for (; k < n; ++k) dst[k] += static_cast<float>(src[k]) * g;
+            } else if (!stereo) {
+                float* dst = acc + 2 * static_cast<std::ptrdiff_t>(i);
                 int k = 0;
                 for (; k + 4 <= n; k += 4) {
                     const Float4 s =
@@ -279,6 +341,7 @@ void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, 
                     dst[2 * k + 1] += s;
                 }
             } else {
+                float* dst = acc + 2 * static_cast<std::ptrdiff_t>(i);
                 const int ch = c.channels;
                 for (int k = 0; k < n; ++k) {
                     dst[2 * k] += static_cast<float>(src[k * ch]) * g;
@@ -306,13 +369,99 @@ void Mixer::mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, 
         const auto i0 = static_cast<std::int64_t>(v.position);
         const auto t = static_cast<float>(v.position - static_cast<double>(i0));
         const float l = interpolate(c, i0, t, 0, v.loop);
-        const float r = stereo ? interpolate(c, i0, t, 1, v.loop) : l;
-        acc[2 * i] += l * g;
-        acc[2 * i + 1] += r * g;
+        if (MonoOut) {
+            acc[i] += l * g;
+        } else {
+            const float r = stereo ? interpolate(c, i0, t, 1, v.loop) : l;
+            acc[2 * i] += l * g;
+            acc[2 * i + 1] += r * g;
+        }
         v.position += v.step;
         ++i;
     }
     shared_[slot].position.store(v.position, std::memory_order_relaxed);
+}
+
+bool Mixer::steadyMono16(std::uint32_t slot, int frames) const {
+    const AudioVoice& v = voices_[slot];
+    return v.clip->channels == 1 && v.clip->is16Bit() && v.step == 1.0 && v.fadeLeft < 0 &&
+           v.gain == v.target &&
+           // A whole frame (the position is never negative): no call to floor on every voice.
+           v.position == static_cast<double>(static_cast<std::int64_t>(v.position)) &&
+           v.position + frames <= static_cast<double>(v.clip->frames());
+}
+
+namespace {
+
+typedef float Float8 __attribute__((vector_size(32)));
+typedef std::int16_t Short8 __attribute__((vector_size(16)));
+typedef std::int32_t Int8 __attribute__((vector_size(32)));
+
+// Up to four steady 16-bit mono voices added into the mono sum in one pass, eight frames at a time,
+// each sample in voice order, so the sum is the same to the bit as one pass per voice with a
+// quarter of the sum's loads and stores. Plain multiplies and adds, never fused: the rounding is
+// the scalar code's.
+template <int M>
+[[gnu::always_inline]] inline void addSteady(float* acc, const std::int16_t* const* src,
+                                             const float* gain, int frames) {
+    int k = 0;
+    for (; k + 8 <= frames; k += 8) {
+        Float8 d;
+        std::memcpy(&d, acc + k, sizeof d);
+        for (int j = 0; j < M; ++j) {
+            Short8 s;
+            std::memcpy(&s, src[j] + k, sizeof s);
+            d += __builtin_convertvector(__builtin_convertvector(s, Int8), Float8) * gain[j];
+        }
+        std::memcpy(acc + k, &d, sizeof d);
+    }
+    for (; k < frames; ++k) {
+        float d = acc[k];
+        for (int j = 0; j < M; ++j) d += static_cast<float>(src[j][k]) * gain[j];
+        acc[k] = d;
+    }
+}
+
+// Built twice on x86-64, for the baseline and for AVX2 (picked when the program loads): AVX2
+// widens a 16-bit sample to float in one step and works eight lanes at a time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void addSteadyRun(float* acc, const std::int16_t* const* src, const float* gain, int m,
+                  int frames) {
+    switch (m) {
+        case 4:
+            addSteady<4>(acc, src, gain, frames);
+            break;
+        case 3:
+            addSteady<3>(acc, src, gain, frames);
+            break;
+        case 2:
+            addSteady<2>(acc, src, gain, frames);
+            break;
+        default:
+            addSteady<1>(acc, src, gain, frames);
+            break;
+    }
+}
+
+}  // namespace
+
+void Mixer::mixSteadyMono16(const std::uint32_t* slots, int count, float* acc, int frames) {
+    for (int first = 0; first < count; first += 4) {
+        const int m = std::min(4, count - first);
+        std::array<const std::int16_t*, 4> src{};
+        std::array<float, 4> gain{};
+        for (int j = 0; j < m; ++j) {
+            AudioVoice& v = voices_[slots[first + j]];
+            src[static_cast<std::size_t>(j)] =
+                v.clip->pcm16.data() + static_cast<std::size_t>(v.position);
+            gain[static_cast<std::size_t>(j)] = v.gain * AudioClip::kPcm16Scale;
+            v.position += frames;
+            shared_[slots[first + j]].position.store(v.position, std::memory_order_relaxed);
+        }
+        addSteadyRun(acc, src.data(), gain.data(), m, frames);
+    }
 }
 
 // Peak follower with instant attack and a slow release; above the knee the gain bends the peak
@@ -325,23 +474,8 @@ void Mixer::limit(float* acc, float* out, int frames) {
     constexpr float range = kLimiterCeiling - knee;
     // Below the knee the gain is 1 whatever the envelope's exact value, and the first frame above
     // it sets the envelope at once: a quiet block is only copied.
-    // Four lanes at a time: this scan runs on every buffer.
-    Float4 peak4{}, nonFinite4{};
-    int at = 0;
-    for (; at + 4 <= 2 * frames; at += 4) {
-        Float4 v;
-        std::memcpy(&v, acc + at, sizeof v);
-        nonFinite4 += v * 0.0f;
-        v = v < 0.0f ? -v : v;
-        peak4 = v > peak4 ? v : peak4;
-    }
-    float blockPeak = std::max(std::max(peak4[0], peak4[1]), std::max(peak4[2], peak4[3]));
-    // Stays 0 unless a sample is NaN or infinite (0 times either is NaN).
-    float nonFinite = nonFinite4[0] + nonFinite4[1] + nonFinite4[2] + nonFinite4[3];
-    for (; at < 2 * frames; ++at) {
-        blockPeak = std::max(blockPeak, std::fabs(acc[at]));
-        nonFinite += acc[at] * 0.0f;
-    }
+    float blockPeak = 0, nonFinite = 0;
+    scanPeak(acc, 2 * frames, blockPeak, nonFinite);
     if (envelope_ <= knee && blockPeak <= knee && nonFinite == 0.0f) {
         std::copy_n(acc, 2 * frames, out);
         envelope_ = blockPeak;
@@ -355,12 +489,17 @@ void Mixer::limit(float* acc, float* out, int frames) {
                 acc[2 * i] = acc[2 * i + 1] = 0.0f;
     // The envelope is a running recurrence, frame by frame; the gains from it are then worked
     // out four frames at a time. Below the knee the bend's formula gives 1 by itself.
+    // Held in a local: as a member it would go through memory every frame (the stores into
+    // `envelope` might alias it), lengthening the recurrence's chain.
     std::array<float, kBlockFrames + 3> envelope;
+    float env = envelope_;
+    const float release = releaseCoefficient_;
     for (int i = 0; i < frames; ++i) {
         const float peak = std::max(std::fabs(acc[2 * i]), std::fabs(acc[2 * i + 1]));
-        envelope_ = peak > envelope_ ? peak : peak + (envelope_ - peak) * releaseCoefficient_;
-        envelope[static_cast<std::size_t>(i)] = std::max(envelope_, knee);
+        env = peak > env ? peak : peak + (env - peak) * release;
+        envelope[static_cast<std::size_t>(i)] = std::max(env, knee);
     }
+    envelope_ = env;
     for (int i = frames; i < frames + 3; ++i) envelope[static_cast<std::size_t>(i)] = knee;
     const Float4 kneeV = Float4{} + knee, rangeV = Float4{} + range;
     const Float4 three = Float4{} + 3.0f, ceiling = Float4{} + kLimiterCeiling;
@@ -392,12 +531,59 @@ void Mixer::render(float* interleavedStereo, int frames) {
     applyCommands(audioFrames_);
     for (int done = 0; done < frames;) {
         const int n = std::min(kBlockFrames, frames - done);
-        // Mixing is an accumulation: the block starts from silence.
-        std::fill_n(accumulator_.data(), n * kChannels, 0.0f);
-        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(kMaxVoices); ++s)
-            if (voices_[s].active) mixVoice(s, accumulator_.data(), n);
-        limit(accumulator_.data(),
-              interleavedStereo + static_cast<std::ptrdiff_t>(done) * kChannels, n);
+        // Mixing is an accumulation: the block starts from silence. Mono voices (the piano's
+        // keys) sum into one channel while no stereo voice has come before them in the block;
+        // the first stereo voice spreads that sum to both channels and the rest add there. Every
+        // channel sees the same additions in the same order either way, so the output is the
+        // same to the bit as a stereo sum throughout.
+        std::fill_n(monoAccumulator_.data(), n, 0.0f);
+        bool spread = false;
+        auto spreadMono = [&] {
+            for (int i = 0; i < n; ++i)
+                accumulator_[static_cast<std::size_t>(2 * i)] =
+                    accumulator_[static_cast<std::size_t>(2 * i + 1)] =
+                        monoAccumulator_[static_cast<std::size_t>(i)];
+            spread = true;
+        };
+        // Runs of steady 16-bit mono voices (no fade, ramp or end in this block) are mixed
+        // together, a few at a pass, still in slot order.
+        std::array<std::uint32_t, kMaxVoices> steady;
+        int steadyCount = 0;
+        auto flushSteady = [&] {
+            mixSteadyMono16(steady.data(), steadyCount, monoAccumulator_.data(), n);
+            steadyCount = 0;
+        };
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(kMaxVoices); ++s) {
+            if (!voices_[s].active) continue;
+            if (!spread && steadyMono16(s, n)) {
+                steady[static_cast<std::size_t>(steadyCount++)] = s;
+                continue;
+            }
+            flushSteady();
+            if (!spread && voices_[s].clip->channels == 1) {
+                mixVoice(s, monoAccumulator_.data(), true, n);
+                continue;
+            }
+            if (!spread) spreadMono();
+            mixVoice(s, accumulator_.data(), false, n);
+        }
+        flushSteady();
+        float* out = interleavedStereo + static_cast<std::ptrdiff_t>(done) * kChannels;
+        if (!spread) {
+            // Only mono voices: a quiet block (as the limiter would find it: below the knee now
+            // and before) goes straight out on both channels, unlimited.
+            float peak = 0, nonFinite = 0;
+            scanPeak(monoAccumulator_.data(), n, peak, nonFinite);
+            if (envelope_ <= kLimiterKnee && peak <= kLimiterKnee && nonFinite == 0.0f) {
+                for (int i = 0; i < n; ++i)
+                    out[2 * i] = out[2 * i + 1] = monoAccumulator_[static_cast<std::size_t>(i)];
+                envelope_ = peak;
+                done += n;
+                continue;
+            }
+            spreadMono();
+        }
+        limit(accumulator_.data(), out, n);
         done += n;
     }
     audioFrames_ += frames;

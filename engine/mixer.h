@@ -163,8 +163,12 @@ class Mixer {
     bool current(VoiceId v) const;
     void applyCommands(std::int64_t frameIndex);
     void endVoice(std::uint32_t slot);
-    void mixVoice(std::uint32_t slot, float* acc, int frames);
-    template <typename T>
+    // Into a mono sum (mono voices only) or an interleaved stereo one.
+    void mixVoice(std::uint32_t slot, float* acc, bool monoOut, int frames);
+    // A voice that reads a straight run of 16-bit mono samples through the whole block.
+    bool steadyMono16(std::uint32_t slot, int frames) const;
+    void mixSteadyMono16(const std::uint32_t* slots, int count, float* acc, int frames);
+    template <typename T, bool MonoOut>
     void mixFrom(std::uint32_t slot, const T* data, float scale, float* acc, int frames);
     void limit(float* acc, float* out, int frames);
 
@@ -182,6 +186,7 @@ class Mixer {
 
     std::array<AudioVoice, kMaxVoices> voices_{};
     std::array<float, kBlockFrames * kChannels> accumulator_{};
+    std::array<float, kBlockFrames> monoAccumulator_{};
     float envelope_ = 0;
     std::int64_t audioFrames_ = 0;
     std::atomic<std::int64_t> framesRendered_{0};
