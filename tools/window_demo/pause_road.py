@@ -73,6 +73,8 @@ def play(window, points_path, steps_path, shot=None):
                 if all(abs(a - b) <= 30 for a, b in zip(pic.px(*skip), QUIET_GREY)):
                     during = pic
             elif box_changed(pic, during, skip):
+                # Gone as the countdown ends; play takes up its speed over the next frames.
+                time.sleep(0.4)
                 return
             time.sleep(0.05)
         sys.exit("the countdown did not show and end within 30 s")
@@ -195,6 +197,8 @@ def verify(game, recording, progress_db, steps_path):
     lost = [m for m, s in zip(marks, inputs) if s == "focus lost"][0]
     r = report(lost[0] - 0.05)
     if r["pause"]["shown"] or r["panels"]["countdown"] or r["timeScale"] != 1:
+        print(f"before the focus was lost: pause {r['pause']['shown']}, countdown "
+              f"{r['panels']['countdown']}, time scale {r['timeScale']}")
         faults.append("playing again")
     # A, the new key of column 0, pressed there: a key finger of column 0 went down.
     pressed_at = [m for m, s in zip(marks, inputs) if s == "A pressed"][0][0]
