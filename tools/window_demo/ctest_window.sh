@@ -12,4 +12,9 @@ for program in xvfb-run xdotool; do
   fi
 done
 mkdir -p "$out"
+# SDL's software renderer, presenting through XShm: under Xvfb SDL would otherwise draw with
+# OpenGL on llvmpipe, whose threads starve on a busy machine (with both cores taken the pause
+# road ran past two minutes; with this it takes its usual 22 s).
+export SDL_RENDER_DRIVER=${SDL_RENDER_DRIVER:-software}
+export SDL_FRAMEBUFFER_ACCELERATION=${SDL_FRAMEBUFFER_ACCELERATION:-0}
 exec "$script" --game "$game" --out "$out"
