@@ -3,9 +3,11 @@
 
     pause_road.py points GAME SEED POINTS.json
         the menu and its settings panel headless with the same seed: where their controls stand
-    pause_road.py play WINDOW POINTS.json STEPS.json
+    pause_road.py play WINDOW POINTS.json STEPS.json [SHOT.png]
         the steps, with xdotool keys and clicks at the headless points (halved: the window is half
-        the 1080x1920 canvas); writes the steps' names in order
+        the 1080x1920 canvas); writes the steps' names in order. With the window's F12 picture
+        file it waits on what the window shows where a step needs the game to have got somewhere
+        (the menu standing, a countdown over) instead of a fixed time
     pause_road.py verify GAME RUN.rec PROGRESS.db STEPS.json
         replays the recording headless up to just after each step and checks its report; reads
         the window's store
@@ -18,7 +20,10 @@ import subprocess
 import sys
 import time
 
+from song_list import Window, box_changed
+
 SCALE = 0.5
+QUIET_GREY = (140, 148, 168)  # the countdown's Skip button
 
 
 def control(report, operation, argument=""):
@@ -35,16 +40,44 @@ def points(game, seed, out):
                          input=script, capture_output=True, text=True, check=True)
     snaps = {s["label"]: s for s in json.loads(run.stdout)["snapshots"]}
     menu, settings = snaps["menu"], snaps["settings"]
+    script = "1 tap 0 start\n2 key back\n3 key back\n3.2 snapshot countdown\n"
+    run = subprocess.run([game, "--headless", "--song", "twinkle", "--seed", seed, "--script",
+                          "/dev/stdin", "--seconds", "3.3", "--report", "json"],
+                         input=script, capture_output=True, text=True, check=True)
+    countdown = json.loads(run.stdout)["snapshots"][0]
     json.dump({"OpenSettings": control(menu, "OpenSettings"),
                "GamePlay": control(menu, "GamePlay", "twinkle"),
                "MusicDown": control(settings, "MusicDown"),
                "ChangeKey0": control(settings, "ChangeKey", "0"),
+               "Skip": control(countdown, "resumeatdigits"),
                "Resume": None}, open(out, "w"))
 
 
-def play(window, points_path, steps_path):
+def play(window, points_path, steps_path, shot=None):
     p = json.load(open(points_path))
     steps = []
+    seen = Window(window, shot) if shot else None
+    skip = [int(p["Skip"][0]), int(p["Skip"][1])]
+
+    def countdown_over(fallback):
+        """Waits until the countdown's Skip button has shown and gone (or, without pictures,
+        for the fallback time)."""
+        if not seen:
+            time.sleep(fallback)
+            return
+        deadline = time.monotonic() + 30
+        during = None
+        while time.monotonic() < deadline:
+            pic = seen.look()
+            if during is None:
+                if all(abs(a - b) <= 30 for a, b in zip(pic.px(*skip), QUIET_GREY)):
+                    during = pic
+            elif box_changed(pic, during, skip):
+                # Gone as the countdown ends; play takes up its speed over the next frames.
+                time.sleep(0.4)
+                return
+            time.sleep(0.05)
+        sys.exit("the countdown did not show and end within 30 s")
 
     def key(name, label, wait=0.6):
         subprocess.run(["xdotool", "key", "--window", window, name], check=True)
@@ -60,7 +93,10 @@ def play(window, points_path, steps_path):
     # The window that takes the focus later, opened now (without a window manager it takes no
     # focus of itself), so that the switch is quick while the song plays.
     other = subprocess.Popen(["xmessage", "-geometry", "+600+0", "another window"])
-    time.sleep(2.0)  # the menu opens and its panels settle
+    if seen:
+        seen.settled()  # the menu opens and its panels settle
+    else:
+        time.sleep(2.0)
     key("Escape", "quit question")
     key("Escape", "question closed")
     click(p["OpenSettings"], "settings")
@@ -72,9 +108,9 @@ def play(window, points_path, steps_path):
     click(p["GamePlay"], "board", 2.5)
     key("space", "playing", 1.0)
     key("Escape", "paused", 1.5)
-    key("Escape", "counting down", 0.5)
-    time.sleep(2.9)  # 3-2-1, then play runs again (briefly: no tile is played, and one missed
-    # would open the revive offer)
+    key("Escape", "counting down", 0)
+    countdown_over(3.4)  # 3-2-1, then play runs again (briefly: no tile is played, and one
+    # missed would open the revive offer)
     steps.append("playing again")
     try:
         for _ in range(50):
@@ -93,14 +129,16 @@ def play(window, points_path, steps_path):
         steps.append("focus back")
     finally:
         other.kill()
-    key("Escape", "counting down again", 4.5)
+    key("Escape", "counting down again", 0)
+    countdown_over(5.0)
     key("a", "A pressed", 0.5)
     json.dump(steps, open(steps_path, "w"))
 
 
 def step_times(recording):
     """The elapsed play time of each step's input: each key line of a key typed (Escape, a, ...)
-    and each click's down, in order, and each focus line."""
+    but F12, which only takes the window's picture, and each click's down, in order, and each
+    focus line."""
     elapsed, marks = 0.0, []
     for line in open(recording):
         w = line.split()
@@ -108,7 +146,7 @@ def step_times(recording):
             continue
         if w[0] == "frame":
             elapsed += float(w[1])
-        elif w[0] == "key" and w[1].startswith("key:"):
+        elif w[0] == "key" and w[1].startswith("key:") and w[1] != "key:F12":  # F12: a look
             marks.append((elapsed, "key", w[1][4:]))
         elif w[0] == "down" and int(w[1]) == 0:
             marks.append((elapsed, "click", ""))
@@ -159,6 +197,8 @@ def verify(game, recording, progress_db, steps_path):
     lost = [m for m, s in zip(marks, inputs) if s == "focus lost"][0]
     r = report(lost[0] - 0.05)
     if r["pause"]["shown"] or r["panels"]["countdown"] or r["timeScale"] != 1:
+        print(f"before the focus was lost: pause {r['pause']['shown']}, countdown "
+              f"{r['panels']['countdown']}, time scale {r['timeScale']}")
         faults.append("playing again")
     # A, the new key of column 0, pressed there: a key finger of column 0 went down.
     pressed_at = [m for m, s in zip(marks, inputs) if s == "A pressed"][0][0]

@@ -19,7 +19,8 @@ window_args PAUSE_ROAD "$@"
 python3 "$here/pause_road.py" points "$game" "$seed" "$work/points.json"
 open_window --scene 1
 status=0
-python3 "$here/pause_road.py" play "$win" "$work/points.json" "$work/steps.json" || status=$?
+python3 "$here/pause_road.py" play "$win" "$work/points.json" "$work/steps.json" \
+  "$work/shot.png" || status=$?
 # Ctrl+Q quits, saving, as the close button does.
 xdotool key --window "$win" ctrl+q 2>/dev/null || true
 wait "$pid" || true
