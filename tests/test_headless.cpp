@@ -19,16 +19,14 @@
 #include "harness/headless_runner.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
+#include "temp_dir.h"
 
 using namespace com::velut::tolvek;
 
 namespace {
 
-struct TempDir {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tolvek_headless_" + std::to_string(::getpid()));
-    TempDir() { std::filesystem::create_directories(path); }
-    ~TempDir() { std::filesystem::remove_all(path); }
+struct TempDir : TempFolder {
+    TempDir() : TempFolder("headless") {}
 };
 
 std::shared_ptr<const engine::AudioClip> constant(float value, std::size_t frames) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "song/PlayerLibrary.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -36,19 +37,9 @@ d2 d2 e2 c2 | B2 A2 G4 | G2 B2 d2 g2 | f2 a2 g4 |
 )";
 constexpr const char* kKey = "my-lantern-walk";
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("tolvek_library_" + std::to_string(::getpid()));
-    TempDir() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
+struct TempDir : TempFolder {
+    TempDir() : TempFolder("library") {}
 };
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Ran {
     int code = -1;

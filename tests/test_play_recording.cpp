@@ -18,14 +18,12 @@
 #include "harness/play_driver.h"
 #include "harness/play_recording.h"
 #include "scenes/Scenes.h"
+#include "temp_dir.h"
 
 namespace {
 
-struct TempDir {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tolvek_recording_" + std::to_string(::getpid()));
-    TempDir() { std::filesystem::create_directories(path); }
-    ~TempDir() { std::filesystem::remove_all(path); }
+struct TempDir : TempFolder {
+    TempDir() : TempFolder("recording") {}
 };
 
 const std::vector<fake::TileSpec> kTiles = {{0, 0}, {0, 1, true}, {0, 2}, {0, 3},

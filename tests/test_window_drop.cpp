@@ -25,6 +25,7 @@
 #include "scenes/Scenes.h"
 #include "song/FileUtilities.h"
 #include "song/PlayerLibrary.h"
+#include "temp_dir.h"
 
 // libdbus, which SDL's video start-up opens, keeps a buffer for the life of the process: not ours
 // to free (the leak checker of sanitizer builds reads this).
@@ -46,13 +47,8 @@ K:D
 D2 F2 A2 F2 | G2 B2 A4 | F2 D2 E2 F2 | E2 C2 D4 |
 )";
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("tolvek_window_drop_" + std::to_string(getpid()));
-    TempDir() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
+struct TempDir : TempFolder {
+    TempDir() : TempFolder("window_drop") {}
 };
 
 class Environment {
