@@ -153,20 +153,31 @@ bool BoardPlayTargets::soundPressNow(engine::Vec2 point) {
     // Only while a run is playing: a paused board, a start tile or a menu sounds nothing early.
     if (engine().time().timeScale <= 0 || readInt(engine().store(), StoredKeys::Sound) != 1)
         return false;
-    const auto* controller = engine().findObjectOfType<TolvekGameUIController>();
+    const TolvekGameUIController* controller = TolvekGameUIController::Instance();
     const TolvekGamePlay* logic = controller ? controller->gameplay.get() : nullptr;
     auto* piano = engine().findObjectOfType<MidiPlayer>();
     const engine::GameObject* root = lineRoot.get();
-    if (!controller || !controller->gameStarted || !logic || !piano || !root) return false;
-    for (const auto& [t, rect] : placed()) {
-        if (!t.pressable || t.pressed || !rect.contains(point)) continue;
-        for (const engine::GameObject* child : root->children()) {
-            const NoteSimple* note = child ? child->getComponent<NoteSimple>() : nullptr;
-            if (note && note->pass == t.pass && note->tileIndex == t.index && note->data &&
-                note->isClickable)
-                return piano->PlayPianoNotesAhead(note->data->notes, logic->speedRatio,
-                                                  note->data->soundDelay);
-        }
+    const std::optional<engine::Rect> board = boardRect();
+    if (!controller || !controller->gameStarted || !logic || !piano || !root ||
+        !root->activeInHierarchy() || !board)
+        return false;
+    // The tiles over the board, found by height as the hands find them: a press between frames
+    // must not wait for a walk over every tile of a long song.
+    std::vector<NoteSimple*> near;
+    if (const auto span = controller->ViewSpan()) {
+        near = controller->TilesBetween(span->first, span->second);
+    } else {
+        for (engine::GameObject* child : root->children())
+            if (NoteSimple* note = child ? child->getComponent<NoteSimple>() : nullptr)
+                near.push_back(note);
+    }
+    for (const NoteSimple* note : near) {
+        const auto t = seen(note->gameObject(), *note, *board);
+        if (!t || !t->first.pressable || t->first.pressed || !t->second.contains(point) ||
+            !note->data || !note->isClickable)
+            continue;
+        return piano->PlayPianoNotesAhead(note->data->notes, logic->speedRatio,
+                                          note->data->soundDelay);
     }
     return false;
 }
