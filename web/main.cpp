@@ -122,7 +122,7 @@ double engineTime(double pageMilliseconds) {
 
 void layout() {
     Page& p = page();
-    const web::PictureRect picture = web::letterbox(p.canvasW, p.canvasH, kAspect);
+    const web::PictureRect picture = desktop::letterbox(p.canvasW, p.canvasH, kAspect);
     if (picture == p.picture && p.engine->screenWidth() == picture.w) return;
     p.picture = picture;
     p.input.setPicture(picture);
@@ -315,7 +315,7 @@ int main() {
     config.store = std::make_unique<web::WebStore>(kStorageKey);
     config.platform = web::makeWebPlatform();
     config.realClock = [] { return nowSeconds() - startSeconds; };
-    p.picture = web::letterbox(p.canvasW, p.canvasH, kAspect);
+    p.picture = desktop::letterbox(p.canvasW, p.canvasH, kAspect);
     config.screenWidth = p.picture.w;
     config.screenHeight = p.picture.h;
     p.input.setPicture(p.picture);

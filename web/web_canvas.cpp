@@ -32,18 +32,6 @@ namespace web {
 using engine::DrawItem;
 using engine::Vec2;
 
-PictureRect letterbox(int canvasW, int canvasH, double aspect) {
-    canvasW = std::max(1, canvasW);
-    canvasH = std::max(1, canvasH);
-    if (aspect <= 0) return {0, 0, canvasW, canvasH};
-    int w = canvasW, h = static_cast<int>(std::lround(canvasW / aspect));
-    if (h > canvasH) {
-        h = canvasH;
-        w = std::max(1, static_cast<int>(std::lround(canvasH * aspect)));
-    }
-    return {(canvasW - w) / 2, (canvasH - h) / 2, w, std::max(1, h)};
-}
-
 Vec2 CanvasPainter::canvasPoint(Vec2 s) const {
     return {static_cast<float>(picture_.x) + s.x,
             static_cast<float>(picture_.y + picture_.h) - s.y};

@@ -7,18 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "desktop/letterbox.h"
 #include "engine/math.h"
 #include "engine/render.h"
 
 namespace web {
 
-struct PictureRect {
-    int x = 0, y = 0, w = 1, h = 1;  // canvas pixels, top-left origin
-    bool operator==(const PictureRect&) const = default;
-};
-
-// The largest rectangle of the given aspect (width / height) centred in the canvas.
-PictureRect letterbox(int canvasW, int canvasH, double aspect);
+// Canvas pixels, top-left origin: the picture is letterboxed as in the desktop's window.
+using PictureRect = desktop::PixelRect;
 
 class CanvasPainter {
   public:
