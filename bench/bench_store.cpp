@@ -122,7 +122,7 @@ class Samples {
 };
 
 void playRun(benchmark::State& state, bool checkpoints) {
-    Samples frameUs, journalBytes, saveUs;
+    Samples frameUs, journalBytes, saveUs, writeUs, checkpointUs;
     for (auto _ : state) {
         state.PauseTiming();
         StoreFile f;
@@ -147,9 +147,14 @@ void playRun(benchmark::State& state, bool checkpoints) {
                                  {"timeSetNotification", std::to_string(frame + 600)}});
                 touched = true;
             }
+            const auto written = WriteTimes::Clock::now();
             if (checkpoints) f.store->checkpointSome();
-            const double us =
-                std::chrono::duration<double, std::micro>(WriteTimes::Clock::now() - start).count();
+            const auto end = WriteTimes::Clock::now();
+            const double us = std::chrono::duration<double, std::micro>(end - start).count();
+            // Which half of a long frame waited: the commits or the checkpoint's flushes.
+            if (touched)
+                writeUs.add(std::chrono::duration<double, std::micro>(written - start).count());
+            checkpointUs.add(std::chrono::duration<double, std::micro>(end - written).count());
             // A frame that writes nothing and checkpoints nothing costs nothing to count.
             if (touched || us > 20) frameUs.add(us);
             journalBytes.add(static_cast<double>(f.store->journalBytes()));
@@ -165,6 +170,8 @@ void playRun(benchmark::State& state, bool checkpoints) {
     state.counters["frame_p99_us"] = frameUs.at(0.99);
     const double worstFrame = frameUs.worst();
     state.counters["frame_worst_us"] = worstFrame;
+    state.counters["write_worst_us"] = writeUs.worst();
+    state.counters["checkpoint_worst_us"] = checkpointUs.worst();
     state.counters["journal_median_kb"] = journalBytes.median() / 1024;
     const double worstJournal = journalBytes.worst();
     state.counters["journal_worst_kb"] = worstJournal / 1024;

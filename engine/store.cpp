@@ -327,8 +327,9 @@ Opened openFile(const std::filesystem::path& file) {
         return out;
     }
     // A checkpoint flushes the disk: writes never start one (checkpointSome() and save() do,
-    // between frames). A journal that restarts is cut back to 64 KiB, so one that an older game
-    // let grow shrinks at the first checkpoint.
+    // between frames). The first write after a checkpoint still flushes once, the journal's new
+    // header, which must be on the disk before the frames behind it. A journal that restarts is
+    // cut back to 64 KiB, so one that an older game let grow shrinks at the first checkpoint.
     if (problem = execute(db,
                           "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;"
                           " PRAGMA journal_size_limit=65536;");
