@@ -1,7 +1,8 @@
 // The game's page in headless Chromium, on a phone-sized touch screen: it loads and reaches the
-// menu; a song started by touch scores its tapped tiles; a miss opens the revive offer, a revive
-// with gems plays on, a declined offer shows the results; a reload keeps the progress; a picture
-// of the board shows the tiles where the report says they are.
+// menu; a song started by touch scores its tapped tiles, its notes sounding in the audio worklet;
+// a miss opens the revive offer, a revive with gems plays on, a declined offer shows the results;
+// a reload keeps the progress; without an audio worklet the script processor plays; a picture of
+// the board shows the tiles where the report says they are.
 //   node tests/web/browser_test.mjs build/web
 import { createServer } from "node:http";
 import { readFileSync, statSync } from "node:fs";
