@@ -628,13 +628,15 @@ void Mixer::carryElsewhere() {
 bool Mixer::takeCarried(Carried& out) {
     assert(carried_);
     Command c;
-    if (!handover_.empty()) {
+    const bool carriedOn = !handover_.empty();
+    if (carriedOn) {
         c = handover_.back();
         handover_.pop_back();
     } else if (!commands_.pop(c)) {
         return false;
     }
     out = Carried{};
+    out.carriedOn = carriedOn;
     out.slot = c.slot;
     out.generation = c.generation;
     out.volume = c.volume;

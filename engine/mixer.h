@@ -123,7 +123,8 @@ class Mixer {
         std::shared_ptr<const AudioClip> clip;  // Play only
         float volume = 1;
         bool loop = false;
-        double from = 0;  // Play: the clip frame it starts at (a voice carried on mid-way)
+        double from = 0;         // Play: the clip frame it starts at
+        bool carriedOn = false;  // Play: a voice that was playing here when carried elsewhere
     };
     // Main thread, no device running. From now on render() is never called here and the
     // commands wait for takeCarried(); voices playing now are carried on from where they are

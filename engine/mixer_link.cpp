@@ -56,7 +56,7 @@ void MixerLink::take(Outgoing& out) {
         std::uint32_t clip = 0;
         if (c.type == Mixer::CarriedType::Play) {
             clip = idOf(c.clip, out);
-            if (c.from == 0) out.started.push_back(VoiceId{c.slot, c.generation});
+            if (!c.carriedOn) out.started.push_back(VoiceId{c.slot, c.generation});
         }
         const double words[kCarriedCommandWords] = {static_cast<double>(c.type),
                                                     static_cast<double>(c.slot),
