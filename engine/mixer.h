@@ -161,15 +161,18 @@ class Mixer {
     bool recordPlays_ = false;
     std::vector<PlayRecord> plays_;
     enum class CommandType : std::uint8_t { Play, Stop, SetVolume };
+    // Packed to the size it had before `from` (32 bytes), so the queue and every member after it
+    // sit where they did: the desktop's mix costs what it did.
     struct Command {
         CommandType type = CommandType::Play;
+        bool loop = false;
         std::uint32_t slot = 0;
         std::uint32_t generation = 0;
-        const AudioClip* clip = nullptr;  // borrowed: the main thread holds the owning reference
         float volume = 1;
-        bool loop = false;
-        double from = 0;  // the clip frame a Play starts at
+        const AudioClip* clip = nullptr;  // borrowed: the main thread holds the owning reference
+        double from = 0;                  // the clip frame a Play starts at
     };
+    static_assert(sizeof(Command) == 32);
 
     // Main thread only.
     struct MainSlot {
@@ -226,8 +229,6 @@ class Mixer {
     std::uint32_t nextSlot_ = 0;
     bool warnedNoSlot_ = false;
     bool warnedQueueFull_ = false;
-    bool carried_ = false;
-    std::vector<Command> handover_;  // voices playing when carried elsewhere, sent first
 
     SpscQueue<Command, kQueueCapacity> commands_;
     std::array<SharedSlot, kMaxVoices> shared_{};
@@ -238,6 +239,10 @@ class Mixer {
     float envelope_ = 0;
     std::int64_t audioFrames_ = 0;
     std::atomic<std::int64_t> framesRendered_{0};
+
+    // Carried elsewhere (main thread). Last, so the members the mix uses keep their places.
+    bool carried_ = false;
+    std::vector<Command> handover_;  // voices playing when carried elsewhere, sent first
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/mixer_link.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <string>
 
@@ -21,6 +22,125 @@ constexpr double kMaxU32 = 4294967295.0;
 constexpr double kMaxFrame = 9007199254740992.0;  // 2^53: every frame count below is exact
 
 }  // namespace
+
+// ---- Mixer, carried elsewhere ----
+// Its members for the link live here, beside their one user, and out of the mix's own file: that
+// file's code, the desktop's hot path, stays laid out as it was.
+
+void Mixer::carryElsewhere() {
+    if (carried_) return;
+    carried_ = true;
+    // Commands still queued were not applied here: they follow the voices handed over.
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(kMaxVoices); ++s) {
+        AudioVoice& v = voices_[s];
+        if (!v.active) continue;
+        if (v.fadeLeft >= 0) {
+            endVoice(s);
+            continue;
+        }
+        Command c;
+        c.type = CommandType::Play;
+        c.slot = s;
+        c.generation = v.generation;
+        c.clip = v.clip;
+        c.volume = v.target;
+        c.loop = v.loop;
+        c.from = v.position;
+        handover_.push_back(c);
+        // Its slot stays started here; the far Mixer publishes its end.
+        v.active = false;
+        v.clip = nullptr;
+    }
+    std::reverse(handover_.begin(), handover_.end());  // taken from the back
+}
+
+bool Mixer::takeCarried(Carried& out) {
+    assert(carried_);
+    Command c;
+    const bool carriedOn = !handover_.empty();
+    if (carriedOn) {
+        c = handover_.back();
+        handover_.pop_back();
+    } else if (!commands_.pop(c)) {
+        return false;
+    }
+    out = Carried{};
+    out.carriedOn = carriedOn;
+    out.slot = c.slot;
+    out.generation = c.generation;
+    out.volume = c.volume;
+    out.loop = c.loop;
+    out.from = c.from;
+    switch (c.type) {
+        case CommandType::Play:
+            out.type = CarriedType::Play;
+            // The slot keeps the owning reference until the far Mixer publishes the voice's end,
+            // which cannot come before this Play has been carried.
+            assert(mainSlots_[c.slot].generation == c.generation &&
+                   mainSlots_[c.slot].clip.get() == c.clip);
+            out.clip = mainSlots_[c.slot].clip;
+            break;
+        case CommandType::Stop:
+            out.type = CarriedType::Stop;
+            break;
+        case CommandType::SetVolume:
+            out.type = CarriedType::SetVolume;
+            break;
+    }
+    return true;
+}
+
+Mixer::Published Mixer::published(std::uint32_t slot) const {
+    if (slot >= static_cast<std::uint32_t>(kMaxVoices)) return {};
+    const SharedSlot& sh = shared_[slot];
+    Published p;
+    p.started = sh.startedGeneration.load(std::memory_order_acquire);
+    p.startFrame = sh.startFrame.load(std::memory_order_relaxed);
+    p.position = sh.position.load(std::memory_order_relaxed);
+    p.ended = sh.endedGeneration.load(std::memory_order_acquire);
+    return p;
+}
+
+void Mixer::receive(std::uint32_t slot, const Published& p) {
+    if (slot >= static_cast<std::uint32_t>(kMaxVoices)) return;
+    SharedSlot& sh = shared_[slot];
+    sh.position.store(p.position, std::memory_order_relaxed);
+    if (sh.startedGeneration.load(std::memory_order_relaxed) != p.started) {
+        sh.startFrame.store(p.startFrame, std::memory_order_relaxed);
+        sh.startedGeneration.store(p.started, std::memory_order_release);
+    }
+    sh.endedGeneration.store(p.ended, std::memory_order_release);
+}
+
+void Mixer::receiveFramesRendered(std::int64_t frames) {
+    framesRendered_.store(frames, std::memory_order_release);
+}
+
+bool Mixer::applyCarried(const Carried& carried, const AudioClip* clip) {
+    if (carried.slot >= static_cast<std::uint32_t>(kMaxVoices) || carried.generation == 0)
+        return false;
+    Command c;
+    c.slot = carried.slot;
+    c.generation = carried.generation;
+    c.volume = std::max(0.0f, carried.volume);
+    c.loop = carried.loop;
+    switch (carried.type) {
+        case CarriedType::Play:
+            if (!clip || clip->frames() == 0 || clip->channels < 1 || clip->sampleRate <= 0)
+                return false;
+            c.type = CommandType::Play;
+            c.clip = clip;
+            c.from = std::max(0.0, carried.from);
+            break;
+        case CarriedType::Stop:
+            c.type = CommandType::Stop;
+            break;
+        case CarriedType::SetVolume:
+            c.type = CommandType::SetVolume;
+            break;
+    }
+    return push(c);
+}
 
 // ---- near side ----
 
