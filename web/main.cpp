@@ -1,9 +1,9 @@
 // The game in a browser page: the engine stepped once per animation frame, drawn on the page's
 // canvas, fed the page's touches, mouse and keys, its mixer carried to the page's audio worklet
 // (or pulled by a script processor where there is none), its progress kept in the page's local
-// storage. The page (web/tolvek.js) calls the functions below; the headless
-// runner's options come as the page address's parameters: song, autoplay, seed, scene, and
-// report=1, which writes the runner's JSON report into <pre id="report"> once a second.
+// storage. The page (web/tolvek.js) calls the functions below; the headless runner's options come
+// as the page address's parameters: song, autoplay, seed, scene, and report=1, which writes the
+// runner's JSON report into <pre id="report"> once a second.
 #include <emscripten.h>
 
 #include <algorithm>
