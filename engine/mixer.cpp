@@ -214,13 +214,13 @@ void Mixer::applyCommands(std::int64_t frameIndex) {
                 v.generation = c.generation;
                 v.active = true;
                 v.loop = c.loop;
-                v.position = 0;
+                v.position = c.from;
                 v.step = static_cast<double>(c.clip->sampleRate) / sampleRate_;
                 v.gain = v.target = c.volume;  // no ramp in: the attack must be immediate
                 v.fadeLeft = -1;
                 SharedSlot& sh = shared_[c.slot];
                 sh.startFrame.store(frameIndex, std::memory_order_relaxed);
-                sh.position.store(0, std::memory_order_relaxed);
+                sh.position.store(c.from, std::memory_order_relaxed);
                 sh.startedGeneration.store(c.generation, std::memory_order_release);
                 break;
             }
@@ -528,6 +528,12 @@ void Mixer::limit(float* acc, float* out, int frames) {
 
 void Mixer::render(float* interleavedStereo, int frames) {
     if (frames <= 0) return;
+    if (carried_) {
+        // Its commands wait for the far Mixer: rendering here would take them from it.
+        assert(!"render() on a Mixer carried elsewhere");
+        std::fill_n(interleavedStereo, static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
+        return;
+    }
     applyCommands(audioFrames_);
     for (int done = 0; done < frames;) {
         const int n = std::min(kBlockFrames, frames - done);

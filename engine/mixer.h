@@ -33,6 +33,15 @@
 //
 // Offline (headless) rendering calls render() on the main thread instead; then no device may run,
 // because the queue has exactly one consumer.
+//
+// Carried elsewhere (the browser): where the audio runs in memory this Mixer cannot share (the
+// page's audio worklet, a WebAssembly module of its own), this Mixer stays the game's and a second
+// Mixer renders. After carryElsewhere() the main thread takes the queue's commands itself
+// (takeCarried) and engine/mixer_link.h carries them as numbers to the far Mixer
+// (applyCarried), with a copy of each clip named by an id that is never reused; what the far
+// Mixer publishes per slot (published) comes back the same way and is stored here (receive,
+// receiveFramesRendered) where the audio thread would have stored it. The queries and the clips'
+// lifetimes then read as they do with a device, only as late as the messages are.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -105,6 +114,42 @@ class Mixer {
     // ---- audio thread (or the main thread when rendering offline) ----
     void render(float* interleavedStereo, int frames);
 
+    // ---- carried elsewhere (engine/mixer_link.h uses these; see the top of this file) ----
+    enum class CarriedType : std::uint8_t { Play, Stop, SetVolume };
+    struct Carried {
+        CarriedType type = CarriedType::Play;
+        std::uint32_t slot = 0;
+        std::uint32_t generation = 0;
+        std::shared_ptr<const AudioClip> clip;  // Play only
+        float volume = 1;
+        bool loop = false;
+        double from = 0;         // Play: the clip frame it starts at
+        bool carriedOn = false;  // Play: a voice that was playing here when carried elsewhere
+    };
+    // Main thread, no device running. From now on render() is never called here and the
+    // commands wait for takeCarried(); voices playing now are carried on from where they are
+    // (they come out of takeCarried() first), fading ones end here.
+    void carryElsewhere();
+    bool carriedElsewhere() const { return carried_; }
+    // The next command for the far Mixer, in the order the game gave them; false when none.
+    bool takeCarried(Carried& out);
+    // What a slot's renderer has published: the generation it started (and at which output
+    // frame), the one it has finished with, the position in clip frames.
+    struct Published {
+        std::uint32_t started = 0;
+        std::uint32_t ended = 0;
+        std::int64_t startFrame = 0;
+        double position = 0;
+    };
+    Published published(std::uint32_t slot) const;
+    // The near side: a far Mixer's publication stored as if this Mixer's audio thread had made
+    // it. A voice's start frame is taken once, when its start first arrives.
+    void receive(std::uint32_t slot, const Published& p);
+    void receiveFramesRendered(std::int64_t frames);
+    // The far side: a carried command, with this side's own copy of the clip for a Play (which
+    // must outlive the voice: until published(slot).ended reaches its generation).
+    bool applyCarried(const Carried& c, const AudioClip* clip);
+
     // ---- offline ----
     // Renders `frames` frames on the calling thread and appends them to `out` (interleaved).
     void renderAppend(std::vector<float>& out, int frames);
@@ -116,14 +161,18 @@ class Mixer {
     bool recordPlays_ = false;
     std::vector<PlayRecord> plays_;
     enum class CommandType : std::uint8_t { Play, Stop, SetVolume };
+    // Packed to the size it had before `from` (32 bytes), so the queue and every member after it
+    // sit where they did: the desktop's mix costs what it did.
     struct Command {
         CommandType type = CommandType::Play;
+        bool loop = false;
         std::uint32_t slot = 0;
         std::uint32_t generation = 0;
-        const AudioClip* clip = nullptr;  // borrowed: the main thread holds the owning reference
         float volume = 1;
-        bool loop = false;
+        const AudioClip* clip = nullptr;  // borrowed: the main thread holds the owning reference
+        double from = 0;                  // the clip frame a Play starts at
     };
+    static_assert(sizeof(Command) == 32);
 
     // Main thread only.
     struct MainSlot {
@@ -190,6 +239,10 @@ class Mixer {
     float envelope_ = 0;
     std::int64_t audioFrames_ = 0;
     std::atomic<std::int64_t> framesRendered_{0};
+
+    // Carried elsewhere (main thread). Last, so the members the mix uses keep their places.
+    bool carried_ = false;
+    std::vector<Command> handover_;  // voices playing when carried elsewhere, sent first
 };
 
 }  // namespace engine

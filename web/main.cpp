@@ -1,8 +1,9 @@
 // The game in a browser page: the engine stepped once per animation frame, drawn on the page's
-// canvas, fed the page's touches, mouse and keys, its mixer pulled by Web Audio, its progress kept
-// in the page's local storage. The page (web/tolvek.js) calls the functions below; the headless
-// runner's options come as the page address's parameters: song, autoplay, seed, scene, and
-// report=1, which writes the runner's JSON report into <pre id="report"> once a second.
+// canvas, fed the page's touches, mouse and keys, its mixer carried to the page's audio worklet
+// (or pulled by a script processor where there is none), its progress kept in the page's local
+// storage. The page (web/tolvek.js) calls the functions below; the headless runner's options come
+// as the page address's parameters: song, autoplay, seed, scene, and report=1, which writes the
+// runner's JSON report into <pre id="report"> once a second.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/mixer.h"
+#include "engine/mixer_link.h"
 #include "engine/play_report.h"
 #include "engine/play_targets.h"
 #include "engine/random.h"
@@ -55,6 +57,14 @@ EM_JS(int, tolvek_page_frozen, (), {
 });
 EM_JS(void, tolvek_page_report, (const char* text), {
     TolvekPage.report(UTF8ToString(text));
+});
+EM_JS(void, tolvek_worklet_clip, (unsigned id, int rate, int channels, int frames, int pcm16,
+                                  const void* data), {
+    TolvekPage.workletClip(id, rate, channels, frames, pcm16, data);
+});
+EM_JS(void, tolvek_worklet_send, (const double* commands, int words, const unsigned* forget,
+                                  int count), {
+    TolvekPage.workletSend(commands, words, forget, count);
 });
 // clang-format on
 
@@ -104,6 +114,25 @@ struct Page {
     std::vector<Waiting> waiting;
     std::size_t playsSeen = 0;
     std::vector<double> pressToSound, pressToFrame, handlerToSound;
+    // The audio worklet's side: the mixer carried there once it runs, what goes to it and what
+    // comes back. With the report on, the notes a press started wait for the worklet's word
+    // that it has rendered their first sample (when, by its clock; and when the word arrived,
+    // an upper bound that needs no clock but this page's).
+    enum class Node { None, ScriptProcessor, AudioWorklet } node = Node::None;
+    std::optional<engine::MixerLink> link;
+    engine::MixerLink::Outgoing outgoing;
+    std::vector<double> publication;
+    std::vector<engine::VoiceId> started;
+    struct Sent {
+        engine::VoiceId voice;
+        double pressed = 0, handled = 0;
+    };
+    std::vector<Sent> sent;
+    std::vector<double> handlerToSoundRoundTrip;
+    float scriptPeak = 0;
+    // The loudest sample since the scene began: a song's notes, not the menu's music.
+    float scenePeak = 0;
+    int peakScene = -1;
 };
 
 Page& page() {
@@ -131,13 +160,38 @@ void layout() {
 
 void pumpSilent(double seconds) {
     Page& p = page();
-    if (p.audioRunning) return;
+    // Carried to the worklet, the mix moves there (and waits with the context when it stops).
+    if (p.audioRunning || p.link) return;
     const double exact = seconds * p.engine->mixer().sampleRate() + p.silentRemainder;
     const int frames = static_cast<int>(exact);
     p.silentRemainder = exact - frames;
     if (frames <= 0) return;
     p.audioBuffer.resize(static_cast<std::size_t>(frames) * engine::Mixer::kChannels);
     p.engine->mixer().render(p.audioBuffer.data(), frames);
+}
+
+// What the game asked of its mixer since the last call, to the worklet. With a press's time,
+// the notes it starts wait for their first render.
+void sendToWorklet(std::optional<double> pressed = std::nullopt, double handled = 0) {
+    Page& p = page();
+    if (!p.link) return;
+    p.outgoing.clear();
+    p.link->take(p.outgoing);
+    if (p.outgoing.empty()) return;
+    for (const auto& [id, clip] : p.outgoing.clips) {
+        const void* data = clip->is16Bit() ? static_cast<const void*>(clip->pcm16.data())
+                                           : static_cast<const void*>(clip->samples.data());
+        tolvek_worklet_clip(id, clip->sampleRate, clip->channels, static_cast<int>(clip->frames()),
+                            clip->is16Bit() ? 1 : 0, data);
+    }
+    tolvek_worklet_send(p.outgoing.commands.data(), static_cast<int>(p.outgoing.commands.size()),
+                        p.outgoing.forgotten.data(), static_cast<int>(p.outgoing.forgotten.size()));
+    if (p.report && pressed && p.audioRunning)
+        for (const engine::VoiceId v : p.outgoing.started) p.sent.push_back({v, *pressed, handled});
+    // Notes that never start (the context stopped) are not waited for without end.
+    constexpr std::size_t kMostWaiting = 256;
+    if (p.sent.size() > kMostWaiting)
+        p.sent.erase(p.sent.begin(), p.sent.end() - static_cast<long>(kMostWaiting));
 }
 
 // The runner's report, and where the picture lies on the canvas (so that a test can touch what
@@ -155,6 +209,12 @@ std::string reportText() {
                  {"pictureWidth", p.picture.w},
                  {"pictureHeight", p.picture.h},
                  {"audioRunning", p.audioRunning},
+                 {"audioNode", p.node == Page::Node::AudioWorklet      ? "audioWorklet"
+                               : p.node == Page::Node::ScriptProcessor ? "scriptProcessor"
+                                                                       : "none"},
+                 // The loudest sample the sound has rendered yet: notes were heard.
+                 {"audioPeak", p.link ? p.link->peak() : p.scriptPeak},
+                 {"audioPeakThisScene", p.scenePeak},
                  {"seconds", p.engine->realtimeSinceStartup()},
                  {"frameMsMedian", n ? costs[n / 2] * 1000 : 0.0},
                  {"frameMsWorst", n ? costs.back() * 1000 : 0.0}};
@@ -170,6 +230,8 @@ std::string reportText() {
     r["page"]["pressToSoundMs"] = figures(p.pressToSound);
     r["page"]["pressToFrameMs"] = figures(p.pressToFrame);
     r["page"]["handlerToSoundMs"] = figures(p.handlerToSound);
+    // The worklet's: until its word of the render reached the page (an upper bound).
+    r["page"]["handlerToSoundRoundTripMs"] = figures(p.handlerToSoundRoundTrip);
     return engine::jsonText(r);
 }
 
@@ -199,13 +261,19 @@ void frame() {
     const double handled = p.handled.value_or(pressed.value_or(0));
     p.handled.reset();
     e.step(dt);
+    if (e.activeSceneIndex() != p.peakScene) {
+        p.peakScene = e.activeSceneIndex();
+        p.scenePeak = 0;
+    }
     if (p.report) {
         const auto& plays = e.mixer().plays();
         for (; p.playsSeen < plays.size(); ++p.playsSeen)
-            if (pressed && p.audioRunning)
+            if (pressed && p.audioRunning && !p.link)
                 p.waiting.push_back({*pressed, handled, plays[p.playsSeen].outputFrame});
         if (pressed) p.pressToFrame.push_back(e.realtimeSinceStartup() - *pressed);
     }
+    // The frame's own sounds go at its end.
+    sendToWorklet(pressed, handled);
     pumpSilent(dt);
     engine::buildDrawList(e, p.list);
     p.painter.draw(p.list, p.picture, p.canvasW, p.canvasH);
@@ -240,13 +308,19 @@ EMSCRIPTEN_KEEPALIVE void tolvek_pointer(int kind, int touch, float x, float y, 
         // the press as ever and skips what already sounded.
         if (p.visible)
             if (engine::PlayTargets* targets = p.engine->playTargets())
-                if (targets->soundPressNow(p.events.back().position) && p.report) {
-                    // Its notes wait for their audio callback from now, not from the frame.
-                    const auto& plays = p.engine->mixer().plays();
-                    for (; p.playsSeen < plays.size(); ++p.playsSeen)
-                        if (p.audioRunning)
-                            p.waiting.push_back({p.events.back().timestamp, *p.handled,
-                                                 plays[p.playsSeen].outputFrame});
+                if (targets->soundPressNow(p.events.back().position)) {
+                    if (p.link) {
+                        // To the worklet now, not at the frame's end.
+                        sendToWorklet(p.events.back().timestamp, *p.handled);
+                        p.playsSeen = p.engine->mixer().plays().size();
+                    } else if (p.report) {
+                        // Its notes wait for their audio callback from now, not from the frame.
+                        const auto& plays = p.engine->mixer().plays();
+                        for (; p.playsSeen < plays.size(); ++p.playsSeen)
+                            if (p.audioRunning)
+                                p.waiting.push_back({p.events.back().timestamp, *p.handled,
+                                                     plays[p.playsSeen].outputFrame});
+                    }
                 }
     }
 }
@@ -275,12 +349,64 @@ EMSCRIPTEN_KEEPALIVE void tolvek_audio_running(int running) {
     page().audioRunning = running != 0;
 }
 
+// 1 the script processor, 2 the audio worklet: which node plays the mix.
+EMSCRIPTEN_KEEPALIVE void tolvek_audio_node(int kind) {
+    page().node = kind == 2   ? Page::Node::AudioWorklet
+                  : kind == 1 ? Page::Node::ScriptProcessor
+                              : Page::Node::None;
+}
+
+// The worklet's mixer is ready and the context runs: from now on the mix is rendered there. The
+// frame the worklet counts from.
+EMSCRIPTEN_KEEPALIVE double tolvek_audio_carry() {
+    Page& p = page();
+    if (!p.link) p.link.emplace(p.engine->mixer());
+    return static_cast<double>(p.link->firstFrame());
+}
+
+// What waits for the worklet (the voices carried on when the mix moved there), now.
+EMSCRIPTEN_KEEPALIVE void tolvek_audio_flush() {
+    sendToWorklet();
+}
+
+// Where the page puts a publication of the worklet's mixer, `words` numbers long.
+EMSCRIPTEN_KEEPALIVE double* tolvek_audio_publication(int words) {
+    page().publication.resize(static_cast<std::size_t>(std::max(0, words)));
+    return page().publication.data();
+}
+
+// The publication is in place: rendered at `renderedAt` (the worklet's clock in page
+// milliseconds), arrived at `arrived`.
+EMSCRIPTEN_KEEPALIVE void tolvek_audio_published(double renderedAt, double arrived) {
+    Page& p = page();
+    if (!p.link) return;
+    p.started.clear();
+    p.link->receive(p.publication.data(), p.publication.size(), &p.started);
+    if (p.publication.size() > 1 && std::isfinite(p.publication[1]))
+        p.scenePeak = std::max(p.scenePeak, static_cast<float>(p.publication[1]));
+    if (p.sent.empty() || p.started.empty()) return;
+    const double rendered = engineTime(renderedAt), reached = engineTime(arrived);
+    for (const engine::VoiceId v : p.started) {
+        const auto it = std::find_if(p.sent.begin(), p.sent.end(),
+                                     [&](const Page::Sent& s) { return s.voice == v; });
+        if (it == p.sent.end()) continue;
+        p.pressToSound.push_back(rendered - it->pressed);
+        p.handlerToSound.push_back(rendered - it->handled);
+        p.handlerToSoundRoundTrip.push_back(reached - it->handled);
+        p.sent.erase(it);
+    }
+}
+
 // The next `frames` frames of the mix, interleaved stereo, for Web Audio's callback.
 EMSCRIPTEN_KEEPALIVE float* tolvek_audio_render(int frames) {
     Page& p = page();
     p.audioBuffer.resize(static_cast<std::size_t>(frames) * engine::Mixer::kChannels);
     const std::int64_t first = p.engine->mixer().framesRendered();
     p.engine->mixer().render(p.audioBuffer.data(), frames);
+    float peak = 0;
+    for (const float x : p.audioBuffer) peak = std::max(peak, std::fabs(x));
+    p.scriptPeak = std::max(p.scriptPeak, peak);
+    p.scenePeak = std::max(p.scenePeak, peak);
     // A note asked for before this render sounds from its first frame.
     if (!p.waiting.empty()) {
         const double now = nowSeconds() - startSeconds;

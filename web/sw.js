@@ -1,9 +1,9 @@
 // Keeps the game playable offline once it has loaded: the page's files are cached at the first
 // visit and served from the cache first; a new build (a new cache name) replaces them.
-const CACHE = "tolvek-v1";
+const CACHE = "tolvek-v2";
 const FILES = ["./", "index.html", "tolvek.js", "tolvek.wasm", "tolvek.data",
-               "manifest.webmanifest", "icon.svg", "fonts/DejaVuSans.ttf",
-               "fonts/DejaVuSans-Bold.ttf"];
+               "tolvek-mixer.wasm", "mixer_worklet.js", "manifest.webmanifest", "icon.svg",
+               "fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

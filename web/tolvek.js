@@ -145,23 +145,33 @@ var TolvekPage = (function () {
   }
 
   // ---- sound ----------------------------------------------------------------------------------
-  // A script processor of 256 frames pulls the game's mix on the page's thread: the smallest
-  // buffer Web Audio allows it, without the threads an audio worklet would need.
-  function startAudio() {
-    if (audio) {
-      if (audio.state !== "running") audio.resume();
-      return;
+  // The mix is rendered on Web Audio's own thread by an audio worklet with a mixer of its own
+  // (web/mixer_worklet.js); the game's mixer on this thread is carried to it (engine/mixer_link.h)
+  // once the worklet has made its module and the context runs. Where there is no audio worklet (a
+  // page that is not a secure context: plain http from another machine) a script processor of
+  // 256 frames pulls the game's mix on this thread instead.
+  const kNodeNone = 0, kNodeScript = 1, kNodeWorklet = 2;
+  let node = kNodeNone, worklet = null, workletReady = false, carried = false;
+  let pending = { clips: [], transfer: [] };
+
+  // The context's state, and the moment to carry the game's mixer to the worklet: its module
+  // made and the context running. Until then the page's frames keep the mix moving unheard.
+  function said() {
+    if (!audio) return;
+    const running = audio.state === "running";
+    if (node === kNodeWorklet && running && workletReady && !carried) {
+      carried = true;
+      worklet.port.postMessage({ start: Module._tolvek_audio_carry(), rate: Module._tolvek_sample_rate() });
+      Module._tolvek_audio_flush();
+      Module._tolvek_audio_node(kNodeWorklet);
     }
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
-    try {
-      audio = new Context({ sampleRate: Module._tolvek_sample_rate(), latencyHint: "interactive" });
-    } catch (e) {
-      audio = new Context({ latencyHint: "interactive" });
-    }
+    Module._tolvek_audio_running(running && (node === kNodeScript || carried) ? 1 : 0);
+  }
+
+  function startScriptProcessor() {
     const frames = 256;
-    const node = audio.createScriptProcessor(frames, 0, 2);
-    node.onaudioprocess = function (event) {
+    const processor = audio.createScriptProcessor(frames, 0, 2);
+    processor.onaudioprocess = function (event) {
       const left = event.outputBuffer.getChannelData(0);
       const right = event.outputBuffer.getChannelData(1);
       const n = left.length;
@@ -172,12 +182,93 @@ var TolvekPage = (function () {
         right[k] = mix[at + 2 * k + 1];
       }
     };
-    node.connect(audio.destination);
-    page.audioNode = node;
-    const said = function () { Module._tolvek_audio_running(audio.state === "running" ? 1 : 0); };
+    processor.connect(audio.destination);
+    page.audioNode = processor;
+    node = kNodeScript;
+    Module._tolvek_audio_node(kNodeScript);
+    said();
+  }
+
+  // Until it is ready the frames keep the mix moving unheard; if it fails, the script processor.
+  function startWorklet() {
+    const fallBack = function (why) {
+      console.warn("The audio worklet could not start (" + why + "): the sound plays through a " +
+                   "script processor instead, a little later after each press.");
+      if (worklet) worklet.disconnect();
+      worklet = null;
+      startScriptProcessor();
+    };
+    audio.audioWorklet.addModule("mixer_worklet.js").then(function () {
+      worklet = new AudioWorkletNode(audio, "tolvek-mixer",
+                                     { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
+      worklet.port.onmessage = function (event) {
+        const m = event.data;
+        if (m.ready) { workletReady = true; said(); return; }
+        if (m.failed) { if (!carried) fallBack(m.failed); return; }
+        if (!m.words) return;
+        const arrived = performance.now();
+        const at = Module._tolvek_audio_publication(m.words.length) >> 3;
+        HEAPF64.set(m.words, at);
+        Module._tolvek_audio_published(m.renderedAt - wallClockOffset(arrived), arrived);
+      };
+      worklet.connect(audio.destination);
+      page.audioNode = worklet;
+      node = kNodeWorklet;
+      const bytes = page.mixerModule;
+      page.mixerModule = null;
+      worklet.port.postMessage({ wasm: bytes }, [bytes]);
+    }).catch(function (e) { fallBack(e && e.message ? e.message : String(e)); });
+  }
+
+  // The worklet has only the wall clock (Date.now(), whole milliseconds); the page maps it to its
+  // own by the mean of Date.now() - performance.now(), taken at each message: the mean cancels
+  // the rounding down of both clocks' readings, and follows the wall clock if it is slewed.
+  let clockSamples = 0, clockOffset = 0;
+  function wallClockOffset(now) {
+    const offset = Date.now() - now;
+    clockSamples = Math.min(clockSamples + 1, 1000);
+    clockOffset += (offset - clockOffset) / clockSamples;
+    return clockOffset;
+  }
+
+  // What the game's mixer asks of the worklet's: the clips it has not had yet (their samples
+  // copied out of the game's memory and handed over), then the commands and the clips let go.
+  page.workletClip = function (id, rate, channels, frames, pcm16, at) {
+    const count = frames * channels;
+    const data = pcm16 ? HEAP16.slice(at >> 1, (at >> 1) + count) : HEAPF32.slice(at >> 2, (at >> 2) + count);
+    pending.clips.push({ id: id, rate: rate, channels: channels, frames: frames, pcm16: pcm16 !== 0, data: data.buffer });
+    pending.transfer.push(data.buffer);
+  };
+  page.workletSend = function (commandsAt, commandWords, forgetAt, forgetCount) {
+    const commands = HEAPF64.slice(commandsAt >> 3, (commandsAt >> 3) + commandWords);
+    const forget = Array.from(HEAPU32.subarray(forgetAt >> 2, (forgetAt >> 2) + forgetCount));
+    pending.transfer.push(commands.buffer);
+    if (worklet) worklet.port.postMessage({ clips: pending.clips, commands: commands, forget: forget }, pending.transfer);
+    pending = { clips: [], transfer: [] };
+  };
+
+  function startAudio() {
+    if (audio) {
+      if (audio.state !== "running") audio.resume();
+      return;
+    }
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    // The worklet renders off this thread, each quantum in a few microseconds: it asks for the
+    // device's shortest buffer (latency 0: Chromium then renders every 128 frames, not every
+    // 480 as for "interactive"). The script processor, on this thread, keeps the usual one.
+    const worklets = !!page.mixerModule && typeof AudioWorkletNode !== "undefined";
+    const latencyHint = worklets ? 0 : "interactive";
+    try {
+      audio = new Context({ sampleRate: Module._tolvek_sample_rate(), latencyHint: latencyHint });
+    } catch (e) {
+      audio = new Context({ latencyHint: latencyHint });
+    }
     audio.onstatechange = said;
     audio.resume().then(said, said);
     page.audio = audio;
+    if (worklets && audio.audioWorklet) startWorklet();
+    else startScriptProcessor();
   }
 
   // ---- input ----------------------------------------------------------------------------------
@@ -302,11 +393,18 @@ var TolvekPage = (function () {
 
   page.start = async function () {
     canvas = document.getElementById("canvas");
-    ctx = canvas.getContext("2d", { alpha: false });
+    // Desynchronized: the canvas goes to the screen without waiting for the page's compositing,
+    // which (drawn anew every frame at the device's pixels) held each touch back by a frame.
+    ctx = canvas.getContext("2d", { alpha: false, desynchronized: true });
     try {
       await Promise.all([document.fonts.load('24px "DejaVu Sans"'),
                          document.fonts.load('bold 24px "DejaVu Sans"')]);
     } catch (e) { /* the fallback font draws */ }
+    // The worklet's mixer, fetched now: the first touch must not wait for it.
+    try {
+      const response = await fetch("tolvek-mixer.wasm");
+      if (response.ok) page.mixerModule = await response.arrayBuffer();
+    } catch (e) { /* the script processor plays */ }
     bar(0.8, "Tuning the piano…");
     await decodeSamples(function (share) { bar(0.8 + 0.2 * share); });
     document.getElementById("loading").remove();

@@ -1,7 +1,8 @@
 // The game's page in headless Chromium, on a phone-sized touch screen: it loads and reaches the
-// menu; a song started by touch scores its tapped tiles; a miss opens the revive offer, a revive
-// with gems plays on, a declined offer shows the results; a reload keeps the progress; a picture
-// of the board shows the tiles where the report says they are.
+// menu; a song started by touch scores its tapped tiles, its notes sounding in the audio worklet;
+// a miss opens the revive offer, a revive with gems plays on, a declined offer shows the results;
+// a reload keeps the progress; without an audio worklet the script processor plays; a picture of
+// the board shows the tiles where the report says they are.
 //   node tests/web/browser_test.mjs build/web
 import { createServer } from "node:http";
 import { readFileSync, statSync } from "node:fs";
@@ -124,6 +125,7 @@ const figures = {};
 try {
   await test("the page loads and reaches the menu", async () => {
     figures.downloadBytes = ["index.html", "tolvek.js", "tolvek.wasm", "tolvek.data",
+                             "tolvek-mixer.wasm", "mixer_worklet.js",
                              "fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf", "icon.svg",
                              "manifest.webmanifest", "sw.js"]
       .reduce((n, f) => n + statSync(join(root, f)).size, 0);
@@ -173,11 +175,18 @@ try {
       r = await report(page);
     }
     if (r.stage !== 1) throw new Error(`the song did not end by touch: stage ${r.stage}, score ${r.score}`);
+    // The mix was the audio worklet's, and the song's notes sounded in it: their first samples
+    // were rendered there (each press's waits for the worklet's word), and loud.
+    if (r.page.audioNode !== "audioWorklet") throw new Error(`the sound ran through ${r.page.audioNode}, not the audio worklet`);
+    if (!(r.page.pressToSoundMs && r.page.pressToSoundMs.count > 0)) throw new Error("the worklet rendered no pressed note");
+    if (!(r.page.audioPeakThisScene > 0.05)) throw new Error(`the song's notes were silent: peak ${r.page.audioPeakThisScene}`);
     figures.songByTouch = { score: r.score, revives };
     figures.frameMs = [r.page.frameMsMedian, r.page.frameMsWorst];
     figures.pressToSoundMs = r.page.pressToSoundMs;
     figures.pressToFrameMs = r.page.pressToFrameMs;
     figures.handlerToSoundMs = r.page.handlerToSoundMs;
+    figures.handlerToSoundRoundTripMs = r.page.handlerToSoundRoundTripMs;
+    figures.audioPeakThisScene = r.page.audioPeakThisScene;
     figures.audio = await page.evaluate("TolvekPage.audio ? [TolvekPage.audio.state, TolvekPage.audio.sampleRate, TolvekPage.audio.baseLatency, TolvekPage.audio.outputLatency] : null");
     // Hands off: a tile goes by and the offer comes up; revived with gems, it plays on.
     r = await waitFor(page, "the revive offer", (r) => r.panels.reviveOffer, 20);
@@ -202,6 +211,19 @@ try {
       if (JSON.stringify(r.store[key]) !== JSON.stringify(kept[key]))
         throw new Error(`${key}: ${JSON.stringify(kept[key])} before the reload, ${JSON.stringify(r.store[key])} after`);
     }
+  });
+
+  await test("without an audio worklet the script processor plays", async () => {
+    const page = await browser.newPage();
+    // As a page that is not a secure context finds Web Audio.
+    await page.open(base + "?report=1", {
+      beforeLoad: "delete BaseAudioContext.prototype.audioWorklet; delete window.AudioWorkletNode;" });
+    let r = await waitFor(page, "the menu", (r) => r.scene === 1, 30);
+    // A touch above the picture unlocks the sound and presses nothing.
+    await page.tap(195, r.page.pictureY / 4);
+    r = await waitFor(page, "the sound to run", (r) => r.page.audioRunning, 10);
+    if (r.page.audioNode !== "scriptProcessor") throw new Error(`the sound ran through ${r.page.audioNode}`);
+    r = await waitFor(page, "the menu's music", (r) => r.page.audioPeak > 0.01, 10);
   });
 
   await test("a picture of the board shows the tiles where the report says", async () => {

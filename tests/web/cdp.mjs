@@ -87,8 +87,10 @@ export class Page {
   constructor(browser, sessionId) { this.browser = browser; this.sessionId = sessionId; this.logs = []; }
   send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
 
-  async open(url, { width = 390, height = 844, scale = 2 } = {}) {
+  // beforeLoad: a script run in the page before any of its own (to take a browser's feature away).
+  async open(url, { width = 390, height = 844, scale = 2, beforeLoad } = {}) {
     await this.send("Page.enable");
+    if (beforeLoad) await this.send("Page.addScriptToEvaluateOnNewDocument", { source: beforeLoad });
     // The page in front: a page behind another is hidden, and a hidden game pauses.
     await this.send("Page.bringToFront");
     await this.send("Runtime.enable");
