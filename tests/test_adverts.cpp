@@ -23,6 +23,7 @@
 #include "meta/MainGameController.h"
 #include "meta/Mosueover.h"
 #include "progress/RunProgress.h"
+#include "scene_presses.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 
@@ -73,12 +74,7 @@ struct Adverts : ::testing::Test {
         runner.seconds(1.5);
     }
     void click(std::string_view operation, std::string_view argument = {}) {
-        const auto p = engine::controlPoint(e, operation, argument);
-        ASSERT_TRUE(p) << operation;
-        runner.press(90, *p);
-        runner.frame();
-        runner.release(90, *p);
-        runner.frames(2);
+        tests::clickControl(e, runner, operation, argument);
     }
     bool showing() { return ads()["advertShowing"] == true; }
     // The advert that the last request brought up, watched to its end and closed.
@@ -99,16 +95,8 @@ struct Adverts : ::testing::Test {
 
     // The board's run: started, then the first tile missed, which opens the revive offer.
     void startAndMissATile() {
-        for (int tries = 0; tries < 10; ++tries) {
-            ASSERT_TRUE(runner.runUntil(
-                [&] { return e.playTargets() && e.playTargets()->startPoint(); }, 300));
-            const engine::Vec2 start = *e.playTargets()->startPoint();
-            runner.press(1, start);
-            runner.frame();
-            runner.release(1, start);
-            runner.frames(10);
-            if (!e.playTargets()->startPoint()) break;
-        }
+        tests::pressStartTile(e, runner);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(runner.runUntil(
             [&] { return scenes::gameplayReport(e)["panels"]["reviveOffer"] == true; }, 60 * 20));
         runner.seconds(1);  // the offer's controls come in

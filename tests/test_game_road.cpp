@@ -15,6 +15,7 @@
 #include "harness/headless_runner.h"
 #include "harness/play_driver.h"
 #include "meta/AUDIOMANAGERsORVIK.h"
+#include "scene_presses.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 
@@ -30,26 +31,13 @@ struct Road : ::testing::Test {
 
     // Clicks the shown control bound to the operation, as a finger would, and lets a frame pass.
     void click(std::string_view operation, std::string_view argument = {}) {
-        const auto p = engine::controlPoint(e, operation, argument);
-        ASSERT_TRUE(p) << operation;
-        runner.press(90, *p);
-        runner.frame();
-        runner.release(90, *p);
-        runner.frames(2);
+        tests::clickControl(e, runner, operation, argument);
     }
     // Presses the start tile (again, should the board not take the first press yet) and lets
     // the first tile go by: the missed tile opens the revive offer.
     void startAndMissATile() {
-        for (int tries = 0; tries < 10; ++tries) {
-            ASSERT_TRUE(runner.runUntil(
-                [&] { return e.playTargets() && e.playTargets()->startPoint(); }, 300));
-            const engine::Vec2 start = *e.playTargets()->startPoint();
-            runner.press(1, start);
-            runner.frame();
-            runner.release(1, start);
-            runner.frames(10);
-            if (!e.playTargets()->startPoint()) break;
-        }
+        tests::pressStartTile(e, runner);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(
             runner.runUntil([&] { return report(e)["panels"]["reviveOffer"] == true; }, 60 * 20));
         runner.seconds(1);  // the offer's controls come in

@@ -21,6 +21,7 @@
 #include "meta/LevelLoading.h"
 #include "meta/MainGameController.h"
 #include "meta/SocialNetworks.h"
+#include "scene_presses.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 
@@ -49,12 +50,7 @@ struct Launch {
         runner.frames(2);
     }
     void click(std::string_view operation, std::string_view argument = {}) {
-        const auto p = engine::controlPoint(e, operation, argument);
-        ASSERT_TRUE(p) << operation;
-        runner.press(90, *p);
-        runner.frame();
-        runner.release(90, *p);
-        runner.frames(2);
+        tests::clickControl(e, runner, operation, argument);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "engine/shown_controls.h"
 #include "field/MovePanel.h"
 #include "harness/headless_runner.h"
+#include "scene_presses.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 
@@ -41,12 +42,7 @@ struct Pause : ::testing::Test {
         runner.frames(2);
     }
     void click(std::string_view operation, std::string_view argument = {}) {
-        const auto p = engine::controlPoint(e, operation, argument);
-        ASSERT_TRUE(p) << operation;
-        runner.press(90, *p);
-        runner.frame();
-        runner.release(90, *p);
-        runner.frames(2);
+        tests::clickControl(e, runner, operation, argument);
     }
     bool clickable(std::string_view operation) {
         return engine::controlPoint(e, operation).has_value();
@@ -58,16 +54,8 @@ struct Pause : ::testing::Test {
         writeText(e.store(), StoredKeys::Levels, "twinkle");
         scenes::setUpSkippedStartUp(e);
         e.loadSceneNow(scenes::kGameplayScene);
-        for (int tries = 0; tries < 10; ++tries) {
-            ASSERT_TRUE(runner.runUntil(
-                [&] { return e.playTargets() && e.playTargets()->startPoint(); }, 300));
-            const engine::Vec2 start = *e.playTargets()->startPoint();
-            runner.press(1, start);
-            runner.frame();
-            runner.release(1, start);
-            runner.frames(10);
-            if (!e.playTargets()->startPoint()) break;
-        }
+        tests::pressStartTile(e, runner);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(MovePanel::instance && MovePanel::instance->gameStarted);
         runner.seconds(1);
         AdsManager::Instance()->calls.clear();

@@ -18,6 +18,7 @@
 #include "engine/store.h"
 #include "harness/headless_runner.h"
 #include "meta/AUDIOMANAGERsORVIK.h"
+#include "scene_presses.h"
 #include "scenes/HeadlessReport.h"
 #include "scenes/Scenes.h"
 #include "sound/AudioManager.h"
@@ -44,12 +45,7 @@ struct Game {
         runner.frames(3);
     }
     void click(std::string_view operation, std::string_view argument = {}) {
-        const auto p = engine::controlPoint(e, operation, argument);
-        ASSERT_TRUE(p) << operation << " " << argument;
-        runner.press(90, *p);
-        runner.frame();
-        runner.release(90, *p);
-        runner.frames(2);
+        tests::clickControl(e, runner, operation, argument);
     }
     void type(const std::string& keyName) {
         e.input().queueKey(std::string(engine::kTypedKeyPrefix) + keyName);
