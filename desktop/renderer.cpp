@@ -365,13 +365,7 @@ void Renderer::addQuad(const DrawItem& item, SDL_Color c) {
     }
     const PictureMap map = pictureMap(item.corners, item.uv);
     if (!map.valid) return;
-    Vec2 radius{0, 0};
-    if (figure == Figure::Rounded) {
-        const float du = map.du.length(), dv = map.dv.length();
-        // Sprites named "rounded" carry no radius: a fifth of the short side.
-        const float r = item.cornerRadius > 0 ? item.cornerRadius : 0.2f * std::min(du, dv);
-        radius = {r / du, r / dv};
-    }
+    const Vec2 radius = figure == Figure::Rounded ? roundedRadius(item, map) : Vec2{0, 0};
     const engine::Rect shown = uvBounds(item.uv);
     if (shown.empty()) return;
     const bool whole = shown == engine::Rect{0, 0, 1, 1};

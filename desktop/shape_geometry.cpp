@@ -309,6 +309,12 @@ void clipTriangles(const std::vector<Vec2>& triangles, const Rect& r, std::vecto
     }
 }
 
+Vec2 roundedRadius(const engine::DrawItem& item, const PictureMap& map) {
+    const float du = map.du.length(), dv = map.dv.length();
+    const float r = item.cornerRadius > 0 ? item.cornerRadius : 0.2f * std::min(du, dv);
+    return {r / du, r / dv};
+}
+
 PictureMap pictureMap(const std::array<Vec2, 4>& corners, const std::array<Vec2, 4>& uv) {
     const Vec2 d1 = uv[1] - uv[0], d3 = uv[3] - uv[0];
     const Vec2 e1 = corners[1] - corners[0], e3 = corners[3] - corners[0];

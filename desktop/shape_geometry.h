@@ -57,6 +57,10 @@ PictureMap pictureMap(const std::array<engine::Vec2, 4>& corners,
 // Bounding box of the uv, limited to the picture.
 engine::Rect uvBounds(const std::array<engine::Vec2, 4>& uv);
 
+// A rounded figure's corner radius in picture units along u and v: the item's own radius in
+// pixels, else (sprites named "rounded" carry none) a fifth of the short side.
+engine::Vec2 roundedRadius(const engine::DrawItem& item, const PictureMap& map);
+
 // A point of a feathered figure and its share of the figure's alpha: 1 inside, 0 on the outer rim.
 struct FeatherPoint {
     engine::Vec2 p;
